@@ -1,0 +1,18 @@
+# Sanitizer builds, chosen with -DPELORIN_SANITIZER=address|thread.
+#   address: AddressSanitizer with UndefinedBehaviorSanitizer, for the parsers and the engine.
+#   thread:  ThreadSanitizer, for the threaded hand-over and loader tests.
+# The flags apply to every target so that libraries and tests agree.
+
+if(PELORIN_SANITIZER STREQUAL "address")
+    set(_pelorin_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(PELORIN_SANITIZER STREQUAL "thread")
+    set(_pelorin_san_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT PELORIN_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "PELORIN_SANITIZER must be empty, address or thread (got '${PELORIN_SANITIZER}')")
+endif()
+
+if(_pelorin_san_flags)
+    add_compile_options(${_pelorin_san_flags} -g)
+    add_link_options(${_pelorin_san_flags})
+    add_compile_definitions(PELORIN_SANITIZED=1)
+endif()

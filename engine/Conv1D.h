@@ -1,0 +1,63 @@
+#pragma once
+
+// A causal dilated convolution over time that keeps its own input history.
+//
+// y[t] = sum_k W_k x[t - (K - 1 - k) * dilation] + b: tap K-1 weighs the current
+// frame, tap 0 the oldest. The history holds the maximum block plus twice the
+// receptive span, so a block rewinds at most once and a rewind copies only the span.
+
+#include "Conv1x1.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nam
+{
+
+class Conv1D
+{
+public:
+    Conv1D (int in_channels, int out_channels, int kernel_size, bool bias, int dilation, int groups);
+
+    // Reshapes the layer; all weights become zero.
+    void set_size (int in_channels, int out_channels, int kernel_size, bool bias, int dilation, int groups);
+
+    // Reads K*out*in/G (or K*channels depthwise) values with the tap fastest, then the bias.
+    void set_weights (std::vector<float>::iterator& weights);
+
+    // How many values set_weights reads.
+    size_t weight_count() const;
+
+    // Sizes and clears the history and the output: the past becomes silence.
+    void set_max_buffer_size (int size);
+
+    // Writes output's first num_frames columns and advances the history. [audio thread]
+    void process (const ConstMatrixRef& input, int num_frames);
+
+    int get_in_channels() const { return inChannels; }
+    int get_out_channels() const { return outChannels; }
+    int get_kernel_size() const { return kernelSize; }
+    int get_dilation() const { return dilation; }
+    Eigen::MatrixXf& get_output() { return output; }
+    const Eigen::MatrixXf& get_output() const { return output; }
+
+private:
+    std::vector<Eigen::MatrixXf> weight;
+    std::vector<Eigen::VectorXf> depthwise_weight;
+    bool is_depthwise = false;
+    int channels = 0;
+    Eigen::VectorXf bias;
+    int dilation = 1;
+    int groups = 1;
+    Eigen::MatrixXf input_history;
+    int64_t history_position = 0;
+    int64_t receptive_span = 0;
+    int history_block_size = 0;
+    Eigen::MatrixXf output;
+    int max_buffer_size = 0;
+    int inChannels = 0;
+    int outChannels = 0;
+    int kernelSize = 0;
+};
+
+} // namespace nam

@@ -1,0 +1,60 @@
+#pragma once
+
+// A pointwise (one-tap) convolution: one matrix applied to every frame.
+//
+// With G groups the inputs and outputs split into G equal consecutive parts and
+// output part g depends only on input part g; the weight matrix is stored full size
+// with zeros outside its diagonal blocks. When in == out == groups the layer is
+// depthwise: one weight per channel.
+
+#include <Eigen/Dense>
+
+#include <vector>
+
+namespace nam
+{
+
+// Views of whole columns of a column-major matrix; the column stride may exceed the rows.
+using ConstMatrixRef = Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+using MatrixRef = Eigen::Ref<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+
+class Conv1x1
+{
+public:
+    // Throws for a group count below 1 or channel counts that groups do not divide.
+    Conv1x1 (int in_channels, int out_channels, bool bias, int groups);
+
+    // Reads this layer's values (matrix by group, row, column; then bias) and advances it.
+    void set_weights (std::vector<float>::iterator& weights);
+
+    // How many values set_weights reads.
+    size_t weight_count() const;
+
+    // Sizes the output for blocks of up to size frames.
+    void set_max_buffer_size (int size);
+
+    // output's first num_frames columns = weight * input (+ bias). [audio thread]
+    void process (const ConstMatrixRef& input, int num_frames);
+
+    int get_in_channels() const { return inChannels; }
+    int get_out_channels() const { return outChannels; }
+    Eigen::MatrixXf& get_output() { return output; }
+    const Eigen::MatrixXf& get_output() const { return output; }
+
+private:
+    Eigen::MatrixXf weight;
+    Eigen::VectorXf depthwise_weight;
+    bool is_depthwise = false;
+    int channels = 0;
+    Eigen::VectorXf bias;
+    int groups = 1;
+    Eigen::MatrixXf output;
+    bool do_bias = false;
+    int inChannels = 0;
+    int outChannels = 0;
+};
+
+// Throws the divisibility errors shared by both convolution kinds.
+void check_convolution_groups (int in_channels, int out_channels, int groups);
+
+} // namespace nam

@@ -1,0 +1,61 @@
+#include "LayerArray.h"
+
+namespace nam::wavenet
+{
+
+LayerArray::LayerArray (const LayerArrayParams& params)
+    : rechannel (params.input_size, params.channels, false, 1),
+      head_conv (params.head1x1.active ? params.head1x1.out_channels : params.bottleneck, params.head_size, params.head_kernel_size,
+                 params.head_bias, params.head_dilation, 1),
+      head_input_channels (params.head1x1.active ? params.head1x1.out_channels : params.bottleneck),
+      channels (params.channels)
+{
+    layers.reserve (params.dilations.size());
+    for (size_t j = 0; j < params.dilations.size(); ++j)
+        layers.emplace_back (params, j);
+}
+
+void LayerArray::set_weights (std::vector<float>::iterator& weights)
+{
+    rechannel.set_weights (weights);
+    for (auto& layer : layers)
+        layer.set_weights (weights);
+    head_conv.set_weights (weights);
+}
+
+size_t LayerArray::weight_count() const
+{
+    size_t count = rechannel.weight_count() + head_conv.weight_count();
+    for (const auto& layer : layers)
+        count += layer.weight_count();
+    return count;
+}
+
+void LayerArray::set_max_buffer_size (int size)
+{
+    rechannel.set_max_buffer_size (size);
+    head_conv.set_max_buffer_size (size);
+    for (auto& layer : layers)
+        layer.set_max_buffer_size (size);
+    layer_outputs = Eigen::MatrixXf::Zero (channels, size);
+    head_inputs = Eigen::MatrixXf::Zero (head_input_channels, size);
+}
+
+void LayerArray::process (const ConstMatrixRef& layer_input, const ConstMatrixRef& condition, int num_frames)
+{
+    const int n = num_frames;
+    rechannel.process (layer_input, n);
+
+    const Eigen::MatrixXf* input = &rechannel.get_output();
+    for (auto& layer : layers)
+    {
+        layer.process (*input, condition, n);
+        head_inputs.leftCols (n) += layer.get_head_contribution().topRows (head_input_channels).leftCols (n);
+        input = &layer.get_output_next_layer();
+    }
+
+    layer_outputs.leftCols (n) = input->leftCols (n);
+    head_conv.process (head_inputs, n);
+}
+
+} // namespace nam::wavenet

@@ -1,0 +1,89 @@
+#pragma once
+
+// Small helpers shared by the engine tests.
+
+#include "engine/DSP.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace enginetest
+{
+
+using json = nlohmann::json;
+
+// The message of whatever `action` throws, or "<no exception>".
+inline std::string thrownMessage (const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return "<no exception>";
+}
+
+// A complete model object around a config.
+inline json modelObject (const std::string& architecture, json config, std::vector<float> weights, double sampleRate = 48000.0)
+{
+    json model = { { "version", "0.5.4" }, { "architecture", architecture }, { "config", std::move (config) }, { "weights", weights } };
+    if (sampleRate > 0.0)
+        model["sample_rate"] = sampleRate;
+    return model;
+}
+
+// Runs a whole mono signal through a model in blocks of blockSize frames.
+inline std::vector<double> processInBlocks (nam::DSP& model, const std::vector<double>& input, int blockSize)
+{
+    std::vector<double> output (input.size());
+    std::vector<double> in (static_cast<size_t> (blockSize)), out (static_cast<size_t> (blockSize));
+    for (size_t start = 0; start < input.size(); start += static_cast<size_t> (blockSize))
+    {
+        const size_t frames = std::min (static_cast<size_t> (blockSize), input.size() - start);
+        std::copy (input.begin() + static_cast<long> (start), input.begin() + static_cast<long> (start + frames), in.begin());
+        double* inputs[] = { in.data() };
+        double* outputs[] = { out.data() };
+        model.process (inputs, outputs, static_cast<int> (frames));
+        std::copy (out.begin(), out.begin() + static_cast<long> (frames), output.begin() + static_cast<long> (start));
+    }
+    return output;
+}
+
+// sqrt(sum (a-b)^2 / sum b^2); 0 when both are silent.
+inline double relativeRms (const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    double error = 0.0, energy = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        error += (actual[i] - expected[i]) * (actual[i] - expected[i]);
+        energy += expected[i] * expected[i];
+    }
+    if (energy == 0.0)
+        return std::sqrt (error);
+    return std::sqrt (error / energy);
+}
+
+// A deterministic test signal: a chirp-like mix at half scale with a little noise.
+inline std::vector<double> testSignal (size_t length, unsigned seed = 1)
+{
+    std::vector<double> signal (length);
+    unsigned state = seed * 2654435761u + 1u;
+    for (size_t i = 0; i < length; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (static_cast<double> (state >> 8) / static_cast<double> (1u << 24)) - 0.5;
+        const double t = static_cast<double> (i) / 48000.0;
+        signal[i] = 0.4 * std::sin (2.0 * M_PI * (80.0 + 400.0 * t) * t) + 0.05 * noise;
+    }
+    return signal;
+}
+
+} // namespace enginetest
