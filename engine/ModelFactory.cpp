@@ -1,6 +1,9 @@
 #include "ModelFactory.h"
 
 #include "activations/Activation.h"
+#include "container/ContainerConfig.h"
+#include "convnet/ConvNetConfig.h"
+#include "lstm/LSTMConfig.h"
 #include "wavenet/FamilyParser.h"
 
 #include <stdexcept>
@@ -65,6 +68,9 @@ void register_config_parser (const std::string& architecture, ConfigParserFuncti
 void initialiseRegistries()
 {
     activations::initialise_activation_registry();
+    register_config_parser ("SlimmableContainer", container::parse_container_config);
+    register_config_parser ("ConvNet", convnet::parse_convnet_config);
+    register_config_parser ("LSTM", lstm::parse_lstm_config);
     register_config_parser ("WaveNet", wavenet::parse_wavenet_family_config);
 }
 

@@ -1,0 +1,111 @@
+// Speed of the engine's models at blocks of 1, 64 and 512 frames.
+//
+// Counters: ns per sample, real-time factor at 48 kHz, FLOP/s from the model's
+// shape, its ratio to the peak FMA kernel measured in this run, and heap
+// allocations per processed block (must be 0).
+
+#include "ModelShape.h"
+#include "PeakKernel.h"
+
+#include "engine/ModelFactory.h"
+#include "engine/wavenet/WaveNetConfig.h"
+#include "models/Configs.h"
+#include "models/ModelBuilder.h"
+#include "realtime/RealtimeGuard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using json = nlohmann::json;
+
+// Which engine path builds the model from its file.
+enum class Path
+{
+    factory,      // the registry, as a loader would (A2 files take the fast path)
+    generalWaveNet // the general WaveNet reader and model, bypassing the A2 fast path
+};
+
+std::unique_ptr<nam::DSP> build (const json& model, Path path)
+{
+    if (path == Path::factory)
+        return nam::create_dsp_from_json (model);
+    auto config = nam::wavenet::parse_wavenet_config (model["config"], model.value ("sample_rate", -1.0));
+    return config.create (model["weights"].get<std::vector<float>>(), model.value ("sample_rate", -1.0));
+}
+
+void runModel (benchmark::State& state, const json& model, Path path)
+{
+    const int block = static_cast<int> (state.range (0));
+    auto dsp = build (model, path);
+    dsp->reset (48000.0, block);
+
+    std::vector<double> input (static_cast<size_t> (block)), output (static_cast<size_t> (block));
+    for (int i = 0; i < block; ++i)
+        input[static_cast<size_t> (i)] = 0.3 * std::sin (0.05 * i);
+    double* inputs[] = { input.data() };
+    double* outputs[] = { output.data() };
+
+    size_t allocations = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        realtime::RealtimeGuard guard;
+        dsp->process (inputs, outputs, block);
+        benchmark::DoNotOptimize (output.data());
+        allocations += guard.violations().allocations;
+    }
+
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double samples = static_cast<double> (state.iterations()) * block;
+    const double flopPerSample = 2.0 * bench::multiplyAddsPerSample (model);
+    const double flops = samples * flopPerSample / seconds;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["ns_per_sample"] = seconds * 1e9 / samples;
+    state.counters["rtf_48k"] = samples / 48000.0 / seconds;
+    state.counters["GFLOPS"] = flops * 1e-9;
+    state.counters["peak_ratio"] = flops / bench::peakFlopsPerSecond();
+    state.counters["allocs_per_block"] = static_cast<double> (allocations) / static_cast<double> (state.iterations());
+}
+
+// Reported first, so the ratios below are read against a figure from the same run.
+void peakKernel (benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bench::peakFlopsPerSecond());
+    state.counters["peak_GFLOPS"] = bench::peakFlopsPerSecond() * 1e-9;
+    state.SetLabel (bench::peakKernelName());
+}
+
+void registerModel (const std::string& name, const json& model, Path path)
+{
+    benchmark::RegisterBenchmark (name.c_str(), [model, path] (benchmark::State& state) { runModel (state, model, path); })
+        ->Arg (1)
+        ->Arg (64)
+        ->Arg (512)
+        ->MinTime (0.3);
+}
+
+int registerAll()
+{
+    benchmark::RegisterBenchmark ("PeakFmaKernel", peakKernel)->Iterations (1);
+
+    const auto a2Eight = testmodels::makeModel ("WaveNet", testmodels::a2Config (8), 1);
+    const auto a2Three = testmodels::makeModel ("WaveNet", testmodels::a2Config (3), 2);
+    const auto classic = testmodels::makeModel ("WaveNet", testmodels::classicWaveNetConfig(), 3);
+    registerModel ("A2Fast/8ch", a2Eight, Path::factory);
+    registerModel ("A2Fast/3ch", a2Three, Path::factory);
+    registerModel ("GeneralWaveNet/A2_8ch", a2Eight, Path::generalWaveNet);
+    registerModel ("GeneralWaveNet/A2_3ch", a2Three, Path::generalWaveNet);
+    registerModel ("GeneralWaveNet/Classic16x8", classic, Path::generalWaveNet);
+    return 0;
+}
+
+const int registered = registerAll();
+} // namespace
+
+BENCHMARK_MAIN();

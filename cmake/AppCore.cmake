@@ -1,0 +1,7 @@
+# pelorin_app_core: our JUCE-based subsystems compiled once, with pelorin_juce, for the
+# tests, benchmarks and tools. The plug-in compiles the same INTERFACE libraries itself.
+add_library(pelorin_app_core STATIC)
+target_link_libraries(pelorin_app_core
+    PRIVATE pelorin_loader
+    PUBLIC pelorin_juce pelorin_engine PkgConfig::PELORIN_SOXR)
+target_include_directories(pelorin_app_core PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,50 @@
+# JUCE for everything that is not the plug-in binary itself.
+#
+# JUCE modules are INTERFACE libraries whose sources compile into each consumer, so
+# linking them into several libraries of one executable would define JUCE twice. The
+# libraries, tests and tools therefore share one static library, pelorin_juce, that
+# compiles the modules once and passes their include paths and settings on. The
+# plug-in target compiles its own copy through juce_add_plugin (plugin/).
+#
+# Debian's JUCE uses the system codecs and image libraries instead of bundled copies,
+# and JUCE's URL support links libcurl.
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PELORIN_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg libpng libjpeg zlib libcurl)
+
+set(PELORIN_JUCE_MODULES
+    juce::juce_core
+    juce::juce_events
+    juce::juce_data_structures
+    juce::juce_cryptography
+    juce::juce_audio_basics
+    juce::juce_audio_formats
+    juce::juce_audio_processors
+    juce::juce_audio_devices
+    juce::juce_audio_utils
+    juce::juce_dsp
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra)
+
+# Settings shared by pelorin_juce and the plug-in, so both compile our code alike.
+set(PELORIN_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+add_library(pelorin_juce STATIC)
+target_link_libraries(pelorin_juce
+    PRIVATE ${PELORIN_JUCE_MODULES}
+    PUBLIC juce::juce_recommended_config_flags PkgConfig::PELORIN_SYSTEM_CODECS)
+# The tests host the built VST3 bundle as a DAW would.
+target_compile_definitions(pelorin_juce PUBLIC ${PELORIN_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=0)
+target_include_directories(pelorin_juce INTERFACE $<TARGET_PROPERTY:pelorin_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(pelorin_juce INTERFACE $<TARGET_PROPERTY:pelorin_juce,COMPILE_DEFINITIONS>)
+# Module code is not ours: keep its warnings out of our build logs.
+target_compile_options(pelorin_juce PRIVATE -w)

@@ -1,0 +1,139 @@
+#pragma once
+
+// Vectorised exp, tanh and sigmoid on eight floats, for the AVX2/FMA kernels only.
+//
+// Every function carries its own target attribute and is forced inline into AVX2
+// callers; they live in an unnamed namespace and use intrinsics alone, so no copy of
+// them (nor of any shared inline code) is ever compiled for the baseline. Include this
+// header only from files whose every caller is itself an AVX2 function picked at run
+// time (engine/kernels/KernelLevel.h).
+//
+// Accuracy, checked over every float (NaN and the infinities included): exp_avx2 is
+// within 1 ulp of std::exp and tanh_avx2 within 2 ulp of std::tanh. sigmoid_avx2 uses
+// a correctly rounded exp and then the activation's own float steps, 1 / (e + 1); it is
+// within 2 ulp of that formula on std::exp except where e + 1 rounds again (x below
+// -16.6, results below 6e-8) and std::exp itself is not correctly rounded, where it is
+// within 4 ulp. tests/engine/ActivationKernelTest.cpp sweeps a dense subset.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#define PELORIN_AVX2_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
+
+namespace nam::activations
+{
+namespace
+{
+
+// Above this std::exp overflows to infinity; below the lower bound it is exactly zero.
+constexpr float exp_overflow_above = 88.72283172607421875f;
+constexpr float exp_zero_below = -103.972084045410156250f;
+
+// exp(x) = 2^n * exp(r): n = round(x / ln 2) and r = x - n ln 2 in two parts (the high
+// part has few enough bits that n times it is exact), then a degree-7 polynomial for
+// exp(r) on |r| <= ln 2 / 2. 2^n is applied as two factors, so that a subnormal result
+// rounds once and n = 128 still has an exponent field.
+PELORIN_AVX2_INLINE __m256 exp_avx2 (__m256 x)
+{
+    const __m256 highest = _mm256_set1_ps (exp_overflow_above);
+    const __m256 lowest = _mm256_set1_ps (exp_zero_below);
+    const __m256 clamped = _mm256_min_ps (_mm256_max_ps (x, lowest), highest);
+
+    const __m256 n = _mm256_round_ps (_mm256_mul_ps (clamped, _mm256_set1_ps (1.44269504088896341f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.693359375f), clamped);
+    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-2.12194440e-4f), r);
+
+    __m256 p = _mm256_set1_ps (1.9875691500e-4f);
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.3981999507e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (8.3334519073e-3f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (4.1665795894e-2f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.6666665459e-1f));
+    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (5.0000001201e-1f));
+    p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), r);
+    p = _mm256_add_ps (p, _mm256_set1_ps (1.0f));
+
+    const __m256i whole = _mm256_cvtps_epi32 (n);
+    const __m256i firstHalf = _mm256_srai_epi32 (whole, 1);
+    const __m256i secondHalf = _mm256_sub_epi32 (whole, firstHalf);
+    const __m256i bias = _mm256_set1_epi32 (127);
+    const __m256 firstScale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (firstHalf, bias), 23));
+    const __m256 secondScale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (secondHalf, bias), 23));
+    __m256 y = _mm256_mul_ps (_mm256_mul_ps (p, firstScale), secondScale);
+
+    y = _mm256_blendv_ps (y, _mm256_set1_ps (__builtin_inff()), _mm256_cmp_ps (x, highest, _CMP_GT_OQ));
+    y = _mm256_blendv_ps (y, _mm256_setzero_ps(), _mm256_cmp_ps (x, lowest, _CMP_LT_OQ));
+    return _mm256_blendv_ps (y, x, _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
+}
+
+// tanh: an odd polynomial below |x| = 0.625, where 1 - 2 / (exp(2|x|) + 1) would cancel;
+// that expression with x's sign above (it reaches exactly 1 once exp(2|x|) is large).
+PELORIN_AVX2_INLINE __m256 tanh_avx2 (__m256 x)
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 magnitude = _mm256_andnot_ps (signBit, x);
+
+    const __m256 z = _mm256_mul_ps (x, x);
+    __m256 p = _mm256_set1_ps (-5.70498872745e-3f);
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (2.06390887954e-2f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-5.37397155531e-2f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (1.33314422036e-1f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-3.33332819422e-1f));
+    const __m256 nearZero = _mm256_fmadd_ps (_mm256_mul_ps (p, z), x, x);
+
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 e = exp_avx2 (_mm256_add_ps (magnitude, magnitude));
+    const __m256 farOut = _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, one)));
+
+    // Both branches carry x's sign (the polynomial alone would keep -0, NaN goes through
+    // the exp branch and stays NaN).
+    const __m256 y = _mm256_blendv_ps (farOut, nearZero, _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.625f), _CMP_LT_OQ));
+    return _mm256_or_ps (_mm256_andnot_ps (signBit, y), _mm256_and_ps (x, signBit));
+}
+
+// exp of four floats widened to double: x = n ln 2 + r with one FMA, a degree-10 Taylor
+// polynomial for exp(r) (error below 1e-12 on |r| <= ln 2 / 2), then 2^n.
+PELORIN_AVX2_INLINE __m256d exp_double_avx2 (__m256d x)
+{
+    const __m256d n = _mm256_round_pd (_mm256_mul_pd (x, _mm256_set1_pd (1.4426950408889634)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_fnmadd_pd (n, _mm256_set1_pd (0.6931471805599453), x);
+    __m256d p = _mm256_set1_pd (1.0 / 3628800.0);
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 362880.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 40320.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 5040.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 720.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 120.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 24.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0 / 6.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (0.5));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0));
+    p = _mm256_fmadd_pd (p, r, _mm256_set1_pd (1.0));
+    const __m256i exponent = _mm256_add_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvtpd_epi32 (n)), _mm256_set1_epi64x (1023));
+    return _mm256_mul_pd (p, _mm256_castsi256_pd (_mm256_slli_epi64 (exponent, 52)));
+}
+
+// exp computed in double and rounded once to float: correctly rounded but for
+// near-ties, as the standard library's own exp. The sigmoid needs it: adding 1 to a
+// large exp(-x) rounds again and would turn a one-ulp difference into four.
+PELORIN_AVX2_INLINE __m256 exp_accurate_avx2 (__m256 x)
+{
+    // Past these the double result rounds to float zero or infinity anyway.
+    const __m256 clamped = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-105.0f)), _mm256_set1_ps (89.0f));
+    const __m128 low = _mm256_cvtpd_ps (exp_double_avx2 (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+    const __m128 high = _mm256_cvtpd_ps (exp_double_avx2 (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))));
+    const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+    return _mm256_blendv_ps (y, x, _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
+}
+
+// 1 / (exp(-x) + 1), the sigmoid as the activations define it.
+PELORIN_AVX2_INLINE __m256 sigmoid_avx2 (__m256 x)
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 e = exp_accurate_avx2 (_mm256_xor_ps (x, _mm256_set1_ps (-0.0f)));
+    return _mm256_div_ps (one, _mm256_add_ps (e, one));
+}
+
+} // namespace
+} // namespace nam::activations
+
+#endif

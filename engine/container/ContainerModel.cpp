@@ -1,0 +1,156 @@
+#include "ContainerModel.h"
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace nam::container
+{
+namespace
+{
+std::string formatRate (double rate)
+{
+    std::ostringstream stream;
+    stream << rate;
+    return stream.str();
+}
+
+void checkSubmodels (const std::vector<Submodel>& submodels, double rate)
+{
+    if (submodels.empty())
+        throw std::runtime_error ("ContainerModel: no submodels provided");
+    for (size_t i = 1; i < submodels.size(); ++i)
+        if (! (submodels[i - 1].max_value < submodels[i].max_value))
+            throw std::runtime_error ("ContainerModel: submodels must be sorted by ascending max_value");
+    if (! (submodels.back().max_value >= 1.0))
+        throw std::runtime_error ("ContainerModel: last submodel max_value must be >= 1.0");
+
+    if (rate != -1.0)
+        for (const auto& submodel : submodels)
+        {
+            const double own = submodel.model->get_expected_sample_rate();
+            if (own != -1.0 && own != rate)
+                throw std::runtime_error ("ContainerModel: submodel sample rate mismatch (expected " + formatRate (rate) + ", got "
+                                          + formatRate (own) + ")");
+        }
+
+    // The container declares one input and one output channel and passes the caller's
+    // arrays through, so a submodel with more channels would read or write past them.
+    for (size_t i = 0; i < submodels.size(); ++i)
+    {
+        const auto& model = *submodels[i].model;
+        if (model.num_input_channels() != 1 || model.num_output_channels() != 1)
+            throw std::runtime_error ("ContainerModel: submodel " + std::to_string (i) + " must have one input and one output channel (has "
+                                      + std::to_string (model.num_input_channels()) + " and " + std::to_string (model.num_output_channels())
+                                      + ")");
+    }
+}
+} // namespace
+
+ContainerModel::ContainerModel (std::vector<Submodel> submodels_, double expected_sample_rate)
+    : DSP (1, 1, expected_sample_rate), submodels (std::move (submodels_))
+{
+    checkSubmodels (submodels, expected_sample_rate);
+    inUse = std::make_unique<std::atomic<int>[]> (submodels.size());
+    active_index.store (submodels.size() - 1);
+}
+
+ContainerModel::~ContainerModel() = default;
+
+size_t ContainerModel::enterActive()
+{
+    for (;;)
+    {
+        const size_t index = active_index.load();
+        inUse[index].fetch_add (1);
+        // A switch that picked this submodel before the count rose may be resetting it;
+        // it publishes the index only afterwards, so a changed index sends us round again.
+        if (active_index.load() == index)
+            return index;
+        inUse[index].fetch_sub (1);
+    }
+}
+
+void ContainerModel::leave (size_t index)
+{
+    inUse[index].fetch_sub (1, std::memory_order_release);
+}
+
+void ContainerModel::warm_up()
+{
+    const size_t index = enterActive();
+    submodels[index].model->warm_up();
+    leave (index);
+}
+
+void ContainerModel::process (double** input, double** output, int num_frames)
+{
+    const size_t index = enterActive();
+    submodels[index].model->process (input, output, num_frames);
+    leave (index);
+}
+
+int ContainerModel::warm_up_sample_count()
+{
+    return submodels[active_index.load()].model->warm_up_sample_count();
+}
+
+void ContainerModel::reset (double sample_rate, int max_buffer_size)
+{
+    const std::lock_guard lock (mutex);
+
+    // The base stores the rate and size; its warm-up stays off, the container does not
+    // warm up by itself.
+    const bool warmUp = get_warm_up_on_reset();
+    DSP::set_warm_up_on_reset (false);
+    DSP::reset (sample_rate, max_buffer_size);
+    DSP::set_warm_up_on_reset (warmUp);
+
+    submodels[active_index.load()].model->reset (sample_rate, max_buffer_size);
+}
+
+void ContainerModel::set_warm_up_on_reset (bool warmUp)
+{
+    const std::lock_guard lock (mutex);
+    DSP::set_warm_up_on_reset (warmUp);
+    for (auto& submodel : submodels)
+        submodel.model->set_warm_up_on_reset (warmUp);
+}
+
+void ContainerModel::set_slimmable_size (double size)
+{
+    size_t target = submodels.size() - 1;
+    for (size_t i = 0; i < submodels.size(); ++i)
+        if (submodels[i].max_value > size)
+        {
+            target = i;
+            break;
+        }
+
+    if (target == active_index.load())
+        return;
+
+    const std::lock_guard lock (mutex);
+    if (target == active_index.load())
+        return;
+
+    // A process call that entered the target while it was last running may still be
+    // inside it; a call entering now backs out because the index names another one.
+    while (inUse[target].load() != 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    submodels[target].model->reset (has_sample_rate() ? get_sample_rate() : get_expected_sample_rate(), get_max_buffer_size());
+    active_index.store (target);
+}
+
+std::vector<double> ContainerModel::available_sizes()
+{
+    std::vector<double> sizes;
+    for (size_t i = 0; i + 1 < submodels.size(); ++i)
+        sizes.push_back (submodels[i].max_value);
+    return sizes;
+}
+
+} // namespace nam::container
