@@ -67,7 +67,9 @@ public:
             {
                 for (int i = 0; i < layer.inputSize; ++i)
                     layer.xh (i) = layerInput[i];
-                layer.gates.noalias() = layer.weight * layer.xh + layer.bias;
+                // Bias first, then the product in place: no temporary, no allocation.
+                layer.gates = layer.bias;
+                layer.gates.noalias() += layer.weight * layer.xh;
                 for (int j = 0; j < h; ++j)
                 {
                     layer.cell (j) = sigmoid (layer.gates (h + j)) * layer.cell (j) + sigmoid (layer.gates (j)) * std::tanh (layer.gates (2 * h + j));

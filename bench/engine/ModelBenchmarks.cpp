@@ -4,6 +4,7 @@
 // shape, its ratio to the peak FMA kernel measured in this run, and heap
 // allocations per processed block (must be 0).
 
+#include "EigenLstmBaseline.h"
 #include "ModelShape.h"
 #include "PeakKernel.h"
 
@@ -38,38 +39,56 @@ std::unique_ptr<nam::DSP> build (const json& model, Path path)
     return config.create (model["weights"].get<std::vector<float>>(), model.value ("sample_rate", -1.0));
 }
 
-void runModel (benchmark::State& state, const json& model, Path path)
+using BlockProcessor = std::function<void (double* input, double* output, int frames)>;
+
+// Times a processor over blocks of state.range (0) frames and reports the counters.
+void runProcessor (benchmark::State& state, double multiplyAdds, const BlockProcessor& processBlock)
 {
     const int block = static_cast<int> (state.range (0));
-    auto dsp = build (model, path);
-    dsp->reset (48000.0, block);
-
     std::vector<double> input (static_cast<size_t> (block)), output (static_cast<size_t> (block));
     for (int i = 0; i < block; ++i)
         input[static_cast<size_t> (i)] = 0.3 * std::sin (0.05 * i);
-    double* inputs[] = { input.data() };
-    double* outputs[] = { output.data() };
 
     size_t allocations = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         realtime::RealtimeGuard guard;
-        dsp->process (inputs, outputs, block);
+        processBlock (input.data(), output.data(), block);
         benchmark::DoNotOptimize (output.data());
         allocations += guard.violations().allocations;
     }
-
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double samples = static_cast<double> (state.iterations()) * block;
-    const double flopPerSample = 2.0 * bench::multiplyAddsPerSample (model);
-    const double flops = samples * flopPerSample / seconds;
+    const double flops = samples * 2.0 * multiplyAdds / seconds;
     state.SetItemsProcessed (static_cast<int64_t> (samples));
     state.counters["ns_per_sample"] = seconds * 1e9 / samples;
     state.counters["rtf_48k"] = samples / 48000.0 / seconds;
     state.counters["GFLOPS"] = flops * 1e-9;
     state.counters["peak_ratio"] = flops / bench::peakFlopsPerSecond();
     state.counters["allocs_per_block"] = static_cast<double> (allocations) / static_cast<double> (state.iterations());
+}
+
+void runModel (benchmark::State& state, const json& model, Path path)
+{
+    auto dsp = std::shared_ptr<nam::DSP> (build (model, path));
+    dsp->reset (48000.0, static_cast<int> (state.range (0)));
+    runProcessor (state, bench::multiplyAddsPerSample (model), [dsp] (double* input, double* output, int frames)
+    {
+        double* inputs[] = { input };
+        double* outputs[] = { output };
+        dsp->process (inputs, outputs, frames);
+    });
+}
+
+// The yardstick for the engine's LSTM: a plain Eigen LSTM of the same size.
+void runEigenLstm (benchmark::State& state, const json& model)
+{
+    const auto& config = model["config"];
+    auto baseline = std::make_shared<bench::EigenLstmBaseline> (config["num_layers"].get<int>(), config["input_size"].get<int>(),
+                                                               config["hidden_size"].get<int>(), model["weights"].get<std::vector<float>>());
+    runProcessor (state, bench::multiplyAddsPerSample (model),
+                  [baseline] (double* input, double* output, int frames) { baseline->process (input, output, frames); });
 }
 
 // Reported first, so the ratios below are read against a figure from the same run.
@@ -81,13 +100,14 @@ void peakKernel (benchmark::State& state)
     state.SetLabel (bench::peakKernelName());
 }
 
+void withBlockSizes (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg (1)->Arg (64)->Arg (512)->MinTime (0.3);
+}
+
 void registerModel (const std::string& name, const json& model, Path path)
 {
-    benchmark::RegisterBenchmark (name.c_str(), [model, path] (benchmark::State& state) { runModel (state, model, path); })
-        ->Arg (1)
-        ->Arg (64)
-        ->Arg (512)
-        ->MinTime (0.3);
+    withBlockSizes (benchmark::RegisterBenchmark (name.c_str(), [model, path] (benchmark::State& state) { runModel (state, model, path); }));
 }
 
 int registerAll()
@@ -102,6 +122,22 @@ int registerAll()
     registerModel ("GeneralWaveNet/A2_8ch", a2Eight, Path::generalWaveNet);
     registerModel ("GeneralWaveNet/A2_3ch", a2Three, Path::generalWaveNet);
     registerModel ("GeneralWaveNet/Classic16x8", classic, Path::generalWaveNet);
+
+    for (int hidden : { 16, 24 })
+    {
+        const auto lstm = testmodels::makeModel ("LSTM", testmodels::lstmConfig (1, hidden), 4);
+        const auto name = "LSTM/1x" + std::to_string (hidden);
+        registerModel (name, lstm, Path::factory);
+        withBlockSizes (benchmark::RegisterBenchmark (("EigenLstmBaseline/1x" + std::to_string (hidden)).c_str(),
+                                                      [lstm] (benchmark::State& state) { runEigenLstm (state, lstm); }));
+    }
+
+    std::vector<int> dilations;
+    for (int repeat = 0; repeat < 2; ++repeat)
+        for (int d = 1; d <= 256; d *= 2)
+            dilations.push_back (d);
+    registerModel ("ConvNet/16ch_batchnorm", testmodels::makeModel ("ConvNet", testmodels::convNetConfig (16, dilations, true), 5),
+                   Path::factory);
     return 0;
 }
 

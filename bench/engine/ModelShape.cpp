@@ -48,6 +48,25 @@ double waveNetMacs (const json& config)
     }
     return macs;
 }
+double lstmMacs (const json& config)
+{
+    const double layers = config["num_layers"], input = config["input_size"], hidden = config["hidden_size"];
+    const double out = config.value ("out_channels", 1);
+    double macs = 0.0;
+    for (int layer = 0; layer < static_cast<int> (layers); ++layer)
+        macs += 4.0 * hidden * ((layer == 0 ? input : hidden) + hidden);
+    return macs + hidden * out;
+}
+
+double convNetMacs (const json& config)
+{
+    const double channels = config["channels"], groups = config.value ("groups", 1);
+    const double in = config.value ("in_channels", 1), out = config.value ("out_channels", 1);
+    double macs = 0.0;
+    for (size_t block = 0; block < config["dilations"].size(); ++block)
+        macs += 2.0 * (block == 0 ? in : channels) * channels / groups;
+    return macs + channels * out;
+}
 } // namespace
 
 double multiplyAddsPerSample (const json& modelObject)
@@ -55,6 +74,10 @@ double multiplyAddsPerSample (const json& modelObject)
     const auto architecture = modelObject["architecture"].get<std::string>();
     if (architecture == "WaveNet")
         return waveNetMacs (modelObject["config"]);
+    if (architecture == "LSTM")
+        return lstmMacs (modelObject["config"]);
+    if (architecture == "ConvNet")
+        return convNetMacs (modelObject["config"]);
     throw std::runtime_error ("no shape count for architecture " + architecture);
 }
 

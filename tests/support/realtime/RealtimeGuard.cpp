@@ -8,12 +8,28 @@
 #include <new>
 #include <pthread.h>
 
+#if ! defined(PELORIN_SANITIZED)
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+#endif
+
 namespace realtime
 {
 namespace
 {
 thread_local int armed = 0;
 thread_local Violations counted;
+
+// The raw allocator. Outside sanitizer builds malloc itself is interposed below (Eigen
+// and C code allocate through it), so operator new must bypass it to count once;
+// sanitizers own malloc, so there operator new counts and calls it.
+#if defined(PELORIN_SANITIZED)
+void* rawMalloc (std::size_t size) { return std::malloc (size); }
+void* rawAligned (std::size_t alignment, std::size_t size) { return std::aligned_alloc (alignment, size); }
+#else
+void* rawMalloc (std::size_t size) { return __libc_malloc (size); }
+void* rawAligned (std::size_t alignment, std::size_t size) { return __libc_memalign (alignment, size); }
+#endif
 
 template <typename Function>
 Function next (const char* name)
@@ -50,7 +66,7 @@ void* operator new (std::size_t size)
 {
     if (armed > 0)
         ++counted.allocations;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
+    if (void* memory = realtime::rawMalloc (size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
 }
@@ -65,7 +81,7 @@ void* operator new (std::size_t size, std::align_val_t alignment)
     if (armed > 0)
         ++counted.allocations;
     const auto align = static_cast<std::size_t> (alignment);
-    if (void* memory = std::aligned_alloc (align, (size + align - 1) / align * align))
+    if (void* memory = realtime::rawAligned (align, (size + align - 1) / align * align))
         return memory;
     throw std::bad_alloc();
 }
@@ -79,7 +95,7 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     if (armed > 0)
         ++counted.allocations;
-    return std::malloc (size == 0 ? 1 : size);
+    return realtime::rawMalloc (size == 0 ? 1 : size);
 }
 
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
@@ -95,6 +111,48 @@ void operator delete (void* memory, std::align_val_t) noexcept { std::free (memo
 void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+
+#if ! defined(PELORIN_SANITIZED)
+// C-level allocations (Eigen's aligned buffers, C libraries) count too.
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+
+extern "C" void* malloc (std::size_t size)
+{
+    if (armed > 0)
+        ++counted.allocations;
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (armed > 0)
+        ++counted.allocations;
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* memory, std::size_t size)
+{
+    if (armed > 0)
+        ++counted.allocations;
+    return __libc_realloc (memory, size);
+}
+
+extern "C" int posix_memalign (void** memory, std::size_t alignment, std::size_t size)
+{
+    if (armed > 0)
+        ++counted.allocations;
+    *memory = __libc_memalign (alignment, size);
+    return *memory != nullptr ? 0 : 12; // ENOMEM
+}
+
+extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    if (armed > 0)
+        ++counted.allocations;
+    return __libc_memalign (alignment, size);
+}
+#endif
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
