@@ -1,0 +1,28 @@
+#pragma once
+
+// Types of the "PluginState" children that presets filter, and the one property of the
+// loader nodes that they read. The rig, the tuner and the standalone wrapper write
+// these nodes; the names are part of saved projects and preset files.
+
+namespace Karvo::Pelorin::PresetStateNodes
+{
+
+// Model slots: each node's "data" is a binary value-tree stream of the slot engine's
+// state, whose child "Model" carries the model file's bytes in its own "data".
+inline constexpr const char* ampModel = "extdsp_NeuralAmpLoader";
+inline constexpr const char* pedalModel = "extdsp_PedalNeuralAmpLoader";
+inline constexpr const char* cabModel = "extdsp_CabNeuralAmpLoader";
+inline constexpr const char* modelChild = "Model";
+
+// Impulse-response slots: each node's "data" holds the response file's bytes.
+inline constexpr const char* pedalImpulse = "PedalImpulseLoader";
+inline constexpr const char* cabImpulse = "CabImpulseLoader";
+
+inline constexpr const char* data = "data";
+
+// Nodes that describe the running instance, never a preset.
+inline constexpr const char* tuner = "KarvoTuner";
+inline constexpr const char* standaloneTransport = "KarvoStandaloneTransport";
+inline constexpr const char* presetSession = "PelorinPresetSession";
+
+} // namespace Karvo::Pelorin::PresetStateNodes

@@ -1,0 +1,44 @@
+#pragma once
+
+// A fixture that runs JUCE's message manager on the test's own thread, which then is the
+// message thread: the hand-over's asynchronous road only runs through a message loop.
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace handover_test
+{
+
+class MessageLoopTest : public ::testing::Test
+{
+protected:
+    // Dispatches messages until `condition` holds; false after `timeoutMs`.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        return true;
+    }
+
+    // Dispatches whatever arrives during `milliseconds`.
+    void pumpFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+};
+
+} // namespace handover_test

@@ -1,0 +1,300 @@
+#include "LoaderTestModels.h"
+
+#include "engine/ModelFactory.h"
+#include "loader/Engine.h"
+#include "loader/ModelLoader.h"
+#include "models/Catalogue.h"
+#include "models/ProbeSignal.h"
+#include "reference/ModelFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Karvo::NeuralAmpLoader::Engine;
+using Karvo::NeuralAmpLoader::ResamplingNamDSP;
+using nlohmann::json;
+
+std::unique_ptr<ResamplingNamDSP> load (const juce::MemoryBlock& bytes, double hostRate = 0.0, int blockSize = 0,
+                                        double size = -1.0, const std::function<bool()>& shouldCancel = {})
+{
+    Engine engine;
+    engine.hostSampleRate = hostRate;
+    engine.hostBlockSize = blockSize;
+    return Karvo::NeuralAmpLoader::loadResamplingNamDSP (engine, bytes, shouldCancel, size);
+}
+
+std::unique_ptr<ResamplingNamDSP> load (const json& model, double hostRate = 0.0, int blockSize = 0, double size = -1.0)
+{
+    return load (loadertest::bytesOf (model), hostRate, blockSize, size);
+}
+
+double fileRate (const json& model)
+{
+    return model.contains ("sample_rate") ? model["sample_rate"].get<double>() : 48000.0;
+}
+
+// Channel 0 of the probe signal through an object prepared at its model's own rate (so
+// without conversion) with the DC blocker off: the played network alone, run in place.
+std::vector<double> playDirect (ResamplingNamDSP& dsp, int frames, int blockSize)
+{
+    dsp.dcEnabled = false;
+    const reference::Signal probe = testmodels::probeSignal (1, static_cast<size_t> (frames));
+    std::vector<double> output;
+    juce::AudioBuffer<double> block (2, blockSize);
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min (blockSize, frames - start);
+        block.setSize (2, n, false, false, true);
+        block.clear();
+        block.copyFrom (0, 0, probe[0].data() + start, n);
+        dsp.processHostBlock (block);
+        output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+    }
+    return output;
+}
+
+double relativeRms (const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    double difference = 0.0;
+    double energy = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        difference += (actual[i] - expected[i]) * (actual[i] - expected[i]);
+        energy += expected[i] * expected[i];
+    }
+    return std::sqrt (difference / std::max (energy, 1e-30));
+}
+
+// The reference model's output for `input` from the state the engine's reset leaves: after
+// the silence its warm-up pushes in blocks of maxBlock. A bounded model only needs its
+// receptive field of silence; a recurrent one must see exactly what the engine pushed.
+std::vector<double> referenceAfterWarmUp (const reference::Model& model, const std::vector<double>& input, int maxBlock)
+{
+    const int warmUp = model.warmUpSampleCount();
+    const int settle = model.receptiveField() > 0 ? std::max (warmUp, model.receptiveField()) : warmUp;
+    const size_t silence = static_cast<size_t> ((settle + maxBlock - 1) / maxBlock * maxBlock);
+    reference::Signal padded (1, std::vector<double> (silence, 0.0));
+    padded[0].insert (padded[0].end(), input.begin(), input.end());
+    std::vector<double> output = model.process (padded)[0];
+    output.erase (output.begin(), output.begin() + static_cast<std::ptrdiff_t> (silence));
+    return output;
+}
+
+std::vector<double> referenceOutput (const reference::Model& model, int frames, int maxBlock)
+{
+    return referenceAfterWarmUp (model, testmodels::probeSignal (1, static_cast<size_t> (frames))[0], maxBlock);
+}
+
+// The latency probe's answer worked out on the reference: reset for 64-sample blocks,
+// 2048 samples of impulse response, the first reaching 1 % of the peak; -1 when silent.
+int referenceLatency (const reference::Model& model)
+{
+    std::vector<double> impulse (2048, 0.0);
+    impulse[0] = 1.0;
+    const std::vector<double> response = referenceAfterWarmUp (model, impulse, 64);
+    double peak = 0.0;
+    for (const double value : response)
+        peak = std::max (peak, std::abs (value));
+    for (size_t i = 0; peak > 0.0 && i < response.size(); ++i)
+        if (std::abs (response[i]) >= 0.01 * peak)
+            return static_cast<int> (i);
+    return -1;
+}
+
+TEST (ModelLoaderTest, everyMonoCatalogueModelLoadsAndPlaysAndNoOtherDoes)
+{
+    for (const auto& [name, model] : testmodels::catalogue())
+    {
+        SCOPED_TRACE (name);
+        const auto reference = reference::makeModel (model);
+        const bool mono = reference->inChannels() == 1 && reference->outChannels() == 1;
+        const double rate = fileRate (model);
+
+        std::unique_ptr<ResamplingNamDSP> dsp;
+        EXPECT_NO_THROW (dsp = load (model, rate, 256));
+        ASSERT_EQ (dsp != nullptr, mono);
+        if (! mono)
+            continue;
+
+        EXPECT_EQ (dsp->modelSampleRate, rate);
+        EXPECT_FALSE (dsp->isResampling());
+        EXPECT_EQ (dsp->measuredLatencySamples, referenceLatency (*reference));
+
+        // Run in place on channel 0, the network gives what the reference gives.
+        EXPECT_LT (relativeRms (playDirect (*dsp, 3000, 256), referenceOutput (*reference, 3000, 256)), 1e-5);
+    }
+}
+
+TEST (ModelLoaderTest, badInputGivesNullWithoutThrowing)
+{
+    const json good = testmodels::catalogueEntry ("wavenet_two_arrays").model;
+    const std::string goodText = good.dump();
+    const auto edited = [&] (const std::function<void (json&)>& edit) {
+        json model = good;
+        edit (model);
+        return loadertest::bytesOf (model);
+    };
+    const auto text = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
+
+    // Grouped input convolutions run at full size but cannot be sliced.
+    json grouped = testmodels::catalogueEntry ("wavenet_groups_input").model;
+    grouped["config"]["layers"][0]["slimmable"] = { { "method", "slice_channels_uniform" },
+                                                    { "kwargs", { { "allowed_channels", { 2, 4 } } } } };
+    const juce::MemoryBlock slicedGroupedInput = loadertest::bytesOf (grouped);
+    ASSERT_NE (load (slicedGroupedInput, 48000.0, 128, 1.0), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        double size = -1.0;
+    };
+    const Case cases[] = {
+        { "empty data", {} },
+        { "truncated JSON", text (goodText.substr (0, goodText.size() / 2)) },
+        { "text that is not JSON", text ("NAM model") },
+        { "JSON with a comment", text (goodText + " // trailing comment") },
+        { "a JSON array at the root", text ("[1, 2, 3]") },
+        { "null at the root", text ("null") },
+        { "no version", edited ([] (json& m) { m.erase ("version"); }) },
+        { "version below 0.5.0", edited ([] (json& m) { m["version"] = "0.4.9"; }) },
+        { "version above 0.7", edited ([] (json& m) { m["version"] = "0.8.0"; }) },
+        { "version that is a number", edited ([] (json& m) { m["version"] = 5; }) },
+        { "one weight short", edited ([] (json& m) { m["weights"].erase (m["weights"].size() - 1); }) },
+        { "one weight too many", edited ([] (json& m) { m["weights"].push_back (0.5); }) },
+        { "no weights", edited ([] (json& m) { m.erase ("weights"); }) },
+        { "weights that are a string", edited ([] (json& m) { m["weights"] = "0.1 0.2"; }) },
+        { "a weight that is a string", edited ([] (json& m) { m["weights"][3] = "0.1"; }) },
+        { "config that is a string", edited ([] (json& m) { m["config"] = "WaveNet"; }) },
+        { "config that is an array", edited ([] (json& m) { m["config"] = json::array(); }) },
+        { "no config", edited ([] (json& m) { m.erase ("config"); }) },
+        { "an unregistered architecture", edited ([] (json& m) { m["architecture"] = "wavenet"; }) },
+        { "a loudness that is not a number", edited ([] (json& m) { m["metadata"]["loudness"] = "loud"; }) },
+        { "a model with two outputs", loadertest::bytesOf (testmodels::catalogueEntry ("wavenet_post_head_stereo_out").model) },
+        { "a model with two inputs", loadertest::bytesOf (testmodels::catalogueEntry ("lstm_stereo").model) },
+        { "a size for a model that is not slimmable", loadertest::bytesOf (testmodels::catalogueEntry ("lstm_1x8").model), 0.5 },
+        { "size 1.0 for a model that is not slimmable", loadertest::bytesOf (good), 1.0 },
+        { "a size that selects a slice the model refuses", slicedGroupedInput, 0.0 },
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<ResamplingNamDSP> dsp;
+        EXPECT_NO_THROW (dsp = load (c.bytes, 48000.0, 128, c.size));
+        EXPECT_EQ (dsp, nullptr);
+    }
+    ASSERT_NE (load (loadertest::bytesOf (good), 48000.0, 128), nullptr);
+}
+
+TEST (ModelLoaderTest, onlySizesFromZeroToOneAreApplied)
+{
+    const json slimmable = testmodels::catalogueEntry ("slimmable_wavenet").model;
+    const json plain = testmodels::catalogueEntry ("wavenet_two_arrays").model;
+
+    for (const double size : { 0.0, 0.5, 1.0 })
+    {
+        SCOPED_TRACE (size);
+        auto dsp = load (slimmable, 48000.0, 256, size);
+        ASSERT_NE (dsp, nullptr);
+        const auto reference = reference::makeModel (slimmable, size);
+        EXPECT_EQ (dsp->measuredLatencySamples, referenceLatency (*reference));
+        EXPECT_LT (relativeRms (playDirect (*dsp, 2000, 256), referenceOutput (*reference, 2000, 256)), 1e-5);
+    }
+    // Outside [0, 1] nothing is applied: the full network plays, and a plain model loads.
+    for (const double size : { -1.0, 1.0000001, -0.0000001 })
+    {
+        SCOPED_TRACE (size);
+        auto dsp = load (slimmable, 48000.0, 256, size);
+        ASSERT_NE (dsp, nullptr);
+        EXPECT_LT (relativeRms (playDirect (*dsp, 2000, 256), referenceOutput (*reference::makeModel (slimmable), 2000, 256)),
+                   1e-5);
+        EXPECT_NE (load (plain, 48000.0, 256, size), nullptr);
+    }
+}
+
+TEST (ModelLoaderTest, aContainerPlaysTheSubmodelItsSizeChooses)
+{
+    const json container = testmodels::catalogueEntry ("container_two_wavenets").model;
+    for (const double size : { -1.0, 0.2, 0.5, 1.0 })
+    {
+        SCOPED_TRACE (size);
+        auto dsp = load (container, 48000.0, 256, size);
+        ASSERT_NE (dsp, nullptr);
+        const auto reference = size < 0.0 ? reference::makeModel (container) : reference::makeModel (container, size);
+        EXPECT_LT (relativeRms (playDirect (*dsp, 2000, 256), referenceOutput (*reference, 2000, 256)), 1e-5);
+    }
+}
+
+TEST (ModelLoaderTest, theObjectIsPreparedOnlyForAnEngineThatKnowsItsHost)
+{
+    const json model = loadertest::identityLikeModel (44100.0);
+
+    auto unprepared = load (model);
+    ASSERT_NE (unprepared, nullptr);
+    EXPECT_EQ (unprepared->getHostSampleRate(), 0.0);
+    EXPECT_FALSE (unprepared->dcEnabled);
+    EXPECT_EQ (unprepared->getInnerSampleRate(), 44100.0);
+    EXPECT_EQ (load (model, 48000.0, 0)->getHostSampleRate(), 0.0);
+
+    auto prepared = load (model, 48000.0, 512);
+    ASSERT_NE (prepared, nullptr);
+    EXPECT_TRUE (prepared->dcEnabled);
+    EXPECT_TRUE (prepared->isResampling());
+    EXPECT_GT (prepared->getLatencySamples(), 0);
+    EXPECT_EQ (prepared->model->get_sample_rate(), 48000.0);
+    EXPECT_EQ (prepared->model->get_max_buffer_size(), prepared->getMaxInnerBlockSize());
+
+    json withoutRate = model;
+    withoutRate.erase ("sample_rate");
+    EXPECT_EQ (load (withoutRate)->modelSampleRate, 48000.0);
+}
+
+TEST (ModelLoaderTest, theLatencyCalibrationIsKeptFromTheMetadata)
+{
+    json model = loadertest::identityLikeModel (48000.0);
+    model["metadata"] = json::parse (R"({"name": "x", "training": {"data": {"latency": {
+        "calibration": {"algorithm_version": 2, "delays": [4, 6], "recommended": 5, "safety_factor": 1,
+                        "warnings": {"disagreement_too_high": true, "matches_lookahead": false}},
+        "manual": 7}}}})");
+    auto dsp = load (model);
+    ASSERT_NE (dsp, nullptr);
+    const auto& calibration = dsp->latencyCalibration;
+    EXPECT_EQ (calibration.algorithm_version, 2);
+    EXPECT_EQ (calibration.delays, juce::Array<int> ({ 4, 6 }));
+    EXPECT_EQ (calibration.recommended, 5);
+    EXPECT_EQ (calibration.safety_factor, 1);
+    EXPECT_TRUE (calibration.disagreement_too_high);
+    EXPECT_FALSE (calibration.matches_lookahead);
+    EXPECT_EQ (static_cast<int> (calibration.manual), 7);
+}
+
+TEST (ModelLoaderTest, theLoudnessGainComesFromTheMetadata)
+{
+    json model = loadertest::identityLikeModel (48000.0);
+    model["metadata"]["loudness"] = -30.0;
+    auto dsp = load (model);
+    ASSERT_NE (dsp, nullptr);
+    EXPECT_DOUBLE_EQ (dsp->loudnessGain, std::pow (10.0, 12.0 / 20.0));
+    EXPECT_DOUBLE_EQ (load (loadertest::identityLikeModel (48000.0))->loudnessGain, 1.0);
+}
+
+TEST (ModelLoaderTest, aCancelAtAnyPointGivesNull)
+{
+    const juce::MemoryBlock bytes = loadertest::bytesOf (testmodels::catalogueEntry ("wavenet_two_arrays").model);
+    int polls = 0;
+    ASSERT_NE (load (bytes, 48000.0, 128, -1.0, [&] { ++polls; return false; }), nullptr);
+    ASSERT_GT (polls, 32);
+
+    // Answering true from the k-th poll on, for every k the load makes.
+    for (int k = 0; k < polls; ++k)
+    {
+        int asked = 0;
+        EXPECT_EQ (load (bytes, 48000.0, 128, -1.0, [&] { return asked++ >= k; }), nullptr) << "cancelled at poll " << k;
+    }
+}
+
+} // namespace

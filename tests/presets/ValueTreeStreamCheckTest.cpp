@@ -1,0 +1,145 @@
+#include "presets/ValueTreeStreamCheck.h"
+
+#include "presets/EmbeddedAssetData.h"
+#include "PresetStateTrees.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Karvo::Pelorin;
+using namespace PresetStateTrees;
+
+// Marker bytes of JUCE's var stream format.
+constexpr int arrayMarker = 7;
+constexpr int binaryMarker = 8;
+
+void writeBigCompressedInt (juce::MemoryOutputStream& out, int value)
+{
+    out.writeByte (4); // four value bytes follow, little-endian
+    out.writeInt (value);
+}
+
+bool isSafe (const juce::MemoryBlock& block)
+{
+    return isSafeValueTreeStream (block.getData(), block.getSize());
+}
+
+// Streams that JUCE's reader would run away on: each would exhaust memory or the stack
+// if handed to juce::ValueTree::readFromStream.
+juce::MemoryBlock arrayOfTwoBillionItems()
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("Slot");
+    out.writeCompressedInt (1);
+    out.writeString ("data");
+    out.writeCompressedInt (6);
+    out.writeByte (arrayMarker);
+    writeBigCompressedInt (out, 0x7ffffff0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock binaryOfTwoGigabytes()
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("Slot");
+    out.writeCompressedInt (1);
+    out.writeString ("data");
+    writeBigCompressedInt (out, 0x7ffffff0);
+    out.writeByte (binaryMarker);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock twoBillionChildren()
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("Slot");
+    out.writeCompressedInt (0);
+    writeBigCompressedInt (out, 0x7ffffff0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock treesNestedDeep (int levels)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < levels; ++i)
+    {
+        out.writeString ("Slot");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (i + 1 < levels ? 1 : 0); // the innermost has no child
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock arraysNestedDeep (int levels)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("Slot");
+    out.writeCompressedInt (1);
+    out.writeString ("data");
+    for (int i = 0; i < levels; ++i)
+    {
+        out.writeCompressedInt (3);
+        out.writeByte (arrayMarker);
+        out.writeCompressedInt (i + 1 < levels ? 1 : 0);
+    }
+    out.writeCompressedInt (0); // no children
+    return out.getMemoryBlock();
+}
+
+TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
+{
+    juce::ValueTree slot ("Slot");
+    slot.setProperty ("int", 7, nullptr)
+        .setProperty ("int64", (juce::int64) 1 << 40, nullptr)
+        .setProperty ("double", 0.5, nullptr)
+        .setProperty ("bool", true, nullptr)
+        .setProperty ("text", "some text", nullptr)
+        .setProperty ("binary", bytes ("bytes"), nullptr)
+        .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
+    juce::ValueTree model ("Model");
+    model.setProperty ("data", bytes ("NAM model"), nullptr);
+    slot.appendChild (model, nullptr);
+    slot.appendChild (juce::ValueTree ("Other"), nullptr);
+
+    EXPECT_TRUE (isSafe (streamOf (slot)));
+    EXPECT_TRUE (isSafe (treesNestedDeep (maxValueTreeStreamNesting)));
+    EXPECT_TRUE (isSafe (arraysNestedDeep (maxValueTreeStreamNesting - 1)));
+    EXPECT_TRUE (isSafe (juce::MemoryBlock()));
+}
+
+TEST (ValueTreeStreamCheck, rejectsDeclaredSizesBeyondTheDataAndDeepNesting)
+{
+    const std::pair<const char*, juce::MemoryBlock> damaged[] = {
+        { "array count", arrayOfTwoBillionItems() },
+        { "binary length", binaryOfTwoGigabytes() },
+        { "child count", twoBillionChildren() },
+        { "nested trees", treesNestedDeep (2000000) },
+        { "nested arrays", arraysNestedDeep (2000000) },
+        { "trees one level too deep", treesNestedDeep (maxValueTreeStreamNesting + 1) },
+        { "arrays one level too deep", arraysNestedDeep (maxValueTreeStreamNesting) },
+    };
+
+    for (const auto& [name, data] : damaged)
+    {
+        EXPECT_FALSE (isSafe (data)) << name;
+
+        // A loader node carrying it is not taken for an embedded model, and nothing runs away.
+        juce::ValueTree node ("extdsp_NeuralAmpLoader");
+        node.setProperty ("data", data, nullptr);
+        EXPECT_FALSE (hasEmbeddedModelData (node)) << name;
+    }
+}
+
+// A stream cut short inside the model's bytes declares more than is left: no embedded
+// model is claimed from it (the model would be cut short too).
+TEST (ValueTreeStreamCheck, rejectsAStreamCutInsideTheModelBytes)
+{
+    const auto whole = slotStateWithModel (bytes ("a model of several bytes"));
+    const juce::MemoryBlock cut (whole.getData(), whole.getSize() - 4);
+
+    EXPECT_TRUE (isSafe (whole));
+    EXPECT_FALSE (isSafe (cut));
+}
+
+} // namespace
