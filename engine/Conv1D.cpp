@@ -1,5 +1,9 @@
 #include "Conv1D.h"
 
+#include "kernels/WideKernels.h"
+
+#include <algorithm>
+
 namespace nam
 {
 
@@ -33,6 +37,7 @@ void Conv1D::set_size (int in_channels, int out_channels, int kernel_size, bool 
         weight.assign (static_cast<size_t> (kernel_size), Eigen::MatrixXf::Zero (out_channels, in_channels));
     }
     bias = bias_ ? Eigen::VectorXf::Zero (out_channels) : Eigen::VectorXf();
+    pack_weights();
 }
 
 void Conv1D::set_weights (std::vector<float>::iterator& weights)
@@ -55,6 +60,23 @@ void Conv1D::set_weights (std::vector<float>::iterator& weights)
     }
     for (int r = 0; r < bias.size(); ++r)
         bias (r) = *weights++;
+    pack_weights();
+}
+
+void Conv1D::pack_weights()
+{
+    const int padded = kernels::padded_rows (outChannels);
+    packed_weights.assign (static_cast<size_t> (kernelSize) * static_cast<size_t> (inChannels) * static_cast<size_t> (padded), 0.0f);
+    packed_bias_values.assign (static_cast<size_t> (padded), 0.0f);
+    if (is_depthwise)
+        return;
+    for (int k = 0; k < kernelSize; ++k)
+        for (int i = 0; i < inChannels; ++i)
+            for (int r = 0; r < outChannels; ++r)
+                packed_weights[(static_cast<size_t> (k) * static_cast<size_t> (inChannels) + static_cast<size_t> (i)) * static_cast<size_t> (padded)
+                               + static_cast<size_t> (r)] = weight[static_cast<size_t> (k)] (r, i);
+    for (int r = 0; r < bias.size(); ++r)
+        packed_bias_values[static_cast<size_t> (r)] = bias (r);
 }
 
 size_t Conv1D::weight_count() const
@@ -75,20 +97,59 @@ void Conv1D::set_max_buffer_size (int size)
     output = Eigen::MatrixXf::Zero (outChannels, size);
 }
 
-void Conv1D::process (const ConstMatrixRef& input, int num_frames)
+int64_t Conv1D::append_to_history (const ConstMatrixRef& input, int num_frames)
 {
+    const auto* wide = kernels::wide_kernels();
+    const auto copy_floats = [wide] (const float* source, float* destination, int64_t count)
+    {
+        if (wide != nullptr)
+            wide->copy (source, destination, count);
+        else
+            std::copy_n (source, count, destination);
+    };
     const int64_t n = num_frames;
     const int64_t span = receptive_span;
+    const int64_t rows = inChannels;
+    float* history = input_history.data();
     if (history_position + n > input_history.cols())
     {
         // The source columns lie past 2 * span, so they never overlap the destination.
         if (span > 0)
-            input_history.leftCols (span) = input_history.middleCols (history_position - span, span);
+            copy_floats (history + (history_position - span) * rows, history, span * rows);
         history_position = span;
     }
 
     const int64_t p = history_position;
-    input_history.middleCols (p, n) = input.leftCols (n);
+    const float* source = input.data();
+    const int64_t stride = input.outerStride();
+    if (stride == rows)
+        copy_floats (source, history + p * rows, n * rows);
+    else
+        for (int64_t t = 0; t < n; ++t)
+            copy_floats (source + t * stride, history + (p + t) * rows, rows);
+    history_position = p + n;
+    return p;
+}
+
+void Conv1D::process (const ConstMatrixRef& input, int num_frames)
+{
+    const int64_t n = num_frames;
+    const int64_t p = append_to_history (input, num_frames);
+
+    if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ! is_depthwise)
+    {
+        wide->pointwise_sum ({ .main = taps_at (p),
+                               .extra = {},
+                               .bias = packed_bias(),
+                               .addend = nullptr,
+                               .addend_stride = 0,
+                               .output = output.data(),
+                               .output_stride = outChannels,
+                               .rows = outChannels,
+                               .padded_rows = kernels::padded_rows (outChannels),
+                               .frames = num_frames });
+        return;
+    }
 
     auto result = output.leftCols (n);
     result.setZero();
@@ -103,7 +164,6 @@ void Conv1D::process (const ConstMatrixRef& input, int num_frames)
     }
     if (bias.size() > 0)
         result.colwise() += bias;
-    history_position = p + n;
 }
 
 } // namespace nam

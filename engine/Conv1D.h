@@ -5,8 +5,15 @@
 // y[t] = sum_k W_k x[t - (K - 1 - k) * dilation] + b: tap K-1 weighs the current
 // frame, tap 0 the oldest. The history holds the maximum block plus twice the
 // receptive span, so a block rewinds at most once and a rewind copies only the span.
+//
+// The products run through the wide kernel (kernels/PointwiseSum.h) when the CPU has
+// one, on a packed copy of the tap matrices kept in step with the weights; otherwise,
+// and for the depthwise form, through Eigen.
 
 #include "Conv1x1.h"
+
+#include "kernels/AlignedFloats.h"
+#include "kernels/PointwiseSum.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +41,28 @@ public:
     // Writes output's first num_frames columns and advances the history. [audio thread]
     void process (const ConstMatrixRef& input, int num_frames);
 
+    // The first half of process, for callers that fuse the products with their own:
+    // appends num_frames input columns to the history and returns the history column of
+    // the first. [audio thread]
+    int64_t append_to_history (const ConstMatrixRef& input, int num_frames);
+
+    // The taps over the history for a block whose first frame is at history column
+    // position, in the wide kernel's terms. [audio thread]
+    kernels::Taps taps_at (int64_t position) const
+    {
+        return { .weights = packed_weights.data(),
+                 .input = input_history.data() + (position + static_cast<int64_t> (1 - kernelSize) * dilation) * inChannels,
+                 .input_stride = inChannels,
+                 .tap_step = static_cast<int64_t> (dilation) * inChannels,
+                 .taps = kernelSize,
+                 .in_channels = inChannels };
+    }
+
+    // The packed bias (padded rows), or null without a bias.
+    const float* packed_bias() const { return bias.size() > 0 ? packed_bias_values.data() : nullptr; }
+
+    bool uses_depthwise_form() const { return is_depthwise; }
+
     int get_in_channels() const { return inChannels; }
     int get_out_channels() const { return outChannels; }
     int get_kernel_size() const { return kernelSize; }
@@ -58,6 +87,11 @@ private:
     int inChannels = 0;
     int outChannels = 0;
     int kernelSize = 0;
+
+    // The tap matrices with columns padded to whole vectors, tap after tap, and the bias.
+    void pack_weights();
+    kernels::AlignedFloats packed_weights;
+    kernels::AlignedFloats packed_bias_values;
 };
 
 } // namespace nam

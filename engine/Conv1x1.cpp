@@ -1,5 +1,7 @@
 #include "Conv1x1.h"
 
+#include "kernels/WideKernels.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +40,7 @@ Conv1x1::Conv1x1 (int in_channels, int out_channels, bool bias_, int groups_)
     }
     if (do_bias)
         bias = Eigen::VectorXf::Zero (out_channels);
+    pack_weights();
 }
 
 void Conv1x1::set_weights (std::vector<float>::iterator& weights)
@@ -59,6 +62,21 @@ void Conv1x1::set_weights (std::vector<float>::iterator& weights)
     if (do_bias)
         for (int r = 0; r < bias.size(); ++r)
             bias (r) = *weights++;
+    pack_weights();
+}
+
+void Conv1x1::pack_weights()
+{
+    const auto padded = static_cast<size_t> (kernels::padded_rows (outChannels));
+    packed_weights.assign (static_cast<size_t> (inChannels) * padded, 0.0f);
+    packed_bias_values.assign (padded, 0.0f);
+    if (is_depthwise)
+        return;
+    for (int i = 0; i < inChannels; ++i)
+        for (int r = 0; r < outChannels; ++r)
+            packed_weights[static_cast<size_t> (i) * padded + static_cast<size_t> (r)] = weight (r, i);
+    for (int r = 0; r < bias.size(); ++r)
+        packed_bias_values[static_cast<size_t> (r)] = bias (r);
 }
 
 size_t Conv1x1::weight_count() const
@@ -75,6 +93,21 @@ void Conv1x1::set_max_buffer_size (int size)
 
 void Conv1x1::process (const ConstMatrixRef& input, int num_frames)
 {
+    if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ! is_depthwise)
+    {
+        wide->pointwise_sum ({ .main = taps_over (input.data(), input.outerStride()),
+                               .extra = {},
+                               .bias = packed_bias(),
+                               .addend = nullptr,
+                               .addend_stride = 0,
+                               .output = output.data(),
+                               .output_stride = outChannels,
+                               .rows = outChannels,
+                               .padded_rows = kernels::padded_rows (outChannels),
+                               .frames = num_frames });
+        return;
+    }
+
     auto result = output.leftCols (num_frames);
     if (is_depthwise)
         result.noalias() = depthwise_weight.asDiagonal() * input.leftCols (num_frames);

@@ -6,6 +6,12 @@
 // output part g depends only on input part g; the weight matrix is stored full size
 // with zeros outside its diagonal blocks. When in == out == groups the layer is
 // depthwise: one weight per channel.
+//
+// The product runs through the wide kernel (kernels/PointwiseSum.h) when the CPU has
+// one, on a packed copy of the matrix; otherwise, and for the depthwise form, through Eigen.
+
+#include "kernels/AlignedFloats.h"
+#include "kernels/PointwiseSum.h"
 
 #include <Eigen/Dense>
 
@@ -41,6 +47,20 @@ public:
     Eigen::MatrixXf& get_output() { return output; }
     const Eigen::MatrixXf& get_output() const { return output; }
 
+    // This layer as one tap of the wide kernel over input (frames stride floats apart).
+    kernels::Taps taps_over (const float* input, int64_t stride) const
+    {
+        return { .weights = packed_weights.data(), .input = input, .input_stride = stride, .tap_step = 0, .taps = 1, .in_channels = inChannels };
+    }
+
+    // The packed matrix: in_channels columns of padded rows.
+    const float* packed_matrix() const { return packed_weights.data(); }
+
+    // The packed bias (padded rows), or null without a bias.
+    const float* packed_bias() const { return do_bias ? packed_bias_values.data() : nullptr; }
+
+    bool uses_depthwise_form() const { return is_depthwise; }
+
 private:
     Eigen::MatrixXf weight;
     Eigen::VectorXf depthwise_weight;
@@ -52,6 +72,11 @@ private:
     bool do_bias = false;
     int inChannels = 0;
     int outChannels = 0;
+
+    // The matrix with columns padded to whole vectors, and the bias.
+    void pack_weights();
+    kernels::AlignedFloats packed_weights;
+    kernels::AlignedFloats packed_bias_values;
 };
 
 // Throws the divisibility errors shared by both convolution kinds.

@@ -1,19 +1,30 @@
 #include "ActivationKinds.h"
 
+#include "engine/kernels/WideKernels.h"
+
 #include <algorithm>
 #include <stdexcept>
+
+// Each kind hands its run to the wide kernel when the CPU has one (Tanh, Sigmoid and
+// SiLU then differ from the standard library by a few ulp at most, see
+// VectorMathAvx2.h; the other kinds give the same bits); the loops below are the
+// portable route and the reference.
 
 namespace nam::activations
 {
 
 void ActivationTanh::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->tanh (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = std::tanh (data[i]);
 }
 
 void ActivationHardTanh::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->hard_tanh (data, count);
     for (int64_t i = 0; i < count; ++i)
     {
         const float t = -1.0f > data[i] ? -1.0f : data[i];
@@ -32,18 +43,24 @@ float ActivationFastTanh::value (float x)
 
 void ActivationFastTanh::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->fast_tanh (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = value (data[i]);
 }
 
 void ActivationReLU::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->relu (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = data[i] > 0.0f ? data[i] : 0.0f;
 }
 
 void ActivationLeakyReLU::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->leaky_relu (data, count, negative_slope);
     for (int64_t i = 0; i < count; ++i)
         data[i] = 0.0f < data[i] ? data[i] : negative_slope * data[i];
 }
@@ -74,18 +91,24 @@ void ActivationPReLU::apply (float* data, int64_t count)
 
 void ActivationSigmoid::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->sigmoid (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = 1.0f / (std::exp (-data[i]) + 1.0f);
 }
 
 void ActivationSwish::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->silu (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = (1.0f / (std::exp (-data[i]) + 1.0f)) * data[i];
 }
 
 void ActivationHardSwish::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->hard_swish (data, count);
     for (int64_t i = 0; i < count; ++i)
     {
         const float x = data[i];
@@ -98,6 +121,8 @@ void ActivationHardSwish::apply (float* data, int64_t count)
 
 void ActivationLeakyHardTanh::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->leaky_hard_tanh (data, count, min_val, max_val, min_slope, max_slope);
     for (int64_t i = 0; i < count; ++i)
     {
         const float x = data[i];
@@ -110,6 +135,8 @@ void ActivationLeakyHardTanh::apply (float* data, int64_t count)
 
 void ActivationSoftsign::apply (float* data, int64_t count)
 {
+    if (const auto* wide = kernels::wide_kernels())
+        return wide->softsign (data, count);
     for (int64_t i = 0; i < count; ++i)
         data[i] = data[i] / (std::fabs (data[i]) + 1.0f);
 }

@@ -60,6 +60,7 @@ public:
     using Activation::apply;
     void apply (Eigen::MatrixXf& matrix) override;
     void apply (float* data, int64_t count) override;
+    const std::vector<float>& get_negative_slopes() const { return negative_slopes; }
 
 private:
     std::vector<float> negative_slopes;
@@ -93,6 +94,10 @@ public:
         : min_val (minVal), max_val (maxVal), min_slope (minSlope), max_slope (maxSlope) {}
     using Activation::apply;
     void apply (float* data, int64_t count) override;
+    float get_min_val() const { return min_val; }
+    float get_max_val() const { return max_val; }
+    float get_min_slope() const { return min_slope; }
+    float get_max_slope() const { return max_slope; }
 
 private:
     float min_val, max_val, min_slope, max_slope;

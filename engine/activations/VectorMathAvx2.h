@@ -6,10 +6,10 @@
 // callers; they live in an unnamed namespace and use intrinsics alone, so no copy of
 // them (nor of any shared inline code) is ever compiled for the baseline. Include this
 // header only from files whose every caller is itself an AVX2 function picked at run
-// time (engine/kernels/KernelLevel.h).
+// time (engine/kernels/WideKernels.h).
 //
-// Accuracy, checked over every float (NaN and the infinities included): exp_avx2 is
-// within 1 ulp of std::exp and tanh_avx2 within 2 ulp of std::tanh. sigmoid_avx2 uses
+// Accuracy, checked over every float (NaN and the infinities included): exp8_avx2 is
+// within 1 ulp of std::exp and tanh8_avx2 within 2 ulp of std::tanh. sigmoid8_avx2 uses
 // a correctly rounded exp and then the activation's own float steps, 1 / (e + 1); it is
 // within 2 ulp of that formula on std::exp except where e + 1 rounds again (x below
 // -16.6, results below 6e-8) and std::exp itself is not correctly rounded, where it is
@@ -34,7 +34,7 @@ constexpr float exp_zero_below = -103.972084045410156250f;
 // part has few enough bits that n times it is exact), then a degree-7 polynomial for
 // exp(r) on |r| <= ln 2 / 2. 2^n is applied as two factors, so that a subnormal result
 // rounds once and n = 128 still has an exponent field.
-PELORIN_AVX2_INLINE __m256 exp_avx2 (__m256 x)
+PELORIN_AVX2_INLINE __m256 exp8_avx2 (__m256 x)
 {
     const __m256 highest = _mm256_set1_ps (exp_overflow_above);
     const __m256 lowest = _mm256_set1_ps (exp_zero_below);
@@ -67,8 +67,11 @@ PELORIN_AVX2_INLINE __m256 exp_avx2 (__m256 x)
 }
 
 // tanh: an odd polynomial below |x| = 0.625, where 1 - 2 / (exp(2|x|) + 1) would cancel;
-// that expression with x's sign above (it reaches exactly 1 once exp(2|x|) is large).
-PELORIN_AVX2_INLINE __m256 tanh_avx2 (__m256 x)
+// that expression with x's sign above. Past |x| = 9.01 tanh is 1 in float, so c = |x|
+// is clamped to 10: exp(2c) then needs no overflow, subnormal or NaN cases of its own
+// (NaN goes through min_ps's second operand and stays NaN). exp(2c) = 2^n exp(2r) with
+// c = n ln2 / 2 + r, exp8_avx2's polynomial with its coefficients scaled for 2r.
+PELORIN_AVX2_INLINE __m256 tanh8_avx2 (__m256 x)
 {
     const __m256 signBit = _mm256_set1_ps (-0.0f);
     const __m256 magnitude = _mm256_andnot_ps (signBit, x);
@@ -81,19 +84,32 @@ PELORIN_AVX2_INLINE __m256 tanh_avx2 (__m256 x)
     p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-3.33332819422e-1f));
     const __m256 nearZero = _mm256_fmadd_ps (_mm256_mul_ps (p, z), x, x);
 
+    const __m256 c = _mm256_min_ps (_mm256_set1_ps (10.0f), magnitude);
+    const __m256 n = _mm256_round_ps (_mm256_mul_ps (c, _mm256_set1_ps (2.88539008177792682f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.3466796875f), c);
+    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-1.06097220e-4f), r);
+    // exp(2r) - 1 = 2r + (2r)^2 q(2r) = r (2 + r q'(r)), q' with the coefficients times 2^(k + 2).
+    __m256 q = _mm256_set1_ps (1.9875691500e-4f * 128.0f);
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (1.3981999507e-3f * 64.0f));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (8.3334519073e-3f * 32.0f));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (4.1665795894e-2f * 16.0f));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (1.6666665459e-1f * 8.0f));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (5.0000001201e-1f * 4.0f));
+    q = _mm256_mul_ps (r, _mm256_fmadd_ps (q, r, _mm256_set1_ps (2.0f)));
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 e = exp_avx2 (_mm256_add_ps (magnitude, magnitude));
-    const __m256 farOut = _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, one)));
+    q = _mm256_add_ps (q, one);
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
+    const __m256 farOut = _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_fmadd_ps (q, scale, one)));
 
-    // Both branches carry x's sign (the polynomial alone would keep -0, NaN goes through
-    // the exp branch and stays NaN).
-    const __m256 y = _mm256_blendv_ps (farOut, nearZero, _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.625f), _CMP_LT_OQ));
-    return _mm256_or_ps (_mm256_andnot_ps (signBit, y), _mm256_and_ps (x, signBit));
+    // farOut is positive and the polynomial has x's sign already (and keeps -0), so
+    // or-ing in x's sign bit gives both branches x's sign.
+    const __m256 result = _mm256_blendv_ps (farOut, nearZero, _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.625f), _CMP_LT_OQ));
+    return _mm256_or_ps (result, _mm256_and_ps (x, signBit));
 }
 
 // exp of four floats widened to double: x = n ln 2 + r with one FMA, a degree-10 Taylor
 // polynomial for exp(r) (error below 1e-12 on |r| <= ln 2 / 2), then 2^n.
-PELORIN_AVX2_INLINE __m256d exp_double_avx2 (__m256d x)
+PELORIN_AVX2_INLINE __m256d exp4d_avx2 (__m256d x)
 {
     const __m256d n = _mm256_round_pd (_mm256_mul_pd (x, _mm256_set1_pd (1.4426950408889634)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256d r = _mm256_fnmadd_pd (n, _mm256_set1_pd (0.6931471805599453), x);
@@ -115,21 +131,21 @@ PELORIN_AVX2_INLINE __m256d exp_double_avx2 (__m256d x)
 // exp computed in double and rounded once to float: correctly rounded but for
 // near-ties, as the standard library's own exp. The sigmoid needs it: adding 1 to a
 // large exp(-x) rounds again and would turn a one-ulp difference into four.
-PELORIN_AVX2_INLINE __m256 exp_accurate_avx2 (__m256 x)
+PELORIN_AVX2_INLINE __m256 exp8_accurate_avx2 (__m256 x)
 {
     // Past these the double result rounds to float zero or infinity anyway.
     const __m256 clamped = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-105.0f)), _mm256_set1_ps (89.0f));
-    const __m128 low = _mm256_cvtpd_ps (exp_double_avx2 (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
-    const __m128 high = _mm256_cvtpd_ps (exp_double_avx2 (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))));
+    const __m128 low = _mm256_cvtpd_ps (exp4d_avx2 (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+    const __m128 high = _mm256_cvtpd_ps (exp4d_avx2 (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))));
     const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
     return _mm256_blendv_ps (y, x, _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
 }
 
 // 1 / (exp(-x) + 1), the sigmoid as the activations define it.
-PELORIN_AVX2_INLINE __m256 sigmoid_avx2 (__m256 x)
+PELORIN_AVX2_INLINE __m256 sigmoid8_avx2 (__m256 x)
 {
     const __m256 one = _mm256_set1_ps (1.0f);
-    const __m256 e = exp_accurate_avx2 (_mm256_xor_ps (x, _mm256_set1_ps (-0.0f)));
+    const __m256 e = exp8_accurate_avx2 (_mm256_xor_ps (x, _mm256_set1_ps (-0.0f)));
     return _mm256_div_ps (one, _mm256_add_ps (e, one));
 }
 

@@ -1,10 +1,56 @@
 #include "Layer.h"
 
+#include "engine/activations/ActivationKinds.h"
+#include "engine/kernels/WideKernels.h"
+
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace nam::wavenet
 {
+namespace
+{
+// Blocks shorter than this run the frame-by-frame layer kernel when the layer allows it.
+// Measured on Zen 3: a block of one frame is bound by the chain from layer to layer,
+// which the frame kernel shortens; from two frames on the tiled passes are as fast or
+// faster, since their frames overlap.
+constexpr int frame_kernel_below = 2;
+
+// The activation as the frame kernel names it, when the kernel has it.
+std::optional<std::pair<kernels::FusedActivation, std::array<float, 4>>> fusedForm (const activations::Activation& activation)
+{
+    using namespace activations;
+    using Form = std::pair<kernels::FusedActivation, std::array<float, 4>>;
+    const auto* kind = &activation;
+    if (dynamic_cast<const ActivationTanh*> (kind))
+        return Form { kernels::FusedActivation::tanh, {} };
+    if (dynamic_cast<const ActivationSigmoid*> (kind))
+        return Form { kernels::FusedActivation::sigmoid, {} };
+    if (dynamic_cast<const ActivationSwish*> (kind))
+        return Form { kernels::FusedActivation::silu, {} };
+    if (dynamic_cast<const ActivationFastTanh*> (kind))
+        return Form { kernels::FusedActivation::fast_tanh, {} };
+    if (dynamic_cast<const ActivationSoftsign*> (kind))
+        return Form { kernels::FusedActivation::softsign, {} };
+    if (dynamic_cast<const ActivationReLU*> (kind))
+        return Form { kernels::FusedActivation::relu, {} };
+    if (const auto* leaky = dynamic_cast<const ActivationLeakyReLU*> (kind))
+        return Form { kernels::FusedActivation::leaky_relu, { leaky->get_negative_slope(), 0.0f, 0.0f, 0.0f } };
+    // One slope applies to every element whatever its index: a leaky ReLU.
+    if (const auto* prelu = dynamic_cast<const ActivationPReLU*> (kind); prelu && prelu->get_negative_slopes().size() == 1)
+        return Form { kernels::FusedActivation::leaky_relu, { prelu->get_negative_slopes()[0], 0.0f, 0.0f, 0.0f } };
+    if (dynamic_cast<const ActivationHardTanh*> (kind))
+        return Form { kernels::FusedActivation::hard_tanh, {} };
+    if (dynamic_cast<const ActivationHardSwish*> (kind))
+        return Form { kernels::FusedActivation::hard_swish, {} };
+    if (const auto* leaky = dynamic_cast<const ActivationLeakyHardTanh*> (kind))
+        return Form { kernels::FusedActivation::leaky_hard_tanh,
+                      { leaky->get_min_val(), leaky->get_max_val(), leaky->get_min_slope(), leaky->get_max_slope() } };
+    return std::nullopt;
+}
+} // namespace
 
 Layer::Layer (const LayerArrayParams& params, size_t index)
     : conv (params.channels, (params.gating_modes[index] == GatingMode::none ? 1 : 2) * params.bottleneck, params.kernel_sizes[index],
@@ -60,6 +106,23 @@ Layer::Layer (const LayerArrayParams& params, size_t index)
     films[activationPost] = make (params.activation_post_film, B, true);
     films[layer1x1Post] = make (params.layer1x1_post_film, channels, layer1x1 != nullptr);
     films[head1x1Post] = make (params.head1x1_post_film, params.head1x1.out_channels, head1x1 != nullptr);
+
+    fusedMixin = ! films[convPre] && ! films[convPost] && ! films[inputMixinPre] && ! films[inputMixinPost] && ! conv.uses_depthwise_form()
+                 && ! input_mixin.uses_depthwise_form();
+    fusedResidual = layer1x1 && ! layer1x1->uses_depthwise_form() && ! (gating_mode == GatingMode::blended && films[layer1x1Post]);
+
+    bool anyFilm = false;
+    for (const auto& block : films)
+        anyFilm = anyFilm || block != nullptr;
+    const auto form = activation ? fusedForm (*activation) : std::nullopt;
+    fusedActivation = form.has_value();
+    frameKernel = fusedMixin && fusedResidual && head_from_z && ! anyFilm && form && kernels::padded_rows (B) == kernels::padded_rows (channels)
+                  && channels <= kernels::layer_frames_max_rows;
+    if (form)
+    {
+        frameActivation = form->first;
+        frameParameters = form->second;
+    }
 }
 
 void Layer::set_weights (std::vector<float>::iterator& weights)
@@ -104,39 +167,53 @@ void Layer::set_max_buffer_size (int size)
             block->set_max_buffer_size (size);
 }
 
-void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& condition, Eigen::MatrixXf& head_inputs, int num_frames)
 {
     const int n = num_frames;
     const int B = bottleneck;
+    const auto* wide = kernels::wide_kernels();
 
-    if (auto* pre = film (convPre))
-    {
-        pre->process (input, condition, n);
-        conv.process (pre->get_output(), n);
-    }
+    if (wide != nullptr && frameKernel && n < frame_kernel_below)
+        return processFrames (*wide, input, condition, head_inputs, n);
+
+    if (wide != nullptr && fusedMixin)
+        convolveWithMixin (*wide, input, condition, n);
     else
-        conv.process (input, n);
-    auto& convOutput = conv.get_output();
-    if (auto* post = film (convPost))
-        post->process_in_place (convOutput, condition, n);
-
-    if (auto* pre = film (inputMixinPre))
     {
-        pre->process (condition, condition, n);
-        input_mixin.process (pre->get_output(), n);
-    }
-    else
-        input_mixin.process (condition, n);
-    auto& mixinOutput = input_mixin.get_output();
-    if (auto* post = film (inputMixinPost))
-        post->process_in_place (mixinOutput, condition, n);
+        if (auto* pre = film (convPre))
+        {
+            pre->process (input, condition, n);
+            conv.process (pre->get_output(), n);
+        }
+        else
+            conv.process (input, n);
+        auto& convOutput = conv.get_output();
+        if (auto* post = film (convPost))
+            post->process_in_place (convOutput, condition, n);
 
-    z.leftCols (n) = convOutput.leftCols (n) + mixinOutput.leftCols (n);
+        if (auto* pre = film (inputMixinPre))
+        {
+            pre->process (condition, condition, n);
+            input_mixin.process (pre->get_output(), n);
+        }
+        else
+            input_mixin.process (condition, n);
+        auto& mixinOutput = input_mixin.get_output();
+        if (auto* post = film (inputMixinPost))
+            post->process_in_place (mixinOutput, condition, n);
+
+        z.leftCols (n) = convOutput.leftCols (n) + mixinOutput.leftCols (n);
+    }
 
     if (auto* pre = film (activationPre))
         pre->process_in_place (z, condition, n);
 
-    if (gating_mode == GatingMode::none)
+    // Gating none without head1x1 or a FiLM after the activation: the head contribution
+    // is the activated z itself, added in the same pass.
+    const bool headAccumulated = wide != nullptr && head_from_z && fusedActivation && ! film (activationPost);
+    if (headAccumulated)
+        wide->activate_and_accumulate (frameActivation, frameParameters.data(), z.data(), static_cast<int64_t> (B) * n, head_inputs.data());
+    else if (gating_mode == GatingMode::none)
         activation->apply (z.data(), static_cast<int64_t> (B) * n);
     else if (gating_mode == GatingMode::gated)
         gating_activation->apply (z, n);
@@ -147,7 +224,10 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
     if (auto* post = film (activationPost))
         post->process_in_place (activated, condition, n);
 
-    if (layer1x1)
+    const bool residualFused = wide != nullptr && fusedResidual;
+    if (residualFused)
+        addLayer1x1ToInput (*wide, input, n);
+    else if (layer1x1)
     {
         layer1x1->process (activated, n);
         if (gating_mode == GatingMode::blended)
@@ -165,10 +245,73 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
     else if (gating_mode != GatingMode::none)
         output_head.leftCols (n) = activated.leftCols (n);
 
-    if (layer1x1)
-        output_next_layer.leftCols (n) = input.leftCols (n) + layer1x1->get_output().leftCols (n);
-    else
-        output_next_layer.leftCols (n) = input.leftCols (n);
+    if (! residualFused)
+    {
+        if (layer1x1)
+            output_next_layer.leftCols (n) = input.leftCols (n) + layer1x1->get_output().leftCols (n);
+        else
+            output_next_layer.leftCols (n) = input.leftCols (n);
+    }
+
+    if (! headAccumulated)
+        head_inputs.leftCols (n) += get_head_contribution().topRows (head_inputs.rows()).leftCols (n);
+}
+
+void Layer::processFrames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
+                           Eigen::MatrixXf& head_inputs, int num_frames)
+{
+    const int64_t position = conv.append_to_history (input, num_frames);
+    wide.layer_frames ({ .conv = { .main = conv.taps_at (position),
+                                   .extra = input_mixin.taps_over (condition.data(), condition.outerStride()),
+                                   .bias = conv.packed_bias(),
+                                   .addend = nullptr,
+                                   .addend_stride = 0,
+                                   .output = z.data(),
+                                   .output_stride = z.rows(),
+                                   .rows = bottleneck,
+                                   .padded_rows = kernels::padded_rows (bottleneck),
+                                   .frames = num_frames },
+                         .activation = frameActivation,
+                         .parameters = { frameParameters[0], frameParameters[1], frameParameters[2], frameParameters[3] },
+                         .head = head_inputs.data(),
+                         .head_stride = head_inputs.rows(),
+                         .layer1x1_weights = layer1x1->packed_matrix(),
+                         .layer1x1_bias = layer1x1->packed_bias(),
+                         .residual = input.data(),
+                         .residual_stride = input.outerStride(),
+                         .output = output_next_layer.data(),
+                         .output_stride = output_next_layer.rows(),
+                         .channels = channels });
+}
+
+void Layer::convolveWithMixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+{
+    const int64_t position = conv.append_to_history (input, num_frames);
+    const int rows = static_cast<int> (z.rows());
+    wide.pointwise_sum ({ .main = conv.taps_at (position),
+                          .extra = input_mixin.taps_over (condition.data(), condition.outerStride()),
+                          .bias = conv.packed_bias(),
+                          .addend = nullptr,
+                          .addend_stride = 0,
+                          .output = z.data(),
+                          .output_stride = z.rows(),
+                          .rows = rows,
+                          .padded_rows = kernels::padded_rows (rows),
+                          .frames = num_frames });
+}
+
+void Layer::addLayer1x1ToInput (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames)
+{
+    wide.pointwise_sum ({ .main = layer1x1->taps_over (z.data(), z.rows()),
+                          .extra = {},
+                          .bias = layer1x1->packed_bias(),
+                          .addend = input.data(),
+                          .addend_stride = input.outerStride(),
+                          .output = output_next_layer.data(),
+                          .output_stride = output_next_layer.rows(),
+                          .rows = channels,
+                          .padded_rows = kernels::padded_rows (channels),
+                          .frames = num_frames });
 }
 
 } // namespace nam::wavenet

@@ -10,7 +10,15 @@
 
 #include "engine/Conv1D.h"
 
+#include "engine/kernels/LayerFrames.h"
+
+#include <array>
 #include <memory>
+
+namespace nam::kernels
+{
+struct WideKernels;
+}
 
 namespace nam::wavenet
 {
@@ -26,8 +34,9 @@ public:
     size_t weight_count() const;
     void set_max_buffer_size (int size);
 
-    // Leaves the residual output and the head contribution for num_frames frames. [audio thread]
-    void process (const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    // Leaves the residual output for num_frames frames and adds the head contribution
+    // to head_inputs (the array's accumulator, its rows). [audio thread]
+    void process (const ConstMatrixRef& input, const ConstMatrixRef& condition, Eigen::MatrixXf& head_inputs, int num_frames);
 
     Eigen::MatrixXf& get_output_next_layer() { return output_next_layer; }
 
@@ -53,6 +62,15 @@ private:
 
     FiLM* film (FilmPosition position) { return films[position].get(); }
 
+    // The wide route: z = conv(input) + input_mixin(condition) in one pass, straight
+    // into z; and output_next_layer = input + layer1x1(z) in one pass.
+    void convolveWithMixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    void addLayer1x1ToInput (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames);
+
+    // The whole layer through the frame-by-frame kernel (kernels/LayerFrames.h).
+    void processFrames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
+                        Eigen::MatrixXf& head_inputs, int num_frames);
+
     Conv1D conv;
     Conv1x1 input_mixin;
     std::unique_ptr<Conv1x1> layer1x1;
@@ -71,6 +89,20 @@ private:
     int channels;
     int gateFactor;
     int headChannels;
+
+    // Whether the wide route applies: no FiLM block touches the convolution or the
+    // mixin and neither is depthwise; the layer1x1 is dense and not modulated before
+    // the residual sum.
+    bool fusedMixin = false;
+    bool fusedResidual = false;
+
+    // Whether the wide kernels can apply the activation themselves (fusedActivation,
+    // in the form frameActivation and frameParameters), and whether short blocks may
+    // run the frame kernel.
+    bool fusedActivation = false;
+    bool frameKernel = false;
+    kernels::FusedActivation frameActivation {};
+    std::array<float, 4> frameParameters {};
 };
 
 } // namespace nam::wavenet

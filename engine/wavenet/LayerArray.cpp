@@ -49,8 +49,7 @@ void LayerArray::process (const ConstMatrixRef& layer_input, const ConstMatrixRe
     const Eigen::MatrixXf* input = &rechannel.get_output();
     for (auto& layer : layers)
     {
-        layer.process (*input, condition, n);
-        head_inputs.leftCols (n) += layer.get_head_contribution().topRows (head_input_channels).leftCols (n);
+        layer.process (*input, condition, head_inputs, n);
         input = &layer.get_output_next_layer();
     }
 

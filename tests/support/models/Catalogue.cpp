@@ -4,9 +4,13 @@
 #include "models/ModelBuilder.h"
 #include "models/Random.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace testmodels
 {
@@ -428,9 +432,58 @@ std::vector<NamedModel> build()
     return b.take();
 }
 
+#if defined(PELORIN_TEST_MODEL_CACHE)
+// Building the catalogue runs the reference engine over every model (to normalise its
+// level), which each test process would otherwise repeat: ctest runs every test in a
+// process of its own. The first process writes the catalogue to the build folder (to a
+// temporary file renamed into place, so parallel processes never read half a file); the
+// build deletes the file whenever this library is rebuilt.
+std::vector<NamedModel> loadOrBuild()
+{
+    const std::filesystem::path cache (PELORIN_TEST_MODEL_CACHE);
+    {
+        std::ifstream in (cache);
+        if (in)
+        {
+            try
+            {
+                std::vector<NamedModel> entries;
+                for (const auto& item : json::parse (in))
+                    entries.push_back ({ item.at ("name").get<std::string>(), item.at ("model") });
+                if (! entries.empty())
+                    return entries;
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+    }
+
+    auto entries = build();
+    json all = json::array();
+    for (const auto& entry : entries)
+        all.push_back ({ { "name", entry.name }, { "model", entry.model } });
+    auto temporary = cache;
+    temporary += "." + std::to_string (static_cast<long> (::getpid())) + ".tmp";
+    {
+        std::ofstream out (temporary);
+        out << all.dump();
+    }
+    std::error_code ignored;
+    std::filesystem::rename (temporary, cache, ignored);
+    std::filesystem::remove (temporary, ignored);
+    return entries;
+}
+#else
+std::vector<NamedModel> loadOrBuild()
+{
+    return build();
+}
+#endif
+
 const std::vector<NamedModel>& cached()
 {
-    static const std::vector<NamedModel> entries = build();
+    static const std::vector<NamedModel> entries = loadOrBuild();
     return entries;
 }
 } // namespace

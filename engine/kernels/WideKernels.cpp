@@ -1,0 +1,89 @@
+#include "WideKernels.h"
+
+#include "Avx2Kernels.h"
+
+#include <atomic>
+
+namespace nam::kernels
+{
+namespace
+{
+const WideKernels* avx2_table()
+{
+#if PELORIN_HAS_AVX2_KERNELS
+    static const WideKernels table {
+        &pointwise_sum_avx2,
+        &layer_frames_avx2,
+        &activate_and_accumulate_avx2,
+        &copy_avx2,
+        &tanh_avx2,
+        &sigmoid_avx2,
+        &silu_avx2,
+        &fast_tanh_avx2,
+        &softsign_avx2,
+        &relu_avx2,
+        &leaky_relu_avx2,
+        &hard_tanh_avx2,
+        &hard_swish_avx2,
+        &leaky_hard_tanh_avx2,
+    };
+    return &table;
+#else
+    return nullptr;
+#endif
+}
+
+const WideKernels* table_for (KernelLevel level)
+{
+    return level == KernelLevel::avx2_fma ? avx2_table() : nullptr;
+}
+
+std::atomic<KernelLevel>& level_in_effect()
+{
+    static std::atomic<KernelLevel> level { detected_kernel_level() };
+    return level;
+}
+
+std::atomic<const WideKernels*>& kernels_in_effect()
+{
+    static std::atomic<const WideKernels*> kernels { table_for (level_in_effect().load()) };
+    return kernels;
+}
+// Detected while the library loads, so that no audio thread runs the detection or the
+// statics' first-use guards.
+const bool detectedAtLoad = (kernels_in_effect(), true);
+} // namespace
+
+KernelLevel detected_kernel_level()
+{
+    static const KernelLevel level = [] {
+#if PELORIN_HAS_AVX2_KERNELS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            return KernelLevel::avx2_fma;
+#endif
+        return KernelLevel::baseline;
+    }();
+    return level;
+}
+
+KernelLevel current_kernel_level()
+{
+    return level_in_effect().load();
+}
+
+KernelLevel set_kernel_level_for_testing (KernelLevel level)
+{
+    const KernelLevel allowed = level == KernelLevel::avx2_fma && detected_kernel_level() == KernelLevel::avx2_fma ? KernelLevel::avx2_fma
+                                                                                                                    : KernelLevel::baseline;
+    level_in_effect().store (allowed);
+    kernels_in_effect().store (table_for (allowed));
+    return allowed;
+}
+
+const WideKernels* wide_kernels()
+{
+    return kernels_in_effect().load (std::memory_order_relaxed);
+}
+
+} // namespace nam::kernels
