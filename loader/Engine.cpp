@@ -164,7 +164,9 @@ void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& n
 
     {
         const juce::ScopedLock scope (lock);
-        modelData = data;
+        // Copy-constructed: JUCE's copy assignment hands null pointers to memcpy when the
+        // block is empty (an emptied slot), which UBSan rejects.
+        modelData = juce::MemoryBlock (data);
         modelName = name;
         slimmableSize = size;
         requestGeneration = beginRequest();
@@ -321,7 +323,7 @@ void Engine::publishPreparedModel (const juce::MemoryBlock& data, const juce::St
         }
 
         if (&data != &modelData)
-            modelData = data;
+            modelData = juce::MemoryBlock (data);
 
         modelName = name;
         slimmableSize = size;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Pelorin and runs every test suite:
 #   1. the Release build with all tests;
-#   2. the engine, parser and loader tests under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. the engine, loader, state, rig and settings tests (every parser) under
+#      AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread
 cmake --build build-tsan -j "$jobs"

@@ -1,0 +1,187 @@
+// Speed of one complete rig: pedal model ("a2_3ch"), amp model ("a2_8ch", the A2 shape
+// with 8 channels) and a cab impulse response of 2048 samples, at 48 kHz in blocks of 64,
+// through the whole chain (gate, slots, post-EQ, mixes, gains). Two lighter runs show where
+// the time goes: the amp model alone, and the chain with empty slots.
+//
+// Counters: rtf = seconds of audio per second of processing (how many times faster than
+// real time), core_share = the share of one core the rig takes to keep up in real time
+// (1 / rtf), ns_per_sample.
+
+#include "models/Catalogue.h"
+#include "rig/ParameterLayout.h"
+#include "rig/Processor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
+class ParameterHost : public juce::AudioProcessor
+{
+public:
+    ParameterHost() : parameters (*this, nullptr, "Parameters", makeLayout()) {}
+
+    const juce::String getName() const override { return "RigBenchmark"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        auto list = Karvo::Pelorin::createParameterLayout();
+        return { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) };
+    }
+};
+
+juce::MemoryBlock catalogueBytes (const char* name)
+{
+    const auto text = testmodels::catalogueEntry (name).model.dump();
+    return { text.data(), text.size() };
+}
+
+// A decaying noise burst, like a short cabinet response.
+juce::MemoryBlock cabResponse()
+{
+    juce::AudioBuffer<float> response (1, 2048);
+    juce::Random random (7);
+
+    for (int n = 0; n < response.getNumSamples(); ++n)
+        response.setSample (0, n, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-n / 300.0f));
+
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 1, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+enum Assets
+{
+    fullRigAssets,
+    ampOnly,
+    emptySlots
+};
+
+void completeRig (benchmark::State& state, Assets assets)
+{
+    ParameterHost host;
+    Karvo::Pelorin::Processor rig (host.parameters);
+    rig.prepareToPlay (blockSize, sampleRate);
+
+    using Rig = Karvo::Pelorin::Processor;
+    const bool pedalAndCab = assets == fullRigAssets;
+    const bool amp = assets != emptySlots;
+
+    if (pedalAndCab)
+        rig.getModelAccess (Rig::pedal).loadModelData (catalogueBytes ("a2_3ch"), "pedal", -2.0);
+
+    if (amp)
+        rig.getModelAccess (Rig::amp).loadModelData (catalogueBytes ("a2_8ch"), "amp", -2.0);
+
+    const bool loaded = (! pedalAndCab || rig.getCabImpulseAccess().loadImpulseResponseData (cabResponse(), "cab", {}).success)
+                        && pumpUntil ([&] {
+                               return (! pedalAndCab || rig.getModelAccess (Rig::pedal).hasModel())
+                                   && (! amp || rig.getModelAccess (Rig::amp).hasModel()) && rig.isFullyLoaded();
+                           });
+
+    if (! loaded)
+    {
+        state.SkipWithError ("the rig's assets did not load");
+        return;
+    }
+
+    juce::AudioBuffer<double> block (1, blockSize);
+    double phase = 0.0;
+
+    const auto fill = [&] {
+        for (int n = 0; n < blockSize; ++n, phase += 0.0288)
+            block.setSample (0, n, 0.3 * std::sin (phase));
+    };
+
+    // Settle the response's cross-fade and the ramps before timing.
+    for (int b = 0; b < 2000; ++b)
+    {
+        fill();
+        rig.processBlock (block, true);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        fill();
+        rig.processBlock (block, true);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double samples = static_cast<double> (state.iterations()) * blockSize;
+    const double rtf = samples / sampleRate / seconds;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["rtf"] = rtf;
+    state.counters["core_share"] = 1.0 / rtf;
+    state.counters["ns_per_sample"] = seconds * 1e9 / samples;
+
+    rig.releaseResources();
+}
+
+BENCHMARK_CAPTURE (completeRig, full, fullRigAssets)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (completeRig, amp_only, ampOnly)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (completeRig, empty_slots, emptySlots)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+
+} // namespace
+
+// The loads report back through the message loop, which must outlive every run.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "plugin/WorkgroupToken.h"
+
+namespace Karvo::Pelorin::Trellis
+{
+
+void WorkgroupToken::reset() noexcept
+{
+    joined.leave();
+    joined.release();
+}
+
+} // namespace Karvo::Pelorin::Trellis

@@ -1,0 +1,528 @@
+#pragma once
+
+// One complete rig: three model slots (pedal, amp, cab) with their engines and loader
+// threads, two impulse-response slots (pedal, cab), the tuner this rig feeds, the signal
+// chain around them, the listeners on the rig's 19 parameters and the notifications to
+// the editor. The plug-in holds two rigs on one parameter tree, plays one and prepares the
+// other for asset changes.
+//
+// The rig is itself the access object of its amp model slot and of its cab impulse
+// response; three facets serve the pedal and cab model slots and the pedal impulse
+// response. Everything outside the audio path reaches the slots only through these.
+//
+// Threads. processBlock runs on the host's audio thread (or on the plug-in's real-time
+// worker); it allocates nothing, opens no file and takes no lock. Loads run on the three
+// loader threads, rebuilds on the engines' preparation and updater threads; their results
+// reach the message thread through calls posted behind a weak reference, so a destroyed
+// rig drops them. The parameter listener may run on any thread and only stores.
+//
+// Latency. A model slot delays its wet signal by its converter latency plus the latency
+// of the network itself, which the loader measures. The slot's delay-compensation offset
+// parameter is set to that measured latency when a load completes, and a user may raise
+// it. One figure serves everything: the slot compensates max(offset, measured latency)
+// on top of its converter latency (its engine's applied latency). The engine delays the
+// slot's dry signal by it, the alignment delays of the mixes and of the power switch add
+// it up, and the reported total counts it; an offset set to the measured latency is
+// therefore not counted twice, and an offset above it adds what it exceeds it by. Slots
+// without a model count their offset plus their impulse response's latency.
+
+#include "CabImpulseAccess.h"
+#include "LatencyAlignmentDelay.h"
+#include "LinearRamp.h"
+#include "ModelRecord.h"
+#include "NoiseGate.h"
+#include "PostEq.h"
+#include "RigAccessBases.h"
+#include "RigParameterCache.h"
+
+#include "loader/CabImpulseProcessor.h"
+#include "loader/Engine.h"
+#include "loader/LatestFileLoadCoordinator.h"
+#include "tuner/Processor.h"
+#include "ui/LevelMeterSource.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Karvo::Pelorin
+{
+
+class Processor : public AmpModelAccessBase,
+                  public CabImpulseAccessBase,
+                  public juce::AudioProcessorValueTreeState::Listener,
+                  public juce::AsyncUpdater,
+                  public juce::Timer
+{
+public:
+    using Access = Karvo::NeuralAmpLoader::Access;
+    using Engine = Karvo::NeuralAmpLoader::Engine;
+    using ModelLoader = LatestFileLoadCoordinator<Karvo::NeuralAmpLoader::ResamplingNamDSP>;
+    using ModelListener = Access::Listener;
+    using ImpulseListener = CabImpulseAccess::Listener;
+
+    // Per-slot selections map 2 to the cab, 1 to the pedal and anything else to the amp.
+    enum ModelSlot : int
+    {
+        amp = 0,
+        pedal = 1,
+        cab = 2
+    };
+
+    // The largest delay-compensation offset a parameter holds.
+    static constexpr int maximumPdcOffsetSamples = 50000;
+    // How long the offsets must stay unchanged before the latency is reported.
+    static constexpr int pdcQuietTimeMs = 150;
+    static constexpr int pdcTimerIntervalMs = 50;
+
+    //==============================================================================
+    // The facets: each forwards every operation to the rig with its slot.
+    class PedalModelAccess : public Access
+    {
+    public:
+        explicit PedalModelAccess (Processor& owner) : rig (owner) {}
+        void loadModelFile (const juce::File& file, double size) override { rig.loadModelFromFile (pedal, file, size); }
+        void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { rig.loadModelFromData (pedal, data, name, size); }
+        void clearModel() override { rig.clearModel (pedal); }
+        void saveCurrentModelToFile() override { rig.saveCurrentModelToFile (pedal); }
+        CurrentModel getCurrentModel() override { return rig.currentModelOf (pedal); }
+        bool hasModel() override { return rig.slotHasModel (pedal); }
+        bool isLoading() override { return rig.slotIsLoading (pedal); }
+        bool isModelFlagged() override { return rig.slotIsModelFlagged (pedal); }
+        double getModelSampleRate() override { return rig.slotModelSampleRate (pedal); }
+        int getLatencyCapacitySamples() override { return rig.slotLatencyCapacity (pedal); }
+        int getModelLatencySamples() override { return rig.slotModelLatency (pedal); }
+        int getPdcOffsetSamples (bool) override { return rig.slotPdcOffset (pedal); }
+        int getPdcEstimateSamples() override { return rig.slotPdcEstimate (pedal); }
+        bool isResampling() override { return rig.slotIsResampling (pedal); }
+        void applyPdcEstimate() override { rig.applySlotPdcEstimate (pedal); }
+        int getAppliedPdcOffsetSamples() override { return rig.slotPdcOffset (pedal); }
+        int getTotalLatencySamples() override { return rig.slotTotalLatency (pedal); }
+        float getSlimmableSizePercent() override { return rig.slotSlimmableSizePercent (pedal); }
+        bool wasRestoredFromState() override { return rig.restoredFromState[pedal].load(); }
+        void addListener (Listener* listener) override { rig.addModelListener (pedal, listener); }
+        void removeListener (Listener* listener) override { rig.removeModelListener (pedal, listener); }
+
+    private:
+        Processor& rig;
+    };
+
+    class CabModelAccess : public Access
+    {
+    public:
+        explicit CabModelAccess (Processor& owner) : rig (owner) {}
+        void loadModelFile (const juce::File& file, double size) override { rig.loadModelFromFile (cab, file, size); }
+        void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { rig.loadModelFromData (cab, data, name, size); }
+        void clearModel() override { rig.clearModel (cab); }
+        void saveCurrentModelToFile() override { rig.saveCurrentModelToFile (cab); }
+        CurrentModel getCurrentModel() override { return rig.currentModelOf (cab); }
+        bool hasModel() override { return rig.slotHasModel (cab); }
+        bool isLoading() override { return rig.slotIsLoading (cab); }
+        bool isModelFlagged() override { return rig.slotIsModelFlagged (cab); }
+        double getModelSampleRate() override { return rig.slotModelSampleRate (cab); }
+        int getLatencyCapacitySamples() override { return rig.slotLatencyCapacity (cab); }
+        int getModelLatencySamples() override { return rig.slotModelLatency (cab); }
+        int getPdcOffsetSamples (bool) override { return rig.slotPdcOffset (cab); }
+        int getPdcEstimateSamples() override { return rig.slotPdcEstimate (cab); }
+        bool isResampling() override { return rig.slotIsResampling (cab); }
+        void applyPdcEstimate() override { rig.applySlotPdcEstimate (cab); }
+        int getAppliedPdcOffsetSamples() override { return rig.slotPdcOffset (cab); }
+        int getTotalLatencySamples() override { return rig.slotTotalLatency (cab); }
+        float getSlimmableSizePercent() override { return rig.slotSlimmableSizePercent (cab); }
+        bool wasRestoredFromState() override { return rig.restoredFromState[cab].load(); }
+        void addListener (Listener* listener) override { rig.addModelListener (cab, listener); }
+        void removeListener (Listener* listener) override { rig.removeModelListener (cab, listener); }
+
+    private:
+        Processor& rig;
+    };
+
+    class PedalImpulseAccess : public CabImpulseAccess
+    {
+    public:
+        explicit PedalImpulseAccess (Processor& owner) : rig (owner) {}
+        LoadResult loadImpulseResponseFile (const juce::File& file) override { return rig.loadImpulseFile (pedal, file); }
+        LoadResult loadImpulseResponseData (const juce::MemoryBlock& data, const juce::String& name, const juce::File& sourceFile) override
+        {
+            return rig.loadImpulseData (pedal, data, name, sourceFile);
+        }
+        LoadResult checkImpulseResponseFile (const juce::File& file) override { return rig.pedalImpulse.canDecodeFile (file); }
+        LoadResult checkImpulseResponseData (const juce::MemoryBlock& data) override { return rig.pedalImpulse.canDecodeData (data); }
+        void clearImpulseResponse() override { rig.clearImpulse (pedal); }
+        CurrentImpulseResponse getCurrentImpulseResponse() override { return rig.pedalImpulse.getCurrentImpulseResponse(); }
+        bool hasImpulseResponse() override { return rig.pedalImpulse.holdsImpulseResponse(); }
+        bool wasRestoredFromState() override { return rig.restoredFromState[pedalImpulseFlag].load(); }
+        void addListener (Listener* listener) override { rig.addImpulseListener (pedal, listener); }
+        void removeListener (Listener* listener) override { rig.removeImpulseListener (pedal, listener); }
+
+    private:
+        Processor& rig;
+    };
+
+    //==============================================================================
+    // Builds the slots and starts their loader and preparation threads; the tuner thread
+    // is not started and no audio is prepared. [message thread]
+    explicit Processor (juce::AudioProcessorValueTreeState& parameters);
+
+    // Stops the timer, the listeners and every thread, then releases the slots. [message thread]
+    ~Processor() override;
+
+    // The access objects the plug-in hands out: the rig itself serves the amp model slot
+    // and the cab impulse response.
+    Access& getModelAccess (ModelSlot slot) noexcept;
+    CabImpulseAccess& getPedalImpulseAccess() noexcept { return pedalImpulseAccess; }
+    CabImpulseAccess& getCabImpulseAccess() noexcept { return *this; }
+
+    //==============================================================================
+    // Audio path.
+
+    // Sizes and prepares everything for the block size and rate; starts the tuner thread
+    // when this rig owns it. [not the audio thread, audio stopped]
+    void prepareToPlay (int blockSize, double sampleRate);
+
+    // Every smoothed value of the chain jumps to the current parameters; call before the
+    // rig is faded in. [not the audio thread, this rig not processing]
+    void refreshFromParameters() noexcept;
+
+    // Cancels the loads, resets the chain and stops the owned tuner thread. [audio stopped]
+    void releaseResources();
+
+    // Cancels every pending load and clears the load records and pending flags; the models
+    // that play stay. [not the audio thread]
+    void resetLoaders() noexcept;
+
+    // Processes the block in place. A block longer than the prepared size comes back
+    // untouched. feedTuner: this rig's input goes to the tuner. [audio thread]
+    void processBlock (juce::AudioBuffer<double>& buffer, bool feedTuner) noexcept;
+
+    //==============================================================================
+    // Model slots.
+
+    // Starts loading a ".nam" file into the slot (size: 0..1, -1 from `lite`, -2 none). [message thread]
+    void loadModelFromFile (ModelSlot slot, const juce::File& file, double slimmableSize);
+    // The same for bytes held in memory under a display name. [message thread]
+    void loadModelFromData (ModelSlot slot, const juce::MemoryBlock& data, const juce::String& name, double slimmableSize);
+    // Empties the slot; a slot that held a model gets its offset parameter set to 0. [message thread]
+    void clearModel (ModelSlot slot);
+    // Opens an asynchronous save dialog for the slot's model bytes. [message thread]
+    void saveCurrentModelToFile (ModelSlot slot);
+    // Writes the slot's model bytes as the whole content of the file; false when there are
+    // none or the file cannot be written. [message thread]
+    bool writeCurrentModelToFile (ModelSlot slot, const juce::File& file);
+    // Reloads a slimmable slot at the size the `lite` parameter asks for. [message thread]
+    void reloadSlot (ModelSlot slot);
+
+    //==============================================================================
+    // Parameters, delay compensation and latency.
+
+    // Reads every parameter into the cache and pushes the slots' compensation into the
+    // engines. [not the audio thread]
+    void syncParametersFromState();
+
+    // Sets the slot's offset parameter to samples clamped to 0..50000 and reports the new
+    // latency; off the message thread the work is posted there. [any thread]
+    void setPdcOffsetSamplesAsync (ModelSlot slot, int samples);
+
+    // The total latency of the rig in samples, computed now. [any thread but the audio thread]
+    int getLatencySamples() const;
+
+    // Recomputes and reports the latency at once (nothing while suspended). [message thread]
+    void updateLatency();
+
+    // No loader, engine or impulse response busy. [any thread]
+    bool isFullyLoaded() const;
+    // A load of this rig failed (a loader, an engine, an impulse response, a restore). [any thread]
+    bool hasLoadFailure() const;
+
+    // While suspended the latency is neither recomputed nor reported. [message thread]
+    void setLatencySuspended (bool shouldBeSuspended) noexcept { latencySuspended.store (shouldBeSuspended); }
+    bool isLatencySuspended() const noexcept { return latencySuspended.load(); }
+    // Drops a delay-compensation change waiting for its quiet time. [message thread]
+    void cancelPendingPdcChange();
+    bool isPdcChangePending() const noexcept { return pdcDirty.load(); }
+
+    // With the flag set, processBlock trusts the cache; clear, it reads every parameter
+    // at the start of each block. [any thread]
+    void setParametersSynced (bool synced) noexcept { parametersSynced.store (synced); }
+    bool areParametersSynced() const noexcept { return parametersSynced.load(); }
+    // While set, the resync of a latency report is skipped. [message thread]
+    void setParameterSyncSuppressed (bool suppressed) noexcept { parameterSyncSuppressed.store (suppressed); }
+    // While set, parameter changes reach neither the cache nor the rig's reactions (offset
+    // debounce, `lite` reload): the plug-in replaces the whole tree under it and decides
+    // itself when each rig reads the new values. [any thread]
+    void setParameterListenerMuted (bool muted) noexcept { parameterListenerMuted.store (muted); }
+
+    // Called with the new total whenever a latency computation changes it, on the thread
+    // that computed it (the message thread or a model loader thread).
+    std::function<void (int totalLatencySamples)> onLatencyChanged;
+    // When set, a change of `lite` calls only this (the plug-in rebuilds the assets itself).
+    std::function<void()> onLiteChanged;
+
+    //==============================================================================
+    // State.
+
+    // Appends the rig's children (models, impulse responses, tuner reference) to parent. [any thread]
+    void getState (juce::ValueTree& parent);
+
+    // Some model slot was last asked to load a file whose bytes its loader has not read
+    // yet, so getState cannot write that model. [any thread]
+    bool hasFileLoadWithoutBytes() const;
+
+    // Rebuilds the slots from the children of state; a "PluginState" tree is a full restore
+    // (missing slots are cleared), any other tree only restores the slots it names.
+    // applyImmediately: the rig plays; restoreTuner: also read the tuner's reference. [message thread]
+    void setState (const juce::ValueTree& state, bool applyImmediately, bool restoreTuner);
+
+    //==============================================================================
+    // Tuner, mute and meters.
+
+    // The tuner this rig feeds and saves. [any thread]
+    Karvo::Tuner::Processor& getTuner() noexcept { return *tunerInUse; }
+    // Makes this rig feed the owner's tuner, which only the owner prepares, starts and
+    // stops. [message thread, before prepareToPlay]
+    void useTunerOf (Processor& owner) noexcept;
+    bool ownsTuner() const noexcept { return ownsTunerThread; }
+
+    // Ramps the rig's output to silence (true) or back over 20 ms. [any thread]
+    void setOutputMuted (bool muted) noexcept { outputMuted.store (muted); }
+    bool isOutputMuted() const noexcept { return outputMuted.load(); }
+
+    // Peaks of the gated input after the input gain (the raw input while powered off).
+    LevelMeterSource& getInputMeter() noexcept { return inputMeter; }
+
+    // The processing load of a model slot's engine, in percent. [any thread]
+    double getSlotLoadPercent (ModelSlot slot) const;
+
+    //==============================================================================
+    // Access of the amp model slot (the rig itself).
+    void loadModelFile (const juce::File& file, double size) override { loadModelFromFile (amp, file, size); }
+    void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { loadModelFromData (amp, data, name, size); }
+    void clearModel() override { clearModel (amp); }
+    void saveCurrentModelToFile() override { saveCurrentModelToFile (amp); }
+    CurrentModel getCurrentModel() override { return currentModelOf (amp); }
+    bool hasModel() override { return slotHasModel (amp); }
+    bool isLoading() override { return slotIsLoading (amp); }
+    bool isModelFlagged() override;
+    double getModelSampleRate() override { return slotModelSampleRate (amp); }
+    int getLatencyCapacitySamples() override { return slotLatencyCapacity (amp); }
+    int getModelLatencySamples() override { return slotModelLatency (amp); }
+    int getPdcOffsetSamples (bool) override { return slotPdcOffset (amp); }
+    int getPdcEstimateSamples() override { return slotPdcEstimate (amp); }
+    bool isResampling() override { return slotIsResampling (amp); }
+    void applyPdcEstimate() override { applySlotPdcEstimate (amp); }
+    int getAppliedPdcOffsetSamples() override { return slotPdcOffset (amp); }
+    int getTotalLatencySamples() override { return slotTotalLatency (amp); }
+    float getSlimmableSizePercent() override { return slotSlimmableSizePercent (amp); }
+    void addListener (ModelListener* listener) override { addModelListener (amp, listener); }
+    void removeListener (ModelListener* listener) override { removeModelListener (amp, listener); }
+
+    // Access of the cab impulse response (the rig itself).
+    LoadResult loadImpulseResponseFile (const juce::File& file) override { return loadImpulseFile (cab, file); }
+    LoadResult loadImpulseResponseData (const juce::MemoryBlock& data, const juce::String& name, const juce::File& sourceFile) override
+    {
+        return loadImpulseData (cab, data, name, sourceFile);
+    }
+    LoadResult checkImpulseResponseFile (const juce::File& file) override { return cabImpulse.canDecodeFile (file); }
+    LoadResult checkImpulseResponseData (const juce::MemoryBlock& data) override { return cabImpulse.canDecodeData (data); }
+    void clearImpulseResponse() override { clearImpulse (cab); }
+    CurrentImpulseResponse getCurrentImpulseResponse() override { return cabImpulse.getCurrentImpulseResponse(); }
+    bool hasImpulseResponse() override { return cabImpulse.holdsImpulseResponse(); }
+    void addListener (ImpulseListener* listener) override { addImpulseListener (cab, listener); }
+    void removeListener (ImpulseListener* listener) override { removeImpulseListener (cab, listener); }
+
+    // Parameter listener, asynchronous update and delay-compensation timer.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // The 15 parameters of the rig's fixed listener list, in order.
+    static const std::array<juce::String, 15>& parameterIdList();
+
+private:
+    // Indices of the restored-from-state flags beyond the three model slots.
+    static constexpr int pedalImpulseFlag = 3;
+    static constexpr int cabImpulseFlag = 4;
+
+    static int indexOf (ModelSlot slot) noexcept { return slot == cab ? 2 : (slot == pedal ? 1 : 0); }
+
+    bool ampModelWasRestoredFromState() override { return restoredFromState[amp].load(); }
+    bool cabImpulseWasRestoredFromState() override { return restoredFromState[cabImpulseFlag].load(); }
+
+    Engine& engineFor (ModelSlot slot) noexcept;
+    const Engine& engineFor (ModelSlot slot) const noexcept;
+    ModelLoader& loaderFor (ModelSlot slot) noexcept;
+    const ModelLoader& loaderFor (ModelSlot slot) const noexcept;
+    Access& accessFor (ModelSlot slot) noexcept { return getModelAccess (slot); }
+    juce::ListenerList<ModelListener>& modelListenersFor (ModelSlot slot) noexcept;
+    CabImpulseProcessor& impulseFor (ModelSlot slot) noexcept { return slot == pedal ? pedalImpulse : cabImpulse; }
+    const CabImpulseProcessor& impulseFor (ModelSlot slot) const noexcept { return slot == pedal ? pedalImpulse : cabImpulse; }
+    juce::ListenerList<ImpulseListener>& impulseListenersFor (ModelSlot slot) noexcept { return slot == pedal ? pedalImpulseListeners : cabImpulseListeners; }
+    CabImpulseAccess& impulseAccessFor (ModelSlot slot) noexcept;
+    const juce::String& offsetParameterId (ModelSlot slot) const noexcept;
+    int cachedOffset (ModelSlot slot) const noexcept;
+
+    // Construction helpers.
+    void installEngineCallback (ModelSlot slot);
+    void installLoaderCallbacks (ModelSlot slot);
+
+    // Slot callbacks (see Processor.cpp).
+    void engineStateChanged (ModelSlot slot, bool latencyChanged);
+    void handleEngineChange (ModelSlot slot, bool latencyChanged);
+    std::unique_ptr<Karvo::NeuralAmpLoader::ResamplingNamDSP> buildModel (ModelSlot slot, const ModelLoader::LoadedFile& file);
+    void completeModelLoad (ModelSlot slot, ModelLoader::LoadedFile&& file,
+                            std::unique_ptr<Karvo::NeuralAmpLoader::ResamplingNamDSP> model);
+    void loaderBusyChanged (ModelSlot slot, bool busy);
+    void fillRecordFromRequest (ModelSlot slot, const ModelLoader::LoadedFile& file);
+
+    // Model slot queries.
+    CurrentModel currentModelOf (ModelSlot slot);
+    bool slotHasModel (ModelSlot slot) const noexcept;
+    bool slotIsLoading (ModelSlot slot) const noexcept;
+    bool slotIsModelFlagged (ModelSlot slot) const;
+    double slotModelSampleRate (ModelSlot slot) const;
+    int slotLatencyCapacity (ModelSlot slot) const;
+    int slotModelLatency (ModelSlot slot) const;
+    int slotPdcOffset (ModelSlot slot) const noexcept { return cachedOffset (slot); }
+    int slotPdcEstimate (ModelSlot slot) const;
+    bool slotIsResampling (ModelSlot slot) const;
+    void applySlotPdcEstimate (ModelSlot slot);
+    int slotTotalLatency (ModelSlot slot) const noexcept;
+    float slotSlimmableSizePercent (ModelSlot slot) const;
+    void addModelListener (ModelSlot slot, ModelListener* listener);
+    void removeModelListener (ModelSlot slot, ModelListener* listener);
+
+    // Model slot helpers.
+    struct SizeChoice
+    {
+        double size;
+        bool usesLite;
+    };
+    SizeChoice chooseSize (double requestedSize, const juce::String& modelText) const;
+    bool liteAsksForSmall() const;
+    void clearModelRecord (ModelSlot slot);
+    void notifyModelListeners (ModelSlot slot, bool withLatency);
+    void deliverModelNotification (ModelSlot slot, bool withLatency);
+    void refreshShownModel (ModelSlot slot);
+
+    // Impulse-response slots.
+    LoadResult loadImpulseFile (ModelSlot slot, const juce::File& file);
+    LoadResult loadImpulseData (ModelSlot slot, const juce::MemoryBlock& data, const juce::String& name,
+                                const juce::File& sourceFile);
+    void clearImpulse (ModelSlot slot);
+    void addImpulseListener (ModelSlot slot, ImpulseListener* listener);
+    void removeImpulseListener (ModelSlot slot, ImpulseListener* listener);
+    void notifyImpulseListeners (ModelSlot slot);
+    void deliverImpulseNotification (ModelSlot slot);
+
+    // Latency.
+    // The compensation a model slot applies beyond its converter: max(offset, measured
+    // model latency), the latency limited to 0..50000.
+    int compensationFor (ModelSlot slot, int offset) const;
+    // Pushes each engine's compensation; true when an engine's applied latency changed.
+    bool applyEngineCompensation();
+    // The total as the chain counts it: applied latencies of the slots that hold models,
+    // offset plus impulse-response latency of the others.
+    int computeTotalLatency() const noexcept;
+    // The alignment delay of the chain's dry paths: applied latencies and impulse-response
+    // latencies, without the offsets of slots that hold no model.
+    int alignmentLatency() const noexcept;
+    static int impulseLatency (const CabImpulseProcessor&) noexcept;
+    // Clears the dirty flag, resyncs, stores the total and reports a change. [not the audio thread]
+    void recomputeAndReportLatency();
+    // The same, without the resync: only the total. [not the audio thread]
+    void storeAndReportTotal (int previousTotal);
+    void setPdcOffsetSamples (ModelSlot slot, int samples);
+    void readParameterCache() noexcept;
+
+    // Chain helpers.
+    void renderNamSlot (juce::AudioBuffer<double>& buffer, Engine& engine, LatencyAlignmentDelay& delay, bool bypassed,
+                        int latencySamples, float gainDb, float mixPercent) noexcept;
+    void renderImpulseSlot (juce::AudioBuffer<double>& buffer, CabImpulseProcessor& impulse, LatencyAlignmentDelay& delay,
+                            double wet, float gainDb) noexcept;
+    void runEngine (Engine& engine, juce::AudioBuffer<double>& slotView, double mix, double gain) noexcept;
+    void applyMuteRamp (juce::AudioBuffer<double>& buffer) noexcept;
+    void meterRawInput (const juce::AudioBuffer<double>& buffer) noexcept;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& parameters;
+    PedalModelAccess pedalModelAccess { *this };
+    CabModelAccess cabModelAccess { *this };
+    PedalImpulseAccess pedalImpulseAccess { *this };
+    double currentSampleRate = 44100.0;
+
+    LatencyAlignmentDelay powerDelay, mixDelay, pedalDelay, ampDelay, cabDelay;
+
+    // The engines call back on their own threads until they are destroyed; the destructor
+    // closes this gate (write lock) before anything those calls touch goes, and the gate
+    // itself is declared before the engines so that it outlives them.
+    juce::ReadWriteLock callbackGate;
+    bool callbacksOpen = true;
+
+    Engine ampEngine, pedalEngine, cabEngine;
+    ModelLoader ampModelLoader { "NAM Model Loader" };
+    ModelLoader pedalModelLoader { "Pedal NAM Model Loader" };
+    ModelLoader cabModelLoader { "Cab NAM Model Loader" };
+    CabImpulseProcessor pedalImpulse { "PedalImpulseLoader" };
+    CabImpulseProcessor cabImpulse { "CabImpulseLoader" };
+
+    // Chain state.
+    NoiseGate noiseGate;
+    PostEq postEq;
+    LevelMeterSource inputMeter;
+    LinearRamp inputGain { 1.0 }, outputGain { 1.0 }, muteGain { 1.0 };
+    juce::AudioBuffer<double> slotBuffer;
+    juce::MidiBuffer noMidi;
+    int maxBlockSize = 0;
+    std::atomic<bool> outputMuted { false };
+
+    Karvo::Tuner::Processor tuner;
+    Karvo::Tuner::Processor* tunerInUse = &tuner;
+    bool ownsTunerThread = true;
+
+    // Parameters and latency.
+    RigParameterCache cache;
+    std::array<std::atomic<float>*, 19> rawParameters {};
+    std::atomic<bool> parametersSynced { false };
+    std::atomic<bool> parameterSyncSuppressed { false };
+    std::atomic<bool> parameterListenerMuted { false };
+    std::atomic<int> totalLatencySamples { 0 };
+    std::atomic<bool> pdcDirty { false };
+    std::atomic<bool> latencySuspended { false };
+    std::atomic<juce::uint32> lastPdcChangeMs { 0 };
+    std::atomic<bool> engineLatencyRefreshPending { false };
+    // Serialises the compensation pushes and the latency computations of the message
+    // thread and the loader threads. Never taken on the audio thread.
+    juce::CriticalSection latencyLock;
+
+    // Per slot (amp, pedal, cab).
+    std::array<std::atomic<bool>, 3> reloadPending {};
+    std::array<std::atomic<bool>, 3> usesLiteParameter {};
+    std::array<std::atomic<bool>, 3> autoPdcEstimatePending {};
+    // amp, pedal and cab models, then pedal and cab impulse responses.
+    std::array<std::atomic<bool>, 5> restoredFromState {};
+    std::atomic<bool> impulseRestoreFailed { false };
+
+    juce::CriticalSection modelRecordLock;
+    std::array<ModelRecord, 3> modelRecords;
+
+    // What getCurrentModel hands out: message-thread copies of the engines' name and
+    // bytes, so that the references stay put while a loader thread installs a model.
+    std::array<juce::String, 3> shownModelNames;
+    std::array<juce::MemoryBlock, 3> shownModelData;
+
+    juce::ListenerList<ModelListener> ampModelListeners, pedalModelListeners, cabModelListeners;
+    juce::ListenerList<ImpulseListener> pedalImpulseListeners, cabImpulseListeners;
+    std::array<std::unique_ptr<juce::FileChooser>, 3> fileChoosers;
+
+    // Taken once in the constructor: copies are made on any thread.
+    juce::WeakReference<Processor> selfReference;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Processor)
+    JUCE_DECLARE_NON_COPYABLE (Processor)
+};
+
+} // namespace Karvo::Pelorin
