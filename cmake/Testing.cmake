@@ -5,10 +5,16 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# Every test process gets a temporary folder of its own (see PrivateTempDirectory.cpp).
+if(NOT TARGET pelorin_private_temp_directory)
+    add_library(pelorin_private_temp_directory OBJECT
+        ${PROJECT_SOURCE_DIR}/tests/support/tempdir/PrivateTempDirectory.cpp)
+endif()
+
 function(pelorin_add_test)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pelorin_private_temp_directory GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${ARG_NAME}_TESTS)

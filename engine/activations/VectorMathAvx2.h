@@ -10,14 +10,17 @@
 //
 // Accuracy, checked over every float (NaN and the infinities included): exp8_avx2 is
 // within 1 ulp of std::exp and tanh8_avx2 within 2 ulp of std::tanh. sigmoid8_avx2 uses
-// a correctly rounded exp and then the activation's own float steps, 1 / (e + 1); it is
-// within 2 ulp of that formula on std::exp except where e + 1 rounds again (x below
-// -16.6, results below 6e-8) and std::exp itself is not correctly rounded, where it is
-// within 4 ulp. tests/engine/ActivationKernelTest.cpp sweeps a dense subset.
+// a correctly rounded exp and then the activation's own float steps, 1 / (e + 1), which
+// keeps it within 2 ulp of that formula on std::exp down to x = -16.6. Below that e + 1
+// rounds a second time and would amplify std::exp's own rounding to 4 ulp, so lanes
+// below sigmoid_exact_below take the formula itself on std::exp: within 2 ulp over the
+// whole float range. tests/engine/ActivationKernelTest.cpp sweeps a dense subset.
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 #include <immintrin.h>
+
+#include <cmath>
 
 #define PELORIN_AVX2_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
 
@@ -141,12 +144,36 @@ PELORIN_AVX2_INLINE __m256 exp8_accurate_avx2 (__m256 x)
     return _mm256_blendv_ps (y, x, _mm256_cmp_ps (x, x, _CMP_UNORD_Q));
 }
 
+// Below this the vector sigmoid hands its lanes to the scalar formula (a little above
+// the -16.6 where exp(-x) + 1 starts to round twice).
+constexpr float sigmoid_exact_below = -16.0f;
+
+// The sigmoid's own formula on std::exp for the lanes set in mask (sigmoid results below
+// 1.2e-7, which real signals almost never reach). Out of line, compiled for the baseline
+// like the portable loop, so that the vector code keeps its registers.
+__attribute__ ((noinline, cold)) inline void sigmoid_lanes_by_formula (const float* x, float* y, int mask)
+{
+    for (int lane = 0; lane < 8; ++lane)
+        if ((mask >> lane) & 1)
+            y[lane] = 1.0f / (std::exp (-x[lane]) + 1.0f);
+}
+
 // 1 / (exp(-x) + 1), the sigmoid as the activations define it.
 PELORIN_AVX2_INLINE __m256 sigmoid8_avx2 (__m256 x)
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 e = exp8_accurate_avx2 (_mm256_xor_ps (x, _mm256_set1_ps (-0.0f)));
-    return _mm256_div_ps (one, _mm256_add_ps (e, one));
+    __m256 y = _mm256_div_ps (one, _mm256_add_ps (e, one));
+    const int farBelow = _mm256_movemask_ps (_mm256_cmp_ps (x, _mm256_set1_ps (sigmoid_exact_below), _CMP_LT_OQ));
+    if (__builtin_expect (farBelow != 0, 0))
+    {
+        alignas (32) float lanesX[8], lanesY[8];
+        _mm256_store_ps (lanesX, x);
+        _mm256_store_ps (lanesY, y);
+        sigmoid_lanes_by_formula (lanesX, lanesY, farBelow);
+        y = _mm256_load_ps (lanesY);
+    }
+    return y;
 }
 
 } // namespace

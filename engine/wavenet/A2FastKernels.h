@@ -1,16 +1,24 @@
 #pragma once
 
 // The inner kernels of the A2 fast model: what they read and write, shared by the
-// portable and the AVX2/FMA variants (A2FastKernelsPortable.h, A2FastKernelsAvx2.h).
-// Private to A2FastModel.cpp, hence the unnamed namespace.
+// portable and the AVX2/FMA variants (A2FastKernelsPortable.h, A2FastKernelsAvx2.h,
+// A2FrameKernelsAvx2.h). Private to A2FastModel.cpp, hence the unnamed namespace.
 //
-// Layout. Every block buffer and every history is planar: one row of floats per
-// channel, frames contiguous along the row, rows a fixed stride apart. A kernel thus
-// multiplies a weight (broadcast) by eight consecutive frames of one channel, which
-// keeps the FMA units busy even for three channels and loads every frame once per
-// tap. Kernels work on whole groups of frames (at most kernel_frame_group): the block
-// buffers and histories carry padding for the frames past the block's end, whose
-// results are never read back. Blocks too short for that run frame by frame.
+// Layouts. Two ways of laying out a run of ch-channel frames serve the two widths:
+//
+// - planar (three channels): one row of floats per channel, frames contiguous along the
+//   row, rows a fixed stride apart. A kernel multiplies a broadcast weight by eight
+//   consecutive frames of one channel, which keeps the FMA lanes full with only three
+//   channels. The head of both widths uses it too.
+// - frame-major (eight channels): the eight channels of one frame together, frame after
+//   frame. A frame then fills one vector of output channels, so a kernel multiplies a
+//   weight column by one broadcast history value, twelve frames side by side; and one
+//   frame of a history is one 32-byte load, what a single frame needs (planar, it would
+//   spread over eight cache lines).
+//
+// Planar block kernels work on whole groups of frames (at most kernel_frame_group): the
+// planar block buffers and histories carry padding for the frames past the block's end,
+// whose results are never read back. Frame-major kernels work on exact frame counts.
 
 #include <cstddef>
 
@@ -19,7 +27,7 @@ namespace nam::wavenet::a2_fast
 namespace
 {
 
-// Frames per vector group; the buffers are padded to a multiple of it.
+// Frames per vector group of the planar kernels; planar buffers are padded to a multiple of it.
 constexpr int kernel_frame_group = 8;
 
 constexpr int round_up_to_group (int frames)
@@ -31,7 +39,18 @@ constexpr float leaky_relu_slope = 0.01f;
 
 constexpr int max_kernel_size = 15;
 
-// One layer's dilated convolution with its mixin, activation and head accumulation:
+constexpr int head_kernel_size = 16;
+
+// Whether the histories of CH channels are planar (true) or frame-major.
+template <int CH>
+constexpr bool planar_layout = CH < 8;
+
+// Floats per frame of a frame-major buffer, and lanes of the single-frame path's weight
+// columns: CH rounded up to a vector of four or eight.
+template <int CH>
+constexpr int frame_floats = CH <= 4 ? 4 : 8;
+
+// Planar: one layer's dilated convolution with its mixin, activation and head accumulation:
 //   z[o][t] = leaky(bias[o] + sum_j sum_i W_j(o, i) * tap_j[i][t] + mixin[o] * input[t])
 //   head_inputs[o][t] += z[o][t]
 struct ConvArgs
@@ -48,7 +67,7 @@ struct ConvArgs
     int frames;
 };
 
-// The residual update: residual[o][t] += bias[o] + sum_i W(o, i) * z[i][t].
+// Planar: the residual update: residual[o][t] += bias[o] + sum_i W(o, i) * z[i][t].
 struct Layer1x1Args
 {
     const float* weights; // CH x CH, column-major
@@ -59,8 +78,38 @@ struct Layer1x1Args
     int frames;
 };
 
+// A frame-major ring of `capacity` frames whose first `mirrored` frames repeat after it,
+// so that a run of frames can be read without a wrap test.
+struct FrameRing
+{
+    float* frames = nullptr;
+    int capacity = 0;
+    int mirrored = 0;
+};
+
+// Frame-major: a whole layer over a block, the convolution, mixin, activation and head
+// accumulation of ConvArgs followed by the layer1x1 of Layer1x1Args, frame by frame in
+// registers. Every weight vector is a column of frame_floats<CH> floats. The layer's
+// input is its own history (tap K - 1 reads it); its output goes straight into the next
+// layer's history.
+struct FrameBlockLayerArgs
+{
+    const float* conv_columns;            // K x CH columns: (tap j, input i) at (j * CH + i) * frame_floats
+    const float* conv_bias;
+    const float* mixin;
+    const float* layer1x1_columns;        // CH columns: input i at i * frame_floats
+    const float* layer1x1_bias;
+    const float* taps[max_kernel_size];   // per tap, the history frame that the block's first frame reads
+    const float* block_input;
+    float* head_inputs;                   // frames x frame_floats
+    FrameRing next;                       // the next layer's history; frames null for the last layer, whose output nobody reads
+    int next_write;                       // where the block's first output frame goes in it
+    int frames;
+};
+
 // The array head: output[t] = scale * (bias + sum over tap j, then channel i, of
-// W(j, i) * history[i][t + j]); the terms are added in exactly that order.
+// W(j, i) * history[i][t + j]); the terms are added in exactly that order, each product
+// rounded before it is added. The history is planar.
 struct HeadArgs
 {
     const float* weights; // 16 x CH, tap-major: W(j, i) at j * CH + i
@@ -72,41 +121,87 @@ struct HeadArgs
     int frames;
 };
 
-constexpr int head_kernel_size = 16;
-
-// Blocks shorter than one frame group waste most of a frame-vectorised kernel, so
-// such blocks may run a whole layer (convolution, mixin, activation, head accumulation
-// and layer1x1) frame by frame with one vector over the output channels instead.
-// Its weights are columns of column_lanes floats, zero past CH.
-constexpr int column_lanes = 8;
-
-struct FrameLayerArgs
+// A planar ring: rows of stride floats, capacity frames each, whose first `mirrored`
+// frames repeat after the ring so that a run of frames can be read without a wrap test.
+struct PlanarRing
 {
-    const float* conv_columns;            // K x CH columns: (tap j, input i) at (j * CH + i) * column_lanes
-    const float* conv_bias;               // column_lanes
-    const float* mixin;                   // column_lanes
-    const float* layer1x1_columns;        // CH columns: input i at i * column_lanes
-    const float* layer1x1_bias;           // column_lanes
-    const float* taps[max_kernel_size];   // as in ConvArgs
-    int history_stride;
+    float* rows = nullptr;
+    int stride = 0;
+    int mirrored = 0;
+};
+
+// Appends n frames of a frame-major block (frame_floats<CH> floats per frame) to a planar
+// ring at `write`, mirroring what lands among its first frames; returns the new write
+// position. The reference for the wide variant, and its way with a block's odd frames.
+template <int CH>
+int append_frames_to_planar_ring (const PlanarRing& ring, int capacity, int write, const float* block, int n)
+{
+    constexpr int L = frame_floats<CH>;
+    for (int t = 0; t < n; ++t)
+    {
+        const int frame = (write + t) & (capacity - 1);
+        for (int c = 0; c < CH; ++c)
+        {
+            const float value = block[t * L + c];
+            ring.rows[c * ring.stride + frame] = value;
+            if (frame < ring.mirrored)
+                ring.rows[c * ring.stride + capacity + frame] = value;
+        }
+    }
+    return (write + n) & (capacity - 1);
+}
+
+// One layer as the single-frame path sees it: its weights as columns of frame_floats<CH>
+// lanes, its history and its write position (the one every path advances).
+struct FrameLayer
+{
+    const float* conv_columns;   // as in FrameBlockLayerArgs
+    const float* conv_bias;
+    const float* mixin;
+    const float* layer1x1_columns;
+    const float* layer1x1_bias;
+    FrameRing ring;              // the history when it is frame-major (eight channels)
+    PlanarRing planar;           // the history when it is planar (three channels)
+    int kernel_size;
+    int dilation;
+    int capacity;                // of whichever history, a power of two
+    int write;                   // frame index of the next write
+};
+
+// Short blocks run the whole network one frame at a time: each frame goes through the
+// 23 layers with its residual in registers, then through the head, before the next
+// frame starts (the block kernels would waste most of their vectors on it).
+struct FrameNetworkArgs
+{
+    FrameLayer* layers;          // a2_layer_count of them; their write positions advance
+    const float* rechannel;      // frame_floats
+    const float* head_weights;   // as in HeadArgs
+    float head_bias;
+    float head_scale;
+    PlanarRing head;             // the head's history
+    int head_capacity;
+    int* head_write;
     const float* block_input;
-    float* residual;                      // CH rows, updated in place
-    float* head_inputs;                   // CH rows
-    int stride;                           // floats between channel rows of residual and head_inputs
-    int frames;                           // below kernel_frame_group
+    float* block_output;
+    int frames;
 };
 
 template <int CH>
 struct KernelSet
 {
+    // Planar block kernels (planar_layout<CH>), else null.
     void (*conv6) (const ConvArgs&);
     void (*conv15) (const ConvArgs&);
     void (*layer1x1) (const Layer1x1Args&);
+    // Frame-major block kernels (! planar_layout<CH>), else null.
+    void (*block_layer6) (const FrameBlockLayerArgs&);
+    void (*block_layer15) (const FrameBlockLayerArgs&);
     void (*head) (const HeadArgs&);
-    // Blocks of fewer frames than frame_layer_below run these instead (0: never).
-    int frame_layer_below;
-    void (*frame_layer6) (const FrameLayerArgs&);
-    void (*frame_layer15) (const FrameLayerArgs&);
+    // Appends a frame-major block of head inputs to the planar head history (! planar_layout<CH>), else null.
+    int (*append_head_frames) (const PlanarRing& ring, int capacity, int write, const float* block, int frames);
+    // Blocks of fewer frames than frame_network_below run this instead (0: never).
+    int frame_network_below;
+    void (*frame_network) (const FrameNetworkArgs&);
 };
 
 } // namespace

@@ -5,12 +5,14 @@
 // only after the CPU has reported AVX2 and FMA. They use intrinsics alone (no Eigen, no
 // shared inline library code), so nothing compiled here can leak into other units.
 //
+// The planar kernels here serve three-channel blocks and the head of both widths; the
+// frame-major ones are in A2FrameKernelsAvx2.h.
+//
 // Register blocking. A group keeps RO output channels x RF vectors of eight frames in
 // accumulators; each step loads RF history vectors of one input channel and multiplies
 // them by RO broadcast weights, so a step issues RO x RF FMAs for RF + RO loads and
-// RO x RF independent chains hide the FMA latency. Eight channels use 4 x 2 (twice per
-// group of 16 frames), three channels 3 x 3; shorter tails use fewer frame vectors.
-// Measured on Zen 3 (8 x 1, 4 x 3 and 2 x 4 were slower for eight channels).
+// RO x RF independent chains hide the FMA latency. Three channels use 3 x 3; shorter
+// tails use fewer frame vectors.
 
 #include "A2FastKernels.h"
 
@@ -29,18 +31,20 @@
 #define PELORIN_A2_AVX2 __attribute__ ((target ("avx2,fma")))
 #define PELORIN_A2_AVX2_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
 
+#include "A2FrameKernelsAvx2.h"
+
 namespace nam::wavenet::a2_fast
 {
 namespace
 {
 
-// Output channels per register block of the layer kernels.
+// Output channels per register block of the planar layer kernels.
 template <int CH>
-constexpr int avx2_output_block = CH == 8 ? 4 : CH;
+constexpr int avx2_output_block = CH;
 
-// Frame vectors per register block of the layer kernels.
+// Frame vectors per register block of the planar layer kernels.
 template <int CH>
-constexpr int avx2_frame_vectors = CH == 8 ? 2 : 3;
+constexpr int avx2_frame_vectors = 3;
 
 // Frame vectors per block of the head, whose per-frame sum is one ordered chain.
 constexpr int avx2_head_frame_vectors = 8;
@@ -247,108 +251,19 @@ PELORIN_A2_AVX2 void head_avx2 (const HeadArgs& args)
     }
 }
 
-// A whole layer for FR frames at t, one vector over the output channels per frame. A
-// short block is bound by the latency from one layer to the next, so 8 / FR partial
-// sums per frame break the chain of K x CH products.
-template <int CH, int K, int FR>
-PELORIN_A2_AVX2_INLINE void frame_layer_frames_avx2 (const FrameLayerArgs& args, int t)
-{
-    constexpr int P = 8 / FR;
-    static_assert (column_lanes == 8 && K * CH >= P);
-    // Each partial sum starts with its first product (the first one with the bias), which
-    // also keeps the compiler from zeroing the accumulators through memory.
-    const __m256 bias = _mm256_load_ps (args.conv_bias);
-    __m256 acc[FR][P];
-#pragma GCC unroll 16
-    for (int j = 0; j < K; ++j)
-    {
-#pragma GCC unroll 8
-        for (int i = 0; i < CH; ++i)
-        {
-            const int step = j * CH + i;
-            const __m256 column = _mm256_load_ps (args.conv_columns + step * column_lanes);
-            const float* h = args.taps[j] + i * args.history_stride + t;
-#pragma GCC unroll 4
-            for (int f = 0; f < FR; ++f)
-            {
-                const __m256 sample = _mm256_broadcast_ss (h + f);
-                if (step == 0)
-                    acc[f][0] = _mm256_fmadd_ps (column, sample, bias);
-                else if (step < P)
-                    acc[f][step] = _mm256_mul_ps (column, sample);
-                else
-                    acc[f][step % P] = _mm256_fmadd_ps (column, sample, acc[f][step % P]);
-            }
-        }
-    }
-
-    const __m256 mixin = _mm256_load_ps (args.mixin);
-#pragma GCC unroll 4
-    for (int f = 0; f < FR; ++f)
-    {
-        // A pairwise tree, written out so that the partial sums stay in registers.
-        static_assert (P == 8 || P == 4);
-        if constexpr (P == 8)
-        {
-            acc[f][0] = _mm256_add_ps (acc[f][0], acc[f][4]);
-            acc[f][1] = _mm256_add_ps (acc[f][1], acc[f][5]);
-            acc[f][2] = _mm256_add_ps (acc[f][2], acc[f][6]);
-            acc[f][3] = _mm256_add_ps (acc[f][3], acc[f][7]);
-        }
-        __m256 v = _mm256_add_ps (_mm256_add_ps (acc[f][0], acc[f][2]), _mm256_add_ps (acc[f][1], acc[f][3]));
-        v = leaky_relu_avx2 (_mm256_fmadd_ps (mixin, _mm256_broadcast_ss (args.block_input + t + f), v));
-        alignas (32) float activated[column_lanes];
-        _mm256_store_ps (activated, v);
-
-        // The layer1x1 with up to four partial sums, started like those above.
-        constexpr int Q = CH < 4 ? CH : 4;
-        __m256 delta[Q];
-#pragma GCC unroll 8
-        for (int i = 0; i < CH; ++i)
-        {
-            const __m256 product = _mm256_mul_ps (_mm256_load_ps (args.layer1x1_columns + i * column_lanes), _mm256_broadcast_ss (activated + i));
-            if (i == 0)
-                delta[0] = _mm256_add_ps (_mm256_load_ps (args.layer1x1_bias), product);
-            else if (i < Q)
-                delta[i] = product;
-            else
-                delta[i % Q] = _mm256_add_ps (delta[i % Q], product);
-        }
-        __m256 sum = delta[0];
-#pragma GCC unroll 4
-        for (int q = 1; q < Q; ++q)
-            sum = _mm256_add_ps (sum, delta[q]);
-        alignas (32) float update[column_lanes];
-        _mm256_store_ps (update, sum);
-
-#pragma GCC unroll 8
-        for (int o = 0; o < CH; ++o)
-        {
-            args.head_inputs[o * args.stride + t + f] += activated[o];
-            args.residual[o * args.stride + t + f] += update[o];
-        }
-    }
-}
-
-template <int CH, int K>
-PELORIN_A2_AVX2 void frame_layer_avx2 (const FrameLayerArgs& args)
-{
-    int t = 0;
-    for (; t + 2 <= args.frames; t += 2)
-        frame_layer_frames_avx2<CH, K, 2> (args, t);
-    if (t < args.frames)
-        frame_layer_frames_avx2<CH, K, 1> (args, t);
-}
-
-// Measured on Zen 3: frame by frame wins below 6 frames for eight channels, below 3 for three.
+// Measured on Zen 3: the single-frame network wins below 4 frames for both widths.
 template <int CH>
-constexpr int avx2_frame_layer_below = CH == 8 ? 6 : 3;
+constexpr int avx2_frame_network_below = 4;
 
 template <int CH>
 constexpr KernelSet<CH> avx2_kernels()
 {
-    return { &conv_avx2<CH, 6>, &conv_avx2<CH, 15>, &layer1x1_avx2<CH>, &head_avx2<CH>,
-             avx2_frame_layer_below<CH>, &frame_layer_avx2<CH, 6>, &frame_layer_avx2<CH, 15> };
+    if constexpr (planar_layout<CH>)
+        return { &conv_avx2<CH, 6>, &conv_avx2<CH, 15>, &layer1x1_avx2<CH>, nullptr, nullptr, &head_avx2<CH>, nullptr,
+                 avx2_frame_network_below<CH>, &frame_network_avx2<CH> };
+    else
+        return { nullptr, nullptr, nullptr, &block_layer_avx2<6>, &block_layer_avx2<15>, &head_avx2<CH>, &append_head_frames_avx2,
+                 avx2_frame_network_below<CH>, &frame_network_avx2<CH> };
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "A2FastKernels.h"
 
+#include <algorithm>
+
 namespace nam::wavenet::a2_fast
 {
 namespace
@@ -90,6 +92,60 @@ void layer1x1_portable (const Layer1x1Args& args)
     }
 }
 
+// Stores one output frame of a frame-major layer into the next layer's history.
+template <int L>
+void store_in_ring (const FrameRing& ring, int frame, const float* values)
+{
+    std::copy_n (values, L, ring.frames + frame * L);
+    if (frame < ring.mirrored)
+        std::copy_n (values, L, ring.frames + (ring.capacity + frame) * L);
+}
+
+// Frame-major: a whole layer frame by frame, the channel loops vectorised by the compiler.
+template <int CH, int K>
+void block_layer_portable (const FrameBlockLayerArgs& args)
+{
+    constexpr int L = frame_floats<CH>;
+    for (int t = 0; t < args.frames; ++t)
+    {
+        float z[L];
+        for (int o = 0; o < L; ++o)
+            z[o] = args.conv_bias[o];
+        for (int j = 0; j < K; ++j)
+        {
+            const float* h = args.taps[j] + t * L;
+            for (int i = 0; i < CH; ++i)
+            {
+                const float* column = args.conv_columns + (j * CH + i) * L;
+                for (int o = 0; o < L; ++o)
+                    z[o] += column[o] * h[i];
+            }
+        }
+
+        float* head = args.head_inputs + t * L;
+        for (int o = 0; o < L; ++o)
+        {
+            float v = z[o] + args.mixin[o] * args.block_input[t];
+            v = v < 0.0f ? v * leaky_relu_slope : v;
+            z[o] = v;
+            head[o] += v;
+        }
+        if (args.next.frames == nullptr)
+            continue;
+
+        const float* x = args.taps[K - 1] + t * L;
+        float output[L];
+        for (int o = 0; o < L; ++o)
+            output[o] = args.layer1x1_bias[o];
+        for (int i = 0; i < CH; ++i)
+            for (int o = 0; o < L; ++o)
+                output[o] += args.layer1x1_columns[i * L + o] * z[i];
+        for (int o = 0; o < L; ++o)
+            output[o] += x[o];
+        store_in_ring<L> (args.next, (args.next_write + t) & (args.next.capacity - 1), output);
+    }
+}
+
 template <int CH>
 void head_portable (const HeadArgs& args)
 {
@@ -116,7 +172,11 @@ void head_portable (const HeadArgs& args)
 template <int CH>
 constexpr KernelSet<CH> portable_kernels()
 {
-    return { &conv_portable<CH, 6>, &conv_portable<CH, 15>, &layer1x1_portable<CH>, &head_portable<CH>, 0, nullptr, nullptr };
+    if constexpr (planar_layout<CH>)
+        return { &conv_portable<CH, 6>, &conv_portable<CH, 15>, &layer1x1_portable<CH>, nullptr, nullptr, &head_portable<CH>, nullptr, 0, nullptr };
+    else
+        return { nullptr,          nullptr, nullptr, &block_layer_portable<CH, 6>, &block_layer_portable<CH, 15>, &head_portable<CH>,
+                 &append_frames_to_planar_ring<CH>, 0, nullptr };
 }
 
 } // namespace

@@ -11,17 +11,23 @@
 #include <stdexcept>
 #include <string>
 
-// How a block runs. The block's input is rechannelled into the residual buffer; every
-// layer appends its input (the residual) to its own history, convolves the history into
-// z with the mixin and the activation, adds z to the head accumulator and updates the
-// residual in place with its layer1x1; the head accumulator is appended to the head's
-// history and convolved into the output.
+// How a block runs. Every layer convolves its own history (its past inputs) into z with
+// the mixin and the activation, adds z to the head accumulator and adds its layer1x1 of
+// z to its input, which gives the next layer's input; the head accumulator is appended
+// to the head's history and convolved into the output. Three channels pass the residual
+// through a block buffer that each layer appends to its history and updates in place;
+// eight channels write the block's rechannelled input straight into the first layer's
+// history and each layer's output straight into the next one's. Blocks of a few frames
+// instead run the whole network one frame at a time (the single-frame network of
+// A2FastKernels.h), on the same histories, so block sizes may change from block to block.
 //
-// Every history is a power-of-two ring per channel followed by a mirror of its first
-// frames, so that each tap reads the block's frames as one contiguous run without a
-// test for the wrap: a layer's ring mirrors as many frames as a slice holds, the head's
-// 15 more because its 16 taps read one run of n + 15 frames. Appending mirrors only the
-// frames it wrote, so a block costs the same whatever the maximum buffer size.
+// Layouts (A2FastKernels.h): three-channel histories are planar, eight-channel ones
+// frame-major; the head's is planar for both. Every history is a power-of-two ring
+// followed by a mirror of its first frames, so that each tap reads the block's frames
+// as one contiguous run without a test for the wrap: a layer's ring mirrors as many
+// frames as a slice holds, the head's 15 more because its 16 taps read one run of
+// n + 15 frames. Appending mirrors only the frames it wrote, so a block costs the same
+// whatever the maximum buffer size.
 
 namespace nam::wavenet::a2_fast
 {
@@ -102,44 +108,30 @@ private:
     size_t position = 0;
 };
 
-// A ring of `capacity` frames per channel row, with the first `mirrored` frames repeated
-// after it. Writes n frames of every channel at `write` (wrapping), mirrors what it wrote
-// and returns the new write position.
-int append_to_ring (float* ring, int ring_stride, int capacity, int mirrored, int write,
-                    const float* block, int block_stride, int channels, int n)
+// Appends n frames of `width` contiguous floats each to a ring of `capacity` such frames
+// at `write` (wrapping), repeats those that land among the first `mirrored` frames after
+// the ring and returns the new write position.
+int append_to_ring (float* ring, int width, int capacity, int mirrored, int write, const float* block, int n)
 {
-    if (n < kernel_frame_group)
-    {
-        // A few frames: element by element beats a library call per run.
-        for (int t = 0; t < n; ++t)
-        {
-            const int frame = (write + t) & (capacity - 1);
-            for (int c = 0; c < channels; ++c)
-            {
-                const float value = block[c * block_stride + t];
-                ring[c * ring_stride + frame] = value;
-                if (frame < mirrored)
-                    ring[c * ring_stride + capacity + frame] = value;
-            }
-        }
-        return (write + n) & (capacity - 1);
-    }
-
+    const auto floats = [width] (int frames) { return sizeof (float) * static_cast<size_t> (frames * width); };
     const int first = std::min (n, capacity - write);
     const int wrapped = n - first;
+    std::memcpy (ring + write * width, block, floats (first));
+    if (wrapped > 0)
+        std::memcpy (ring, block + first * width, floats (wrapped));
+    if (write < mirrored)
+        std::memcpy (ring + (capacity + write) * width, ring + write * width, floats (std::min (write + first, mirrored) - write));
+    const int wrappedMirror = std::min (wrapped, mirrored);
+    if (wrappedMirror > 0)
+        std::memcpy (ring + capacity * width, ring, floats (wrappedMirror));
+    return (write + n) & (capacity - 1);
+}
+
+// The same for a planar ring and a planar block: each channel row on its own.
+int append_to_planar_ring (const PlanarRing& ring, int capacity, int write, const float* block, int block_stride, int channels, int n)
+{
     for (int c = 0; c < channels; ++c)
-    {
-        float* row = ring + c * ring_stride;
-        const float* source = block + c * block_stride;
-        std::memcpy (row + write, source, sizeof (float) * static_cast<size_t> (first));
-        if (wrapped > 0)
-            std::memcpy (row, source + first, sizeof (float) * static_cast<size_t> (wrapped));
-        if (write < mirrored)
-            std::memcpy (row + capacity + write, row + write, sizeof (float) * static_cast<size_t> (std::min (write + first, mirrored) - write));
-        const int wrappedMirror = std::min (wrapped, mirrored);
-        if (wrappedMirror > 0)
-            std::memcpy (row + capacity, row, sizeof (float) * static_cast<size_t> (wrappedMirror));
-    }
+        append_to_ring (ring.rows + c * ring.stride, 1, capacity, ring.mirrored, write, block + c * block_stride, n);
     return (write + n) & (capacity - 1);
 }
 
@@ -197,31 +189,57 @@ public:
         slice_frames = std::clamp (size, 0, max_slice_frames);
         block_stride = round_up_to_line (std::max (slice_frames, 1));
 
-        const auto blockFloats = static_cast<size_t> (CH * block_stride);
-        residual.assign (blockFloats, 0.0f);
-        head_inputs.assign (blockFloats, 0.0f);
-        z.assign (blockFloats, 0.0f);
+        // Eight channels keep no residual or z buffer: their layers pass the residual
+        // from history to history.
+        const auto planarFloats = static_cast<size_t> (planar_layout<CH> ? CH * block_stride : 0);
+        residual.assign (planarFloats, 0.0f);
+        z.assign (planarFloats, 0.0f);
+        head_inputs.assign (static_cast<size_t> ((planar_layout<CH> ? CH : L) * block_stride), 0.0f);
         block_input.assign (static_cast<size_t> (block_stride), 0.0f);
         block_output.assign (static_cast<size_t> (block_stride), 0.0f);
 
-        for (A2FastLayer& layer : layers)
+        for (int index = 0; index < a2_layer_count; ++index)
         {
-            layer.history_capacity = smallest_power_of_two_at_least (layer.history_length + slice_frames);
-            layer.history_mask = layer.history_capacity - 1;
-            // Room for the mirror and for the reads of a partly filled last frame group.
-            layer.history_stride = round_up_to_line (layer.history_capacity + slice_frames + kernel_frame_group);
-            layer.history.assign (static_cast<size_t> (CH * layer.history_stride), 0.0f);
-            layer.history_write = layer.history_length;
+            A2FastLayer& layer = layers[static_cast<size_t> (index)];
+            FrameLayer& view = views[static_cast<size_t> (index)];
+            view.capacity = smallest_power_of_two_at_least (layer.history_length + slice_frames);
+            if constexpr (planar_layout<CH>)
+            {
+                // Room for the mirror and for the reads of a partly filled last frame group.
+                view.planar.stride = round_up_to_line (view.capacity + slice_frames + kernel_frame_group);
+                view.planar.mirrored = slice_frames;
+                layer.history.assign (static_cast<size_t> (CH * view.planar.stride), 0.0f);
+                view.planar.rows = layer.history.data();
+            }
+            else
+            {
+                view.ring.capacity = view.capacity;
+                view.ring.mirrored = slice_frames;
+                layer.history.assign (static_cast<size_t> ((view.capacity + slice_frames) * L), 0.0f);
+                view.ring.frames = layer.history.data();
+            }
+            view.kernel_size = layer.kernel_size;
+            view.dilation = layer.dilation;
+            view.write = layer.history_length;
+            view.conv_columns = layer.conv_columns().data();
+            view.conv_bias = layer.conv_bias_lanes().data();
+            view.mixin = layer.mixin_lanes().data();
+            view.layer1x1_columns = layer.layer1x1_columns().data();
+            view.layer1x1_bias = layer.layer1x1_bias_lanes().data();
         }
 
         head_history_capacity = smallest_power_of_two_at_least (slice_frames + head_kernel_size - 1);
-        head_history_mask = head_history_capacity - 1;
-        head_history_stride = round_up_to_line (head_history_capacity + head_mirrored_frames() + kernel_frame_group);
-        head_history.assign (static_cast<size_t> (CH * head_history_stride), 0.0f);
+        head_ring.mirrored = slice_frames + head_kernel_size - 1;
+        head_ring.stride = round_up_to_line (head_history_capacity + head_ring.mirrored + kernel_frame_group);
+        head_history.assign (static_cast<size_t> (CH * head_ring.stride), 0.0f);
+        head_ring.rows = head_history.data();
         head_history_write = head_kernel_size - 1;
     }
 
 private:
+    // Floats per frame of the frame-major buffers.
+    static constexpr int L = frame_floats<CH>;
+
     struct A2FastLayer
     {
         int kernel_size = 0;
@@ -232,30 +250,29 @@ private:
         FloatVector input_mixin_weights;
         FloatVector layer1x1_weights;    // column-major
         FloatVector layer1x1_bias;
-        // The same weights as columns of column_lanes floats for the frame-by-frame
-        // kernels; empty for eight channels, whose columns are the arrays above.
+        // The same weights as columns of L floats for the single-frame path; empty for
+        // eight channels, whose columns are the arrays above.
         FloatVector padded_conv_columns;
         FloatVector padded_conv_bias;
         FloatVector padded_mixin;
         FloatVector padded_layer1x1_columns;
         FloatVector padded_layer1x1_bias;
-        FloatVector history;             // CH rows of history_stride floats
-        int history_capacity = 0;
-        int history_mask = 0;
-        int history_write = 0;
-        int history_stride = 0;
-    };
+        FloatVector history;             // planar or frame-major, as the layer's FrameLayer describes
 
-    // The head reads one run of n + 15 frames, so its ring mirrors 15 frames more.
-    int head_mirrored_frames() const { return slice_frames + head_kernel_size - 1; }
+        static constexpr bool columns_are_weights = CH == L;
+        const FloatVector& conv_columns() const { return columns_are_weights ? conv_weights : padded_conv_columns; }
+        const FloatVector& conv_bias_lanes() const { return columns_are_weights ? conv_bias : padded_conv_bias; }
+        const FloatVector& mixin_lanes() const { return columns_are_weights ? input_mixin_weights : padded_mixin; }
+        const FloatVector& layer1x1_columns() const { return columns_are_weights ? layer1x1_weights : padded_layer1x1_columns; }
+        const FloatVector& layer1x1_bias_lanes() const { return columns_are_weights ? layer1x1_bias : padded_layer1x1_bias; }
+    };
 
     // The order in which the general WaveNet reads the same configuration's weights.
     void read_weights (const std::vector<float>& weights)
     {
         WeightReader reader (weights);
-        rechannel_weights.resize (CH);
-        for (float& weight : rechannel_weights)
-            weight = reader.next();
+        read_vector (reader, rechannel_weights, CH);
+        padded_rechannel = as_columns (rechannel_weights, 1);
 
         for (A2FastLayer& layer : layers)
         {
@@ -271,7 +288,7 @@ private:
                 for (int i = 0; i < CH; ++i)
                     layer.layer1x1_weights[static_cast<size_t> (i * CH + o)] = reader.next();
             read_vector (reader, layer.layer1x1_bias, CH);
-            if constexpr (CH != column_lanes)
+            if constexpr (! A2FastLayer::columns_are_weights)
                 pad_columns (layer);
         }
 
@@ -286,9 +303,9 @@ private:
 
     static FloatVector as_columns (const FloatVector& source, int columns)
     {
-        FloatVector columnsOfLanes (static_cast<size_t> (columns * column_lanes), 0.0f);
+        FloatVector columnsOfLanes (static_cast<size_t> (columns * L), 0.0f);
         for (int column = 0; column < columns; ++column)
-            std::copy_n (source.begin() + column * CH, CH, columnsOfLanes.begin() + column * column_lanes);
+            std::copy_n (source.begin() + column * CH, CH, columnsOfLanes.begin() + column * L);
         return columnsOfLanes;
     }
 
@@ -311,62 +328,95 @@ private:
     void process_slice (const double* input, double* output, int n)
     {
         const int padded = round_up_to_group (n);
-        const int S = block_stride;
-
-        // The padding frames run through the kernels too; zero input keeps them finite.
+        // The padding frames run through the planar kernels too; zero input keeps them finite.
         for (int t = 0; t < n; ++t)
             block_input[static_cast<size_t> (t)] = static_cast<float> (input[t]);
         for (int t = n; t < padded; ++t)
             block_input[static_cast<size_t> (t)] = 0.0f;
-        for (int c = 0; c < CH; ++c)
-        {
-            const float weight = rechannel_weights[static_cast<size_t> (c)];
-            float* x = residual.data() + c * S;
-            float* head = head_inputs.data() + c * S;
-            for (int t = 0; t < padded; ++t)
-            {
-                x[t] = weight * block_input[static_cast<size_t> (t)];
-                head[t] = 0.0f;
-            }
-        }
 
-        for (A2FastLayer& layer : layers)
-            process_layer (layer, n);
-
-        head_history_write = append_to_ring (head_history.data(), head_history_stride, head_history_capacity, head_mirrored_frames(),
-                                             head_history_write, head_inputs.data(), S, CH, n);
-        const int headStart = (head_history_write - n - (head_kernel_size - 1)) & head_history_mask;
-        HeadArgs head;
-        head.weights = head_conv_weights.data();
-        head.bias = head_conv_bias;
-        head.scale = head_scale;
-        head.history = head_history.data() + headStart;
-        head.history_stride = head_history_stride;
-        head.output = block_output.data();
-        head.frames = n;
-        kernels.head (head);
+        if (n < kernels.frame_network_below)
+            run_frame_network (n);
+        else
+            run_blocks (n);
 
         for (int t = 0; t < n; ++t)
             output[t] = static_cast<double> (block_output[static_cast<size_t> (t)]);
     }
 
-    void process_layer (A2FastLayer& layer, int n)
+    void run_frame_network (int n)
+    {
+        FrameNetworkArgs args;
+        args.layers = views.data();
+        args.rechannel = padded_rechannel.data();
+        args.head_weights = head_conv_weights.data();
+        args.head_bias = head_conv_bias;
+        args.head_scale = head_scale;
+        args.head = head_ring;
+        args.head_capacity = head_history_capacity;
+        args.head_write = &head_history_write;
+        args.block_input = block_input.data();
+        args.block_output = block_output.data();
+        args.frames = n;
+        kernels.frame_network (args);
+    }
+
+    void run_blocks (int n)
     {
         const int S = block_stride;
-        layer.history_write = append_to_ring (layer.history.data(), layer.history_stride, layer.history_capacity, slice_frames,
-                                              layer.history_write, residual.data(), S, CH, n);
-        if (n < kernels.frame_layer_below)
+        std::fill (head_inputs.begin(), head_inputs.end(), 0.0f);
+        if constexpr (planar_layout<CH>)
         {
-            process_layer_frame_by_frame (layer, n);
-            return;
+            const int padded = round_up_to_group (n);
+            for (int c = 0; c < CH; ++c)
+                for (int t = 0; t < padded; ++t)
+                    residual[static_cast<size_t> (c * S + t)] = rechannel_weights[static_cast<size_t> (c)] * block_input[static_cast<size_t> (t)];
+            for (int index = 0; index < a2_layer_count; ++index)
+                process_planar_layer (layers[static_cast<size_t> (index)], views[static_cast<size_t> (index)], n);
+            head_history_write = append_to_planar_ring (head_ring, head_history_capacity, head_history_write, head_inputs.data(), S, CH, n);
         }
+        else
+        {
+            // The first layer's input goes straight into its history; every layer then
+            // writes its output into the next one's.
+            const FrameRing& first = views[0].ring;
+            for (int t = 0; t < n; ++t)
+            {
+                const int frame = (views[0].write + t) & (first.capacity - 1);
+                float* slot = first.frames + frame * L;
+                for (int c = 0; c < L; ++c)
+                    slot[c] = padded_rechannel[static_cast<size_t> (c)] * block_input[static_cast<size_t> (t)];
+                if (frame < first.mirrored)
+                    std::copy_n (slot, L, first.frames + (first.capacity + frame) * L);
+            }
+            for (int index = 0; index < a2_layer_count; ++index)
+                process_frame_major_layer (index, n);
+            head_history_write = kernels.append_head_frames (head_ring, head_history_capacity, head_history_write, head_inputs.data(), n);
+        }
+
+        HeadArgs head;
+        head.weights = head_conv_weights.data();
+        head.bias = head_conv_bias;
+        head.scale = head_scale;
+        head.history = head_history.data() + ((head_history_write - n - (head_kernel_size - 1)) & (head_history_capacity - 1));
+        head.history_stride = head_ring.stride;
+        head.output = block_output.data();
+        head.frames = n;
+        kernels.head (head);
+    }
+
+    void process_planar_layer (const A2FastLayer& layer, FrameLayer& view, int n)
+    {
+        const int S = block_stride;
+        const int blockStart = view.write;
+        view.write = append_to_planar_ring (view.planar, view.capacity, view.write, residual.data(), S, CH, n);
 
         ConvArgs conv;
         conv.weights = layer.conv_weights.data();
         conv.bias = layer.conv_bias.data();
         conv.mixin = layer.input_mixin_weights.data();
-        find_taps (layer, n, conv.taps);
-        conv.history_stride = layer.history_stride;
+        for (int j = 0; j < layer.kernel_size; ++j)
+            conv.taps[j] = view.planar.rows + tap_frame (view, blockStart, j);
+        conv.history_stride = view.planar.stride;
         conv.block_input = block_input.data();
         conv.z = z.data();
         conv.head_inputs = head_inputs.data();
@@ -387,56 +437,61 @@ private:
         kernels.layer1x1 (mix);
     }
 
-    // Where each tap's run of the block's n frames starts (channel 0); call after the append.
-    static void find_taps (const A2FastLayer& layer, int n, const float** taps)
+    // The layer's input frames are already in its history (written by the previous layer).
+    void process_frame_major_layer (int index, int n)
     {
-        // Frame of the block's first sample; the AND gives the ring index also below zero.
-        const int blockStart = layer.history_write - n;
-        for (int j = 0; j < layer.kernel_size; ++j)
-            taps[j] = layer.history.data() + ((blockStart - (layer.kernel_size - 1 - j) * layer.dilation) & layer.history_mask);
+        FrameLayer& view = views[static_cast<size_t> (index)];
+        FrameBlockLayerArgs args;
+        args.conv_columns = view.conv_columns;
+        args.conv_bias = view.conv_bias;
+        args.mixin = view.mixin;
+        args.layer1x1_columns = view.layer1x1_columns;
+        args.layer1x1_bias = view.layer1x1_bias;
+        for (int j = 0; j < view.kernel_size; ++j)
+            args.taps[j] = view.ring.frames + tap_frame (view, view.write, j) * L;
+        args.block_input = block_input.data();
+        args.head_inputs = head_inputs.data();
+        if (index + 1 < a2_layer_count)
+        {
+            args.next = views[static_cast<size_t> (index) + 1].ring;
+            args.next_write = views[static_cast<size_t> (index) + 1].write;
+        }
+        args.frames = n;
+        if (view.kernel_size == 6)
+            kernels.block_layer6 (args);
+        else
+            kernels.block_layer15 (args);
+        view.write = (view.write + n) & (view.capacity - 1);
     }
 
-    void process_layer_frame_by_frame (const A2FastLayer& layer, int n)
+    // The history frame that tap j reads for the block's first frame, at blockStart (the
+    // difference may be below zero: the AND gives the ring index all the same).
+    static int tap_frame (const FrameLayer& view, int blockStart, int j)
     {
-        constexpr bool columnsAreWeights = CH == column_lanes;
-        FrameLayerArgs args;
-        args.conv_columns = columnsAreWeights ? layer.conv_weights.data() : layer.padded_conv_columns.data();
-        args.conv_bias = columnsAreWeights ? layer.conv_bias.data() : layer.padded_conv_bias.data();
-        args.mixin = columnsAreWeights ? layer.input_mixin_weights.data() : layer.padded_mixin.data();
-        args.layer1x1_columns = columnsAreWeights ? layer.layer1x1_weights.data() : layer.padded_layer1x1_columns.data();
-        args.layer1x1_bias = columnsAreWeights ? layer.layer1x1_bias.data() : layer.padded_layer1x1_bias.data();
-        find_taps (layer, n, args.taps);
-        args.history_stride = layer.history_stride;
-        args.block_input = block_input.data();
-        args.residual = residual.data();
-        args.head_inputs = head_inputs.data();
-        args.stride = block_stride;
-        args.frames = n;
-        if (layer.kernel_size == 6)
-            kernels.frame_layer6 (args);
-        else
-            kernels.frame_layer15 (args);
+        return (blockStart - (view.kernel_size - 1 - j) * view.dilation) & (view.capacity - 1);
     }
 
     std::array<A2FastLayer, a2_layer_count> layers;
+    // Each layer's history, column weights and write position as the kernels see them.
+    std::array<FrameLayer, a2_layer_count> views {};
     FloatVector rechannel_weights;
+    FloatVector padded_rechannel;  // L lanes
     FloatVector head_conv_weights; // tap-major: tap j, channel i at j*CH + i
     float head_conv_bias = 0.0f;
     float head_scale = 1.0f;
-    FloatVector head_history;      // CH rows of head_history_stride floats
+    FloatVector head_history;      // CH rows of head_ring.stride floats
+    PlanarRing head_ring;
     int head_history_capacity = 0;
-    int head_history_mask = 0;
     int head_history_write = 0;
-    FloatVector residual;          // CH rows of block_stride floats, as are head_inputs and z
-    FloatVector head_inputs;
+    FloatVector residual;          // planar only: CH rows of block_stride floats, as is z
     FloatVector z;
+    FloatVector head_inputs;       // planar, or frame-major with L floats per frame
     FloatVector block_input;
     FloatVector block_output;
     int warm_up_samples = a2_warm_up_samples();
 
     int slice_frames = 0;          // frames per slice: max_buffer_size within 0 ... max_slice_frames
-    int block_stride = 0;          // floats between channel rows of the block buffers
-    int head_history_stride = 0;
+    int block_stride = 0;          // floats between channel rows of the planar block buffers, frames of the others
     KernelSet<CH> kernels;
 };
 

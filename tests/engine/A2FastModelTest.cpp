@@ -98,7 +98,7 @@ TEST_P (A2FastModelWidth, blockSizesDoNotChangeTheOutput)
 {
     const auto input = testSignal (9000, 3);
     std::vector<double> reference;
-    for (int blockSize : { 4096, 1, 7, 64 })
+    for (int blockSize : { 4096, 1, 3, 7, 64 })
     {
         SCOPED_TRACE (blockSize);
         auto model = makeModel (channels());
@@ -250,9 +250,10 @@ TEST_P (A2FastModelWidth, wideKernelsAgreeWithThePortableOnes)
         ASSERT_EQ (forced.level(), level);
         auto model = makeModel (channels());
         model->reset (48000.0, 512);
-        // Mixed block sizes exercise the full register blocks and every tail.
+        // Mixed block sizes exercise the full register blocks, every tail and both the
+        // single-frame path (1 and 3 frames) and the block path on the same histories.
         auto& output = outputs[level == KernelLevel::avx2_fma ? 1 : 0];
-        for (int blockSize : { 512, 37, 1, 5, 200 })
+        for (int blockSize : { 512, 37, 1, 3, 5, 200 })
         {
             const auto part = processInBlocks (*model, std::vector<double> (input.begin(), input.begin() + 3000), blockSize);
             output.insert (output.end(), part.begin(), part.end());

@@ -1,10 +1,10 @@
 // The wide (AVX2/FMA) activations against the portable formulas, over a dense sweep of
 // float bit patterns (every 127th for the transcendental kinds, every 4099th for the
 // others) plus the special values: Tanh within 2 ulp of std::tanh; Sigmoid and SiLU
-// within 2 ulp of their formulas on std::exp down to x = -16.5, and below it, where
-// exp(-x) + 1 rounds a second time and amplifies std::exp's own rounding, within 4 and
-// 6 ulp; every other kind bit for bit. A full sweep of all 2^32 patterns was run once
-// when the kernels were written and found the same bounds.
+// within 2 ulp of their formulas on std::exp over the whole range, also far below zero
+// where exp(-x) + 1 rounds a second time and the kernels hand their lanes to the formula;
+// every other kind bit for bit. A full sweep of all 2^32 patterns was run once when the
+// kernels were written and found the same bounds.
 
 #include "KernelLevelScope.h"
 
@@ -42,9 +42,7 @@ struct UlpBound
 {
     const char* config;
     uint32_t stride;
-    int64_t bound;          // for x at or above the threshold
-    int64_t boundBelow;     // for x below it
-    float threshold;
+    int64_t bound;
 };
 
 // Applies the activation to the run at one level.
@@ -75,7 +73,10 @@ TEST_P (WideActivation, staysWithinItsUlpBoundOfThePortableFormula)
     const float specials[] = { 0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
                                -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
-                               std::numeric_limits<float>::lowest(), 0.625f, -0.625f, 9.01f, 88.7f, -88.7f, -16.5f, -104.0f };
+                               std::numeric_limits<float>::lowest(), 0.625f, -0.625f, 9.01f, 88.7f, -88.7f, -16.5f, -104.0f,
+                               // One vector of eight whose lanes fall on both sides of the
+                               // sigmoid's hand-over to the scalar formula.
+                               -15.999999f, -16.000002f, 2.0f, -16.6f, -16.0f, -30.0f, std::numeric_limits<float>::quiet_NaN(), -17.3f };
     inputs.assign (std::begin (specials), std::end (specials));
 
     const auto check = [&]
@@ -86,8 +87,7 @@ TEST_P (WideActivation, staysWithinItsUlpBoundOfThePortableFormula)
         for (size_t i = 0; i < inputs.size(); ++i)
         {
             const int64_t distance = ulpDistance (actual[i], expected[i]);
-            const int64_t allowed = inputs[i] < bound.threshold ? bound.boundBelow : bound.bound;
-            if (distance > allowed)
+            if (distance > bound.bound)
                 ADD_FAILURE() << bound.config << " at x = " << inputs[i] << ": " << actual[i] << " against " << expected[i] << ", " << distance
                               << " ulp";
         }
@@ -108,17 +108,17 @@ TEST_P (WideActivation, staysWithinItsUlpBoundOfThePortableFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, WideActivation,
-                          testing::Values (UlpBound { R"("Tanh")", 127, 2, 2, 0.0f },
-                                           UlpBound { R"("Sigmoid")", 127, 2, 4, -16.5f },
-                                           UlpBound { R"("SiLU")", 127, 2, 6, -16.5f },
-                                           UlpBound { R"("Fasttanh")", 4099, 0, 0, 0.0f },
-                                           UlpBound { R"("Softsign")", 4099, 0, 0, 0.0f },
-                                           UlpBound { R"("ReLU")", 4099, 0, 0, 0.0f },
-                                           UlpBound { R"("Hardtanh")", 4099, 0, 0, 0.0f },
-                                           UlpBound { R"("Hardswish")", 4099, 0, 0, 0.0f },
-                                           UlpBound { R"({"type": "LeakyReLU", "negative_slope": 0.2})", 4099, 0, 0, 0.0f },
+                          testing::Values (UlpBound { R"("Tanh")", 127, 2 },
+                                           UlpBound { R"("Sigmoid")", 127, 2 },
+                                           UlpBound { R"("SiLU")", 127, 2 },
+                                           UlpBound { R"("Fasttanh")", 4099, 0 },
+                                           UlpBound { R"("Softsign")", 4099, 0 },
+                                           UlpBound { R"("ReLU")", 4099, 0 },
+                                           UlpBound { R"("Hardtanh")", 4099, 0 },
+                                           UlpBound { R"("Hardswish")", 4099, 0 },
+                                           UlpBound { R"({"type": "LeakyReLU", "negative_slope": 0.2})", 4099, 0 },
                                            UlpBound { R"({"type": "LeakyHardtanh", "min_val": -0.5, "max_val": 0.25, "min_slope": 0.1, "max_slope": 0.05})",
-                                                      4099, 0, 0, 0.0f }),
+                                                      4099, 0 }),
                           [] (const testing::TestParamInfo<UlpBound>& info)
                           {
                               std::string name;
