@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Pelorin need.
+# JUCE's package brings the libraries of its GUI and audio code (X11, ALSA, freetype, GTK);
+# Xvfb and xauth give the plug-in window and the standalone application a display in CI,
+# and a font lets JUCE draw text there.
 set -euo pipefail
 
 packages=(
@@ -7,7 +10,7 @@ packages=(
     juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsecret-1-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring
+    libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring
 )
 
 missing=()

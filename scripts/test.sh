@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Pelorin and runs every test suite:
-#   1. the Release build with all tests;
-#   2. the engine, loader, state, rig and settings tests (every parser) under
+#   1. the Release build with all tests, the built VST3 plug-in and standalone application
+#      among them, under a virtual X display (Xvfb) for the plug-in window and the
+#      standalone application;
+#   2. the engine, loader, state, rig, settings and plug-in tests (every parser) under
 #      AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
+# The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
+# copy of JUCE of their own, and the plug-in processor's code is tested through the
+# libraries there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +17,14 @@ jobs=$(nproc)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui"
+    xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui|plugin"
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread -DPELORIN_BUILD_PLUGIN=OFF
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded
+    xvfb-run -a ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded

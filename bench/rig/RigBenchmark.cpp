@@ -7,6 +7,7 @@
 // real time), core_share = the share of one core the rig takes to keep up in real time
 // (1 / rtf), ns_per_sample.
 
+#include "hosting/ParameterHost.h"
 #include "models/Catalogue.h"
 #include "rig/ParameterLayout.h"
 #include "rig/Processor.h"
@@ -25,37 +26,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    ParameterHost() : parameters (*this, nullptr, "Parameters", makeLayout()) {}
-
-    const juce::String getName() const override { return "RigBenchmark"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        auto list = Karvo::Pelorin::createParameterLayout();
-        return { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) };
-    }
-};
+using rigtest::ParameterHost;
 
 juce::MemoryBlock catalogueBytes (const char* name)
 {

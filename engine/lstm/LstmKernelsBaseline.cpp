@@ -1,6 +1,6 @@
 // The LSTM kernels at the build's baseline. On x86-64-v2 they use SSE4.1 intrinsics,
-// four lanes without fused multiply-add, with the same exp and tanh approximations as
-// the AVX2 variant; other targets get plain loops over the standard library functions.
+// four lanes without fused multiply-add, with exp and tanh approximations of the same
+// accuracy as the AVX2 variant's; other targets get plain loops over the standard library functions.
 
 #include "LstmKernels.h"
 
@@ -13,7 +13,8 @@ namespace nam::lstm
 namespace
 {
 
-// See exp_avx2 in LstmKernelsAvx2.cpp: the same steps with separate multiply and add.
+// exp8_avx2 of the activations (VectorMathAvx2.h) in four lanes, with separate multiply
+// and add.
 inline __m128 exp_sse (__m128 x)
 {
     const __m128 highest = _mm_set1_ps (88.72283935546875f);
@@ -67,7 +68,7 @@ inline __m128 exp_of_positive_sse (__m128 y)
     return _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (exponent, 23)));
 }
 
-// See tanh_avx2.
+// tanh: an odd polynomial below |x| = 0.625, 1 - 2 / (exp(2|x|) + 1) with x's sign above.
 inline __m128 tanh_sse (__m128 x)
 {
     const __m128 signBit = _mm_set1_ps (-0.0f);

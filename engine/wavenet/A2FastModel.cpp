@@ -3,6 +3,7 @@
 #include "A2FastKernels.h"
 #include "A2FastKernelsAvx2.h"
 #include "A2FastKernelsPortable.h"
+#include "../kernels/AlignedFloats.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,24 +37,7 @@ namespace
 
 // Cache-line aligned storage, so that block rows start on a line and the eight-frame
 // loads of the block buffers never split one.
-template <typename T>
-struct CacheLineAllocator
-{
-    using value_type = T;
-    static constexpr std::align_val_t alignment { 64 };
-
-    CacheLineAllocator() = default;
-    template <typename U>
-    CacheLineAllocator (const CacheLineAllocator<U>&) noexcept {}
-
-    T* allocate (size_t count) { return static_cast<T*> (::operator new (count * sizeof (T), alignment)); }
-    void deallocate (T* pointer, size_t) noexcept { ::operator delete (pointer, alignment); }
-
-    template <typename U>
-    bool operator== (const CacheLineAllocator<U>&) const noexcept { return true; }
-};
-
-using FloatVector = std::vector<float, CacheLineAllocator<float>>;
+using FloatVector = nam::kernels::AlignedFloats;
 
 // Rows of 16 floats (one cache line) granularity.
 constexpr int round_up_to_line (int floats)

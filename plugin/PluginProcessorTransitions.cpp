@@ -1,0 +1,599 @@
+// Asset transitions. Once audio has run, an asset change never touches the rig that
+// plays: it is applied to the other rig (first made a copy of the playing one), the timer
+// waits until that rig has loaded, one processed block later the cross-fade is armed,
+// and the audio thread's report of its end makes the new rig the active one.
+//
+// Phases of a waiting transition: 1 a restored state was put into the target rig and
+// loads; 2 the target rig loads its copy of the playing rig and the change waits in
+// activeMutation; 3 the change has been applied and loads. A newer change merges into a
+// waiting transition, withdraws a cross-fade that has not begun to fade, or waits in the
+// one deferred slot for the end of a fade that has. A failure rolls back: the playing rig
+// was never touched, and the parameters, browser and preset session around it return.
+
+#include "PluginProcessor.h"
+
+#include "plugin/PluginStateTrees.h"
+#include "plugin/SoundLoadFailedAlert.h"
+
+namespace
+{
+
+using Mutation = PluginProcessor::Mutation;
+
+const juce::Identifier pluginStateType ("PluginState");
+
+// Queued changes: both are applied, and both must succeed.
+Mutation composeQueued (Mutation first, Mutation second)
+{
+    return [first = std::move (first), second = std::move (second)] (PluginProcessor::Rig& rig) {
+        const bool firstDone = first (rig);
+        const bool secondDone = second (rig);
+        return firstDone && secondDone;
+    };
+}
+
+// A change merged into a waiting one; the waiting one may be empty.
+Mutation composeMerged (Mutation first, Mutation second)
+{
+    return [first = std::move (first), second = std::move (second)] (PluginProcessor::Rig& rig) {
+        const bool firstDone = first ? first (rig) : true;
+        const bool secondDone = second (rig);
+        return firstDone && secondDone;
+    };
+}
+
+} // namespace
+
+//==============================================================================
+// Rig roles. A held parameter cache (the synced flag set) is what the rig plays with
+// until it is told otherwise; a held latency report keeps the host's latency unchanged.
+
+void PluginProcessor::syncRig (Rig& rig)
+{
+    if (! rig.areParametersSynced())
+    {
+        rig.setParametersSynced (true);
+        rig.syncParametersFromState();
+    }
+}
+
+void PluginProcessor::forceSyncRig (Rig& rig)
+{
+    rig.setParametersSynced (false);
+    rig.syncParametersFromState();
+}
+
+void PluginProcessor::holdRig (Rig& rig)
+{
+    rig.setLatencySuspended (true);
+    rig.stopTimer();
+}
+
+void PluginProcessor::releaseRig (Rig& rig)
+{
+    rig.setLatencySuspended (false);
+
+    if (rig.isPdcChangePending())
+        rig.triggerAsyncUpdate();
+}
+
+std::uint64_t PluginProcessor::takeNewTransitionId() noexcept
+{
+    if (++lastTransitionId == 0)
+        ++lastTransitionId;
+
+    return lastTransitionId;
+}
+
+void PluginProcessor::publishActiveRig (int rigIndex)
+{
+    auto& rig = rigAt (rigIndex);
+    modelAccesses[0].attachTo (&rig.getModelAccess (Rig::amp));
+    modelAccesses[1].attachTo (&rig.getModelAccess (Rig::pedal));
+    modelAccesses[2].attachTo (&rig.getModelAccess (Rig::cab));
+    impulseAccesses[0].attachTo (&rig.getPedalImpulseAccess());
+    impulseAccesses[1].attachTo (&rig.getCabImpulseAccess());
+}
+
+void PluginProcessor::clearTransitionPending()
+{
+    for (auto& adapter : modelAccesses)
+        adapter.setTransitionPending (false);
+}
+
+juce::ValueTree PluginProcessor::makeRollbackSnapshot (const juce::ValueTree& requestState)
+{
+    auto snapshot = makePluginStateTree (activeRigIndex.load());
+    Karvo::Pelorin::PluginStateTrees::copyBrowserAndSessionChildren (snapshot, requestState);
+    return snapshot;
+}
+
+//==============================================================================
+void PluginProcessor::queueFreeAssetMutation (Mutation mutation)
+{
+    if (! mutation)
+        return;
+
+    // The browser and preset session as they are now: a save before the change has been
+    // carried out must already show them.
+    juce::ValueTree snapshot (pluginStateType);
+    browserSessionState.appendTo (snapshot);
+    presetSessionState.writeToState (snapshot);
+
+    {
+        const juce::ScopedLock lock (incomingRequestLock);
+
+        if (incomingRequest.holdsMutation())
+            incomingRequest.mutation = composeQueued (std::move (incomingRequest.mutation), std::move (mutation));
+        else
+            incomingRequest.mutation = std::move (mutation);
+
+        incomingRequest.state = snapshot;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void PluginProcessor::beginFreeAssetTransition (FreeAssetRequest request)
+{
+    if (! request.holdsMutation())
+        return;
+
+    if (crossfadeRunning.load() || crossfader.isActive())
+    {
+        if (cancelAssetTransition())
+        {
+            mergeIntoTransition (std::move (request));
+            return;
+        }
+
+        // The fade has begun or the audio thread is inside it: the change follows its end.
+        deferredAssetState = juce::ValueTree();
+        deferredRequest = std::move (request);
+
+        if (! crossfader.hasFadeBegun())
+            startTimer (transitionTimerIntervalMs);
+
+        return;
+    }
+
+    if (transitionActive.load())
+    {
+        mergeIntoTransition (std::move (request));
+        return;
+    }
+
+    if (! audioPrepared.load() || processedBlockCount.load() == 0)
+    {
+        // Nothing has been heard yet: the change goes to the playing rig directly.
+        auto& rig = activeRig();
+        forceSyncRig (rig);
+        releaseRig (rig);
+        request.mutation (rig);
+        dropRollbackSnapshot();
+        parameterSnapshot = juce::ValueTree();
+        clearTransitionPending();
+        return;
+    }
+
+    startNewTransition (std::move (request));
+}
+
+void PluginProcessor::mergeIntoTransition (FreeAssetRequest request)
+{
+    const int rememberedPhase = transitionPhase.load();
+
+    ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
+
+    currentTransitionId = takeNewTransitionId();
+    sourceRigIndex.store (activeRigIndex.load());
+    targetRigIndex.store (1 - activeRigIndex.load());
+    transitionPhase.store (3);
+    transitionActive.store (true);
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+    latencyUpdatePending.store (false);
+
+    auto& source = rigAt (sourceRigIndex.load());
+    auto& target = rigAt (targetRigIndex.load());
+    holdRig (rigA);
+    holdRig (rigB);
+    syncRig (source);
+    forceSyncRig (target);
+
+    // Kept from the first change of a merged chain, so that a rollback also keeps the
+    // edits made before a later change joined it.
+    if (! parameterSnapshot.isValid())
+        parameterSnapshot = parameters.copyState();
+
+    auto first = std::move (activeMutation);
+    activeMutation = nullptr;
+    auto second = std::move (request.mutation);
+
+    if (! target.isFullyLoaded() && rememberedPhase != 3)
+    {
+        // The target still loads its copy of the playing rig: both changes wait for it.
+        activeMutation = composeMerged (std::move (first), std::move (second));
+        transitionPhase.store (2);
+    }
+    else
+    {
+        if (target.hasLoadFailure())
+        {
+            failAssetTransition();
+            return;
+        }
+
+        if ((first && ! first (target)) || ! second (target))
+        {
+            failAssetTransition();
+            return;
+        }
+
+        transitionPhase.store (3);
+    }
+
+    publishedRigIndex.store (targetRigIndex.load());
+    publishActiveRig (targetRigIndex.load());
+    startTimer (transitionTimerIntervalMs);
+}
+
+void PluginProcessor::startNewTransition (FreeAssetRequest request)
+{
+    ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
+
+    currentTransitionId = takeNewTransitionId();
+    sourceRigIndex.store (activeRigIndex.load());
+    targetRigIndex.store (1 - activeRigIndex.load());
+    transitionPhase.store (2);
+    activeMutation = std::move (request.mutation);
+    transitionActive.store (true);
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+    latencyUpdatePending.store (false);
+
+    auto& source = rigAt (sourceRigIndex.load());
+    auto& target = rigAt (targetRigIndex.load());
+    holdRig (rigA);
+    holdRig (rigB);
+    syncRig (source);
+    forceSyncRig (target);
+
+    // Kept from the first change of a merged chain, so that a rollback also keeps the
+    // edits made before a later change joined it.
+    if (! parameterSnapshot.isValid())
+        parameterSnapshot = parameters.copyState();
+
+    // The target becomes a copy of the playing rig; the adapters stay on the playing rig
+    // until the change itself has been applied.
+    target.setState (makePluginStateTree (sourceRigIndex.load()), false, false);
+    startTimer (transitionTimerIntervalMs);
+}
+
+//==============================================================================
+void PluginProcessor::timerCallback()
+{
+    if (crossfadeRunning.load() && hasDeferredItem())
+    {
+        if (cancelAssetTransition())
+        {
+            auto state = std::exchange (deferredAssetState, juce::ValueTree());
+            auto request = std::exchange (deferredRequest, FreeAssetRequest());
+            startDeferredItem (std::move (state), std::move (request));
+            return;
+        }
+
+        // A fade that has begun runs to its end, which then takes the deferred item.
+        if (crossfader.hasFadeBegun())
+            stopTimer();
+
+        return;
+    }
+
+    if (! transitionActive.load())
+    {
+        stopTimer();
+        return;
+    }
+
+    auto& target = rigAt (targetRigIndex.load());
+
+    if (target.hasLoadFailure())
+    {
+        if (! resetTransitionRig())
+            failAssetTransition();
+
+        return;
+    }
+
+    if (! target.isFullyLoaded())
+        return;
+
+    if (resetTransitionRig())
+        return;
+
+    if (transitionPhase.load() == 2)
+    {
+        auto mutation = std::move (activeMutation);
+        activeMutation = nullptr;
+        transitionPhase.store (3);
+
+        if (! mutation || ! mutation (target))
+        {
+            failAssetTransition();
+            return;
+        }
+
+        publishedRigIndex.store (targetRigIndex.load());
+        publishActiveRig (targetRigIndex.load());
+
+        if (target.hasLoadFailure())
+        {
+            failAssetTransition();
+            return;
+        }
+
+        if (! target.isFullyLoaded())
+            return;
+    }
+
+    startRigCrossfade();
+}
+
+void PluginProcessor::startRigCrossfade()
+{
+    const int phase = transitionPhase.load();
+
+    if (! transitionActive.load() || crossfadeRunning.load() || (phase != 1 && phase != 3))
+        return;
+
+    clearTransitionPending();
+
+    // Arm only after the audio thread has processed a block with the target ready.
+    if (! targetReadySeen)
+    {
+        targetReadySeen = true;
+        targetReadyBlockCount = processedBlockCount.load();
+        return;
+    }
+
+    if (processedBlockCount.load() == targetReadyBlockCount || crossfader.isActive() || crossfader.isInUse())
+        return;
+
+    auto& source = rigAt (sourceRigIndex.load());
+    auto& target = rigAt (targetRigIndex.load());
+    target.refreshFromParameters();
+    const int oldLatency = source.getLatencySamples();
+    const int newLatency = target.getLatencySamples();
+
+    publishedRigIndex.store (targetRigIndex.load());
+    publishActiveRig (targetRigIndex.load());
+    clearTransitionPending();
+    crossfadeFinishPosted.store (false);
+
+    if (! crossfader.begin (currentTransitionId, oldLatency, newLatency))
+    {
+        failAssetTransition();
+        return;
+    }
+
+    transitionActive.store (false);
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+    transitionPhase.store (0);
+    activeMutation = nullptr;
+    crossfadeRunning.store (true);
+    stopTimer();
+}
+
+bool PluginProcessor::resetTransitionRig()
+{
+    if (! transitionActive.load() || ! hasDeferredItem())
+        return false;
+
+    auto state = std::exchange (deferredAssetState, juce::ValueTree());
+    auto request = std::exchange (deferredRequest, FreeAssetRequest());
+
+    rigAt (1 - activeRigIndex.load()).resetLoaders();
+
+    activeMutation = nullptr;
+    transitionPhase.store (0);
+    transitionActive.store (false);
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+    currentTransitionId = 0;
+    publishedRigIndex.store (activeRigIndex.load());
+    publishActiveRig (activeRigIndex.load());
+
+    startDeferredItem (std::move (state), std::move (request));
+    return true;
+}
+
+void PluginProcessor::startDeferredItem (juce::ValueTree state, FreeAssetRequest request)
+{
+    if (state.isValid())
+        applyPendingAssetState (state);
+    else if (request.holdsMutation())
+        beginFreeAssetTransition (std::move (request));
+}
+
+void PluginProcessor::failAssetTransition()
+{
+    stopTimer();
+
+    if (auto restored = copyOfRollbackSnapshot(); restored.isValid())
+    {
+        auto restoredParameters = restored.getChildWithName ("Parameters");
+
+        // Parameter edits made while the change loaded are kept, except the offsets, which
+        // belong to the assets that are rolled back.
+        if (restoredParameters.isValid() && parameterSnapshot.isValid())
+            Karvo::Pelorin::PluginStateTrees::copyParameterTreeRecursive (parameterSnapshot, parameters.copyState(),
+                                                                         restoredParameters);
+
+        restoreParameters (restored);
+        browserSessionState.restoreFrom (restored);
+        presetSessionState.readFromState (restored);
+
+        if (onStateRestored)
+            onStateRestored (restored);
+
+        getTuner().readState (restored);
+    }
+
+    auto& target = rigAt (1 - activeRigIndex.load());
+    auto& active = activeRig();
+    target.resetLoaders();
+    target.cancelPendingPdcChange();
+    syncRig (target);
+    forceSyncRig (active);
+    holdRig (target);
+    releaseRig (active);
+
+    publishedRigIndex.store (activeRigIndex.load());
+    publishActiveRig (activeRigIndex.load());
+    clearTransitionPending();
+
+    activeMutation = nullptr;
+    targetReadyBlockCount = 0;
+    currentTransitionId = 0;
+    transitionPhase.store (0);
+    transitionActive.store (false);
+    crossfadeRunning.store (false);
+    targetReadySeen = false;
+    crossfadeFinishPosted.store (false);
+    dropRollbackSnapshot();
+    parameterSnapshot = juce::ValueTree();
+    restoreInTransition = juce::ValueTree();
+    deferredAssetState = juce::ValueTree();
+    deferredRequest.clear();
+
+    // A `lite` change that waited for this transition now rebuilds the playing rig's state.
+    if (liteReloadPending.load())
+        triggerAsyncUpdate();
+
+    Karvo::Pelorin::SoundLoadFailedAlert::show();
+}
+
+//==============================================================================
+void PluginProcessor::handleAsyncUpdate()
+{
+    finishCrossfade();
+
+    juce::ValueTree restore;
+    {
+        const juce::ScopedLock lock (restoreLock);
+        restore = std::exchange (deferredRestoreState, juce::ValueTree());
+    }
+
+    if (restore.isValid())
+        applyPluginStateNow (restore);
+
+    FreeAssetRequest request;
+    {
+        const juce::ScopedLock lock (incomingRequestLock);
+        request = std::exchange (incomingRequest, FreeAssetRequest());
+    }
+
+    if (request.holdsMutation())
+        beginFreeAssetTransition (std::move (request));
+
+    if (liteReloadPending.exchange (false))
+    {
+        if (audioPrepared.load() && processedBlockCount.load() != 0)
+        {
+            // The slimmable models are rebuilt at the new size in the other rig and faded
+            // in. While a change is under way, the published rig may not show it yet (it
+            // waits to be applied, or its file is still being read): the rebuild follows
+            // the change instead of replacing it.
+            if (transitionActive.load() || crossfadeRunning.load() || crossfader.isActive())
+                liteReloadPending.store (true);
+            else
+                applyPendingAssetState (makePluginStateTree (publishedRigIndex.load()));
+        }
+        else
+        {
+            auto& rig = activeRig();
+            rig.reloadSlot (Rig::amp);
+            rig.reloadSlot (Rig::pedal);
+            rig.reloadSlot (Rig::cab);
+        }
+    }
+
+    if (latencyUpdatePending.exchange (false))
+    {
+        const int latency = reportedLatencySamples.load();
+
+        if (latency != getLatencySamples())
+            setLatencySamples (latency);
+    }
+}
+
+void PluginProcessor::finishCrossfade()
+{
+    if (! crossfadeRunning.load() || crossfader.getState() != Karvo::Pelorin::RigTransitionCrossfader::finished)
+        return;
+
+    const auto finishedId = crossfader.takeFinishedId();
+
+    // A withdrawn or superseded fade reports an id that is no longer current.
+    if (finishedId == 0 || finishedId != currentTransitionId)
+        return;
+
+    const int newLatency = rigAt (targetRigIndex.load()).getLatencySamples();
+    const int hostLatency = getLatencySamples();
+
+    adoptTargetRig ([this, finishedId] {
+        if (crossfader.getTransitionId() == finishedId
+            && crossfader.getState() == Karvo::Pelorin::RigTransitionCrossfader::finished)
+            crossfader.deactivate();
+    });
+
+    // The one moment the host hears the new latency.
+    if (newLatency != hostLatency)
+        setLatencySamples (newLatency);
+
+    auto state = std::exchange (deferredAssetState, juce::ValueTree());
+    auto request = std::exchange (deferredRequest, FreeAssetRequest());
+    startDeferredItem (std::move (state), std::move (request));
+
+    // A `lite` change that waited for this transition is taken by handleAsyncUpdate next.
+}
+
+void PluginProcessor::adoptTargetRig (const std::function<void()>& releaseFader)
+{
+    const int oldIndex = sourceRigIndex.load();
+    const int newIndex = targetRigIndex.load();
+    auto& oldRig = rigAt (oldIndex);
+    auto& newRig = rigAt (newIndex);
+
+    // The new rig plays from the next block on; only then may the fader let go, or the
+    // audio thread could render the old rig alone for a block.
+    activeRigIndex.store (newIndex);
+    publishedRigIndex.store (newIndex);
+    publishActiveRig (newIndex);
+    releaseFader();
+
+    crossfadeFinishPosted.store (false);
+    crossfadeRunning.store (false);
+
+    syncRig (oldRig);
+
+    if (hasDeferredItem())
+        syncRig (newRig);
+    else
+        forceSyncRig (newRig);
+
+    oldRig.cancelPendingPdcChange();
+    holdRig (oldRig);
+    releaseRig (newRig);
+
+    dropRollbackSnapshot();
+    parameterSnapshot = juce::ValueTree();
+    restoreInTransition = juce::ValueTree();
+    activeMutation = nullptr;
+    transitionPhase.store (0);
+    currentTransitionId = 0;
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+}

@@ -1,0 +1,87 @@
+#include "PluginEditor.h"
+
+#include "plugin/PluginProcessor.h"
+#include "rig/PluginIdentity.h"
+#include "ui/SettingsStore.h"
+
+#include <cmath>
+
+namespace
+{
+
+namespace Settings = Karvo::Pelorin::SettingsStore;
+
+int roundHalfToEven (double value)
+{
+    return static_cast<int> (std::nearbyint (value));
+}
+
+int readEditorInt (const juce::var& section, const juce::Identifier& key, int defaultValue)
+{
+    const auto value = section.getProperty (key, {});
+    return value.isVoid() ? defaultValue : static_cast<int> (value);
+}
+
+} // namespace
+
+PluginEditor::OpenMark::OpenMark (PluginProcessor& owner)
+    : processor (owner)
+{
+    processor.setEditorOpen (true);
+}
+
+PluginEditor::OpenMark::~OpenMark()
+{
+    processor.setEditorOpen (false);
+}
+
+PluginEditor::PluginEditor (PluginProcessor& processor)
+    : juce::AudioProcessorEditor (&processor),
+      openMark (processor),
+      pluginProcessor (processor),
+      zoom (clampZoom (Settings::readEditorZoom()))
+{
+    pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
+
+    setWantsKeyboardFocus (true);
+    setResizable (true, true);
+    applyStoredSize();
+}
+
+PluginEditor::~PluginEditor()
+{
+    pluginProcessor.onStateRestored = nullptr;
+}
+
+double PluginEditor::clampZoom (double value) noexcept
+{
+    return value < 0.5 ? 0.5 : std::min (value, 4.0);
+}
+
+void PluginEditor::stateRestored (const juce::ValueTree&)
+{
+    repaint();
+}
+
+void PluginEditor::applyStoredSize()
+{
+    // The window opens with the tone browser collapsed: its height is fixed until the
+    // browser exists to expand it.
+    const double scale = zoom;
+    setResizeLimits (roundHalfToEven (minimumWidth * scale), roundHalfToEven (collapsedHeight * scale),
+                     roundHalfToEven (maximumWidth * scale), roundHalfToEven (collapsedHeight * scale));
+
+    const auto section = Settings::getSection (Settings::load(), "editor");
+    const int width = juce::jlimit (minimumWidth, maximumWidth, readEditorInt (section, "width", defaultWidth));
+    setSize (roundHalfToEven (width * scale), roundHalfToEven (collapsedHeight * scale));
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1b1d21));
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setFont (juce::Font (17.0f * static_cast<float> (zoom)));
+
+    const auto& identity = Karvo::Pelorin::PluginIdentity::get();
+    g.drawText (identity.productName + " " + identity.versionString, getLocalBounds(), juce::Justification::centred);
+}

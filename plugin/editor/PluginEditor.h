@@ -1,0 +1,60 @@
+#pragma once
+
+// The plug-in's window. For now it only carries what the processor relies on while an
+// editor is open: the open mark that makes restores from other threads wait for the
+// message thread, and the state-restored handler. Its size follows the "editor" section
+// of the settings file (zoom, width, height) within the window's limits.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginProcessor;
+
+class PluginEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int minimumWidth = 1050;
+    static constexpr int maximumWidth = 3840;
+    static constexpr int defaultWidth = 1160;
+    static constexpr int collapsedHeight = 411;
+    static constexpr int minimumExpandedHeight = 672;
+    static constexpr int maximumExpandedHeight = 2800;
+    static constexpr int defaultExpandedHeight = 715;
+
+    // Marks the processor's editor open and installs the state-restored handler. [message thread]
+    explicit PluginEditor (PluginProcessor& processor);
+
+    // Empties the processor's handler first and clears the open mark last. [message thread]
+    ~PluginEditor() override;
+
+    // The processor restored or rolled back this plug-in state. [message thread]
+    void stateRestored (const juce::ValueTree& state);
+
+    void paint (juce::Graphics& g) override;
+
+    // The zoom factor read from the settings, limited to 0.5..4.
+    double getZoom() const noexcept { return zoom; }
+
+    // A "zoom" preference as the editor applies it.
+    static double clampZoom (double zoom) noexcept;
+
+private:
+    // Raises the processor's open mark for exactly the editor's lifetime: declared first,
+    // it is destroyed last, also when a later member's construction throws.
+    class OpenMark
+    {
+    public:
+        explicit OpenMark (PluginProcessor& owner);
+        ~OpenMark();
+
+    private:
+        PluginProcessor& processor;
+    };
+
+    void applyStoredSize();
+
+    OpenMark openMark;
+    PluginProcessor& pluginProcessor;
+    double zoom = 1.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

@@ -1,0 +1,77 @@
+#include "HostDisplay.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hosttest
+{
+namespace
+{
+
+Display* connection = nullptr;
+std::atomic<int> errors { 0 };
+
+int countError (Display* display, XErrorEvent* event)
+{
+    char text[128] = {};
+    XGetErrorText (display, event->error_code, text, sizeof (text));
+    std::fprintf (stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, (int) event->request_code,
+                  (int) event->minor_code, event->resourceid);
+    errors.fetch_add (1);
+    return 0;
+}
+
+// What a window manager creates when it starts; JUCE only uses those that exist.
+const char* const windowManagerAtoms[] = {
+    "WM_PROTOCOLS",         "WM_TAKE_FOCUS",        "WM_DELETE_WINDOW",           "WM_CHANGE_STATE",
+    "WM_STATE",             "_NET_WM_PING",         "_NET_WM_WINDOW_TYPE",        "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN",       "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_ABOVE",  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE",
+    "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE",    "_NET_WM_ACTION_MAXIMIZE",
+    "_NET_FRAME_EXTENTS",   "_MOTIF_WM_HINTS",
+};
+
+} // namespace
+
+void prepareHostDisplay()
+{
+    const char* name = std::getenv ("DISPLAY");
+
+    if (connection != nullptr || name == nullptr || *name == '\0')
+        return;
+
+    XInitThreads();
+    XSetErrorHandler (countError);
+    connection = XOpenDisplay (nullptr);
+
+    if (connection == nullptr)
+        return;
+
+    for (const char* atom : windowManagerAtoms)
+        XInternAtom (connection, atom, False);
+
+    XSync (connection, False);
+}
+
+void closeHostDisplay()
+{
+    if (connection != nullptr)
+        XCloseDisplay (connection);
+
+    connection = nullptr;
+}
+
+bool haveDisplay()
+{
+    return connection != nullptr;
+}
+
+int xErrorCount()
+{
+    return errors.load();
+}
+
+} // namespace hosttest

@@ -1,0 +1,28 @@
+#pragma once
+
+// The X display as a desktop host offers it to a plug-in window. Xvfb alone is a bare
+// server: no window manager has created the atoms that JUCE only looks up (WM_PROTOCOLS,
+// WM_STATE, the _NET_WM_* hints), so JUCE's window code sends requests with atom 0, and
+// a program that installs no X error handler is killed by Xlib's default one. A real host
+// runs under a window manager, enables Xlib's thread support before any other X call (the
+// plug-in's copy of JUCE talks to its own display connection from its own message thread
+// until an editor is attached), and never lets an X error end the process.
+
+namespace hosttest
+{
+
+// Call once, before JUCE or the plug-in touch X: enables Xlib threads, interns the
+// window-manager atoms, and installs an error handler that counts instead of exiting.
+// Does nothing when no display is set or it cannot be opened; then `haveDisplay` is false.
+void prepareHostDisplay();
+
+// Closes the connection that keeps the interned atoms alive.
+void closeHostDisplay();
+
+// True when an X display was opened by `prepareHostDisplay`.
+bool haveDisplay();
+
+// X errors reported to this process since it started (any connection, either JUCE copy).
+int xErrorCount();
+
+} // namespace hosttest

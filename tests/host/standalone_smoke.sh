@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Starts the standalone application on the current X display with a null ALSA device (no
+# sound card needed), checks that its audio device runs, lets it play for a few seconds,
+# then interrupts it the way JUCE's applications take as "quit" (SIGINT) and expects a
+# clean exit that saved the application's settings.
+#   standalone_smoke.sh PATH_TO_STANDALONE [SECONDS]
+set -euo pipefail
+
+app="$1"
+seconds="${2:-4}"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no X display: run under xvfb-run" >&2
+    exit 1
+fi
+
+# A home of its own: the application's settings and ALSA's user configuration go there.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+cat > "$home/.asoundrc" <<'ALSA'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+ALSA
+
+HOME="$home" "$app" > "$home/output.log" 2>&1 &
+pid=$!
+
+sleep "$seconds"
+if ! kill -0 "$pid" 2> /dev/null; then
+    wait "$pid" && status=0 || status=$?
+    echo "the application ended by itself with status $status:" >&2
+    cat "$home/output.log" >&2
+    exit 1
+fi
+
+# JUCE's ALSA device runs its own thread while the device plays: without it the null
+# device was not opened and the application runs no audio at all.
+if ! grep -qx "JUCE ALSA" /proc/"$pid"/task/*/comm 2> /dev/null; then
+    echo "the application opened no audio device" >&2
+    cat "$home/output.log" >&2
+    kill -KILL "$pid"
+    exit 1
+fi
+
+kill -INT "$pid"
+status=0
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2> /dev/null; then
+    echo "the application did not quit within 10 s of SIGINT" >&2
+    kill -KILL "$pid"
+    exit 1
+fi
+wait "$pid" || status=$?
+
+cat "$home/output.log"
+if [ "$status" -ne 0 ]; then
+    echo "the application quit with status $status" >&2
+    exit 1
+fi
+if [ ! -f "$home/.config/Pelorin.settings" ]; then
+    echo "the application quit without saving its settings" >&2
+    exit 1
+fi
+echo "the standalone application ran ${seconds} s and quit cleanly"

@@ -1,0 +1,87 @@
+// The plug-in window as the processor relies on it: open mark and state-restored handler
+// for exactly its lifetime, and its size from the settings file within its limits.
+
+#include "PluginTestFixture.h"
+
+#include "plugin/editor/PluginEditor.h"
+#include "ui/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+namespace plugintest
+{
+namespace
+{
+
+namespace Settings = Karvo::Pelorin::SettingsStore;
+
+using PluginEditorWindow = PluginTest;
+
+TEST_F (PluginEditorWindow, whileOpenItMarksTheProcessorAndTakesRestoredStates)
+{
+    EXPECT_FALSE (processor->isEditorOpen());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    ASSERT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
+    EXPECT_TRUE (processor->isEditorOpen());
+    EXPECT_TRUE (static_cast<bool> (processor->onStateRestored));
+
+    editor.reset();
+    EXPECT_FALSE (processor->isEditorOpen());
+    EXPECT_FALSE (static_cast<bool> (processor->onStateRestored));
+
+    // Closed, a restore applies without calling into an editor.
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (3)));
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    pumpFor (10);
+    EXPECT_TRUE (activeRig().getModelAccess (Rig::amp).hasModel());
+}
+
+struct SizeCase
+{
+    const char* name;
+    juce::var zoom, width;
+    double expectedZoom;
+    int expectedWidth, expectedHeight, minimumWidth, maximumWidth;
+};
+
+TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
+{
+    const SizeCase cases[] = {
+        { "no settings", {}, {}, 1.0, 1160, 411, 1050, 3840 },
+        { "zoom below the range", 0.3, {}, 0.5, 580, 206, 525, 1920 },
+        { "zoom above the range", 6.0, {}, 4.0, 4640, 1644, 4200, 15360 },
+        { "zoom 1.25 rounds halves to even", 1.25, 1160, 1.25, 1450, 514, 1312, 4800 },
+        { "too narrow", {}, 900, 1.0, 1050, 411, 1050, 3840 },
+        { "too wide", {}, 5000, 1.0, 3840, 411, 1050, 3840 },
+        { "a width that is no number", {}, "wide", 1.0, 1050, 411, 1050, 3840 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Settings::getSettingsFile().deleteFile();
+
+        if (! c.zoom.isVoid())
+            Settings::writeValue ("editor", "zoom", c.zoom);
+
+        if (! c.width.isVoid())
+            Settings::writeValue ("editor", "width", c.width);
+
+        PluginEditor editor (*processor);
+        EXPECT_DOUBLE_EQ (editor.getZoom(), c.expectedZoom);
+        EXPECT_EQ (editor.getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor.getHeight(), c.expectedHeight);
+        auto* limits = editor.getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        EXPECT_EQ (limits->getMinimumWidth(), c.minimumWidth);
+        EXPECT_EQ (limits->getMaximumWidth(), c.maximumWidth);
+        EXPECT_EQ (limits->getMinimumHeight(), c.expectedHeight);
+        EXPECT_EQ (limits->getMaximumHeight(), c.expectedHeight);
+    }
+}
+
+} // namespace
+} // namespace plugintest

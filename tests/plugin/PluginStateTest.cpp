@@ -1,0 +1,584 @@
+// The plug-in state: what a save holds (also in each phase of a transition), a round trip
+// through the host's binary envelope, restores before and while audio runs, from the
+// message thread and from others, and states from damaged projects.
+
+#include "PluginTestFixture.h"
+
+#include "rig/EngineStateTree.h"
+#include "rig/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace plugintest
+{
+namespace
+{
+
+namespace ids = Karvo::Pelorin::ParameterIds;
+
+// A model node of the rig's state as a saved project holds it.
+juce::ValueTree modelNode (const char* type, const juce::MemoryBlock& bytes)
+{
+    juce::ValueTree node (type);
+    node.setProperty ("data", juce::var (Karvo::Pelorin::EngineStateTree::writeEngineState (bytes, "restored", false, -1.0)), nullptr);
+    return node;
+}
+
+// `state` with its node of `type` replaced by `node`.
+juce::ValueTree withNode (juce::ValueTree state, const char* type, juce::ValueTree node)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (type))
+            state.removeChild (i, nullptr);
+
+    state.appendChild (node, nullptr);
+    return state;
+}
+
+// `state` (a "PluginState" or a bare "Parameters" tree) with one parameter value changed.
+juce::ValueTree withParameter (juce::ValueTree state, const juce::String& id, float value)
+{
+    for (auto child : state.hasType ("Parameters") ? state : state.getChildWithName ("Parameters"))
+        if (child.getProperty ("id").toString() == id)
+            child.setProperty ("value", value, nullptr);
+
+    return state;
+}
+
+juce::MemoryBlock envelopeOf (const juce::ValueTree& state)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    return block;
+}
+
+class PluginState : public PluginTest
+{
+protected:
+    // Rig A holds the amp model `ampBytes`, with "out" at -3 dB; audio has run when asked.
+    void startWith (const juce::MemoryBlock& ampBytes, bool runAudioFirst)
+    {
+        prepare();
+        ASSERT_TRUE (loadDirectly (Rig::amp, ampBytes));
+        setParameter (ids::out, -3.0f);
+
+        if (runAudioFirst)
+            runAudio();
+
+        blocks.clear();
+        output.clear();
+    }
+
+    bool ampHolds (const juce::MemoryBlock& bytes) { return activeRig().getModelAccess (Rig::amp).hasModel() && modelIn (activeRig(), Rig::amp) == bytes; }
+
+    const juce::MemoryBlock x = delayModel (0), y = delayModel (25), z = delayModel (50);
+};
+
+TEST_F (PluginState, aSaveHoldsParametersAssetsBrowserAndSessionInThatOrder)
+{
+    ASSERT_TRUE (loadDirectly (Rig::amp, x));
+    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav(), "cab.wav", {}).success);
+    pumpFor (20);
+
+    juce::ValueTree browser ("Tone3000Browser");
+    browser.setProperty ("currentNamFileName", "amp.nam", nullptr);
+    browser.setProperty ("currentIrFileName", "cab.wav", nullptr);
+    processor->getBrowserSessionState().store (browser);
+    processor->getPresetSessionState().loadedPresetFilePath = "/presets/Clean.pelorinpreset";
+
+    const auto state = savedState();
+    ASSERT_TRUE (state.hasType ("PluginState"));
+    juce::StringArray types;
+
+    for (const auto& child : state)
+        types.add (child.getType().toString());
+
+    EXPECT_EQ (types, juce::StringArray ({ "Parameters", "extdsp_NeuralAmpLoader", "CabImpulseLoader", "KarvoTuner",
+                                           "Tone3000Browser", "PelorinPresetSession" }));
+
+    // The preset session is saved only while a preset is recorded: a restored session node
+    // without a path leaves none.
+    auto restored = state.createCopy();
+    restored.getChildWithName ("PelorinPresetSession").setProperty ("loadedPresetFilePath", juce::String(), nullptr);
+    processor->restorePluginState (restored);
+    pumpFor (20);
+    EXPECT_TRUE (processor->getPresetSessionState().loadedPresetFilePath.isEmpty());
+    EXPECT_FALSE (savedState().getChildWithName ("PelorinPresetSession").isValid());
+    EXPECT_EQ (savedState().getChild (savedState().getNumChildren() - 1).getType().toString(), "Tone3000Browser");
+}
+
+TEST_F (PluginState, aSecondInstanceRestoredFromASaveSoundsExactlyLikeTheFirst)
+{
+    // The first instance plays with edited knobs (the post-EQ among them) before the save.
+    ASSERT_TRUE (loadDirectly (Rig::amp, y));
+    ASSERT_TRUE (loadDirectly (Rig::pedal, delayModel (5)));
+    prepare (256);
+
+    for (const auto& [id, value] : { std::pair { ids::in, 4.8f }, { ids::out, -4.8f }, { ids::postEqLow, 60.0f },
+                                     { ids::postEqHigh, -40.0f }, { ids::mix, 85.0f }, { ids::gate, -57.6f } })
+        setParameter (id, value);
+
+    renderThrough (*processor, noiseSignal (24000, 0.3, 7), 256);
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+
+    auto reopened = std::make_unique<PluginProcessor> (executor_test::ordinaryThreads (1));
+    reopened->setStateInformation (project.getData(), (int) project.getSize());
+    reopened->prepareToPlay (sampleRate, 256);
+
+    // The host restarts the first instance's audio, so that both start from rest.
+    processor->releaseResources();
+    prepare (256);
+
+    const auto input = noiseSignal (48000, 0.3, 11);
+    const auto first = renderThrough (*processor, input, 256);
+    const auto second = renderThrough (*reopened, input, 256);
+    EXPECT_GT (peakOf (first), 1.0e-3);
+    ASSERT_EQ (first.size(), second.size());
+    double largestDifference = 0.0;
+
+    for (size_t n = 0; n < first.size(); ++n)
+        largestDifference = std::max (largestDifference, std::abs (first[n] - second[n]));
+
+    EXPECT_EQ (largestDifference, 0.0);
+
+    reopened->releaseResources();
+    reopened.reset();
+    pumpFor (5);
+}
+
+TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWhatItShould)
+{
+    ASSERT_TRUE (loadDirectly (Rig::amp, x));
+    ASSERT_TRUE (loadDirectly (Rig::pedal, y));
+    const auto wav = impulseWav (2);
+    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (wav, "cab.wav", {}).success);
+    setParameter (ids::out, -3.0f);
+    setParameter (ids::mix, 70.0f);
+    processor->getTuner().setReferenceHz (445.0);
+
+    juce::ValueTree browser ("Tone3000Browser");
+    browser.setProperty ("currentNamFileName", "amp.nam", nullptr);
+    browser.setProperty ("currentPedalFileName", "pedal.nam", nullptr);
+    browser.setProperty ("currentIrFileName", "cab.wav", nullptr);
+    browser.setProperty ("selectedSource", "local", nullptr);
+    processor->getBrowserSessionState().store (browser);
+    auto& session = processor->getPresetSessionState();
+    session.loadedPresetFilePath = "/presets/Clean.pelorinpreset";
+    session.loadedPresetWasModified = true;
+    pumpFor (20);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    // A key of another version in the browser record does not come back.
+    auto edited = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()));
+    edited.getChildWithName ("Tone3000Browser").setProperty ("legacyKey", "x", nullptr);
+    const auto block = envelopeOf (edited);
+
+    makeProcessor (executor_test::ordinaryThreads (1));
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    pumpFor (20);
+
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
+    EXPECT_EQ (modelIn (activeRig(), Rig::pedal), y);
+    EXPECT_EQ (processor->getCabImpulseAccess().getCurrentImpulseResponse().bytes, wav);
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+    EXPECT_FLOAT_EQ (parameterValue (ids::mix), 70.0f);
+    EXPECT_DOUBLE_EQ (processor->getTuner().getReferenceHz(), 445.0);
+    EXPECT_EQ (processor->getPresetSessionState().loadedPresetFilePath, "/presets/Clean.pelorinpreset");
+    EXPECT_TRUE (processor->getPresetSessionState().loadedPresetWasModified);
+    const auto restoredBrowser = processor->getBrowserSessionState().copyTree();
+    EXPECT_EQ (restoredBrowser.getProperty ("selectedSource").toString(), "local");
+    EXPECT_FALSE (restoredBrowser.hasProperty ("legacyKey"));
+
+    // A browser record that does not name the pedal slot empties it: the restored state
+    // is brought into the form presets use before the rig sees it.
+    edited.getChildWithName ("Tone3000Browser").removeProperty ("currentPedalFileName", nullptr);
+    const auto withoutPedal = envelopeOf (edited);
+    processor->setStateInformation (withoutPedal.getData(), (int) withoutPedal.getSize());
+    pumpFor (20);
+    EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
+}
+
+TEST_F (PluginState, everyRestoreFirstKeepsOnlyTheLoaderNodeThatEmbedsItsModel)
+{
+    startWith (x, false);
+    auto state = savedState();
+    juce::ValueTree fileOnly ("extdsp_NeuralAmpLoader");
+    fileOnly.setProperty ("path", "/nowhere/amp.nam", nullptr);
+    state = withNode (state, "extdsp_NeuralAmpLoader", fileOnly);
+    state.appendChild (modelNode ("extdsp_NeuralAmpLoader", y), nullptr);
+
+    processor->restorePluginState (state);
+    pumpFor (20);
+    EXPECT_TRUE (ampHolds (y));
+}
+
+struct DamagedCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock (const juce::ValueTree& good)> make;
+    // What the amp slot holds afterwards: the model from before, or nothing.
+    bool ampKept;
+};
+
+TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
+{
+    const DamagedCase cases[] = {
+        { "random bytes",
+          [] (const juce::ValueTree&) {
+              juce::MemoryBlock block (4096);
+              juce::Random random (7);
+              random.fillBitsRandomly (block.getData(), block.getSize());
+              return block;
+          },
+          true },
+        { "an envelope cut inside its header",
+          [] (const juce::ValueTree& good) {
+              auto block = envelopeOf (good);
+              block.setSize (6);
+              return block;
+          },
+          true },
+        { "an envelope around something that is no plug-in state",
+          [] (const juce::ValueTree&) { return envelopeOf (juce::ValueTree ("SomethingElse")); }, true },
+        { "a plug-in state without children",
+          [] (const juce::ValueTree&) { return envelopeOf (juce::ValueTree ("PluginState")); }, false },
+        { "wrong types everywhere",
+          [] (const juce::ValueTree& good) {
+              auto state = good.createCopy();
+              state.getChildWithName ("extdsp_NeuralAmpLoader").setProperty ("data", "text, not bytes", nullptr);
+              state.getChildWithName ("KarvoTuner").setProperty ("a4ReferenceHz", "loud", nullptr);
+
+              for (auto child : state.getChildWithName ("Parameters"))
+                  child.setProperty ("value", "abc", nullptr);
+
+              return envelopeOf (state);
+          },
+          false },
+        { "an amp node whose bytes are noise",
+          [] (const juce::ValueTree& good) {
+              juce::ValueTree node ("extdsp_NeuralAmpLoader");
+              node.setProperty ("data", juce::var (juce::MemoryBlock ("\x01\x02\x03\x04", 4)), nullptr);
+              return envelopeOf (withNode (good.createCopy(), "extdsp_NeuralAmpLoader", node));
+          },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeProcessor (executor_test::ordinaryThreads (1));
+        startWith (x, false);
+        const auto block = c.make (savedState());
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        pumpFor (20);
+
+        EXPECT_EQ (ampHolds (x), c.ampKept);
+        EXPECT_EQ (activeRig().getModelAccess (Rig::amp).hasModel(), c.ampKept);
+        const float out = parameterValue (ids::out);
+        EXPECT_TRUE (out >= -24.0f && out <= 24.0f);
+        const double reference = processor->getTuner().getReferenceHz();
+        EXPECT_TRUE (reference >= 430.0 && reference <= 450.0);
+
+        // It still plays, and a save still works.
+        runAudio (4);
+        EXPECT_TRUE (savedState().hasType ("PluginState"));
+    }
+}
+
+TEST_F (PluginState, anEnvelopeCutAnywhereNeverCrashes)
+{
+    // JUCE reads the XML up to the cut, so a cut may restore a part of the state; whatever
+    // it restores, the processor plays on and saves.
+    startWith (x, true);
+    const auto good = envelopeOf (savedState());
+
+    for (size_t cut = 0; cut < good.getSize(); cut += good.getSize() / 17 + 1)
+    {
+        juce::MemoryBlock block (good.getData(), cut);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_TRUE (settle()) << "cut at " << cut;
+        EXPECT_TRUE (savedState().hasType ("PluginState"));
+    }
+}
+
+//==============================================================================
+TEST_F (PluginState, aRestoreWhileAudioRunsLoadsTheOtherRigAndFadesToIt)
+{
+    startWith (x, true);
+    auto state = withParameter (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", y)),
+                                ids::out, -9.0f);
+    std::vector<juce::ValueTree> restored;
+    processor->onStateRestored = [&] (const juce::ValueTree& tree) { restored.push_back (tree); };
+
+    processor->restorePluginState (state);
+    EXPECT_EQ (processor->getTransitionPhase(), 1);
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -9.0f);
+    ASSERT_EQ (restored.size(), 1u);
+    EXPECT_TRUE (restored[0].hasType ("PluginState"));
+    EXPECT_TRUE (modelIn (rig (0), Rig::amp) == x);
+
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (crossfadeCount(), 1);
+    EXPECT_EQ (processor->getActiveRigIndex(), 1);
+    EXPECT_TRUE (ampHolds (y));
+    EXPECT_LT (largestOutputStep(), 0.012);
+}
+
+TEST_F (PluginState, aRestoreStillLoadingWhenTheHostStopsAudioIsNotLost)
+{
+    for (const bool preparedAgain : { false, true })
+    {
+        SCOPED_TRACE (preparedAgain ? "released and prepared again" : "released");
+        makeProcessor (executor_test::ordinaryThreads (1));
+        startWith (x, true);
+        processor->restorePluginState (withParameter (withNode (savedState(), "extdsp_NeuralAmpLoader",
+                                                                modelNode ("extdsp_NeuralAmpLoader", y)),
+                                                      ids::out, -9.0f));
+        ASSERT_EQ (processor->getTransitionPhase(), 1);
+
+        processor->releaseResources();
+
+        if (preparedAgain)
+        {
+            prepare();
+            ASSERT_TRUE (settle());
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ampHolds (y) && activeRig().isFullyLoaded(); }));
+        }
+
+        EXPECT_TRUE (ampHolds (y));
+        EXPECT_FLOAT_EQ (parameterValue (ids::out), -9.0f);
+        EXPECT_EQ (savedModelBytes (savedState(), "extdsp_NeuralAmpLoader"), y);
+        EXPECT_TRUE (alerts.empty());
+    }
+}
+
+TEST_F (PluginState, aTreeOfAnotherTypeGoesStraightToThePlayingRig)
+{
+    startWith (x, true);
+
+    // A partial state: the slots it names change on the playing rig, the others stay.
+    juce::ValueTree partial ("PresetFragment");
+    partial.appendChild (modelNode ("extdsp_PedalNeuralAmpLoader", y), nullptr);
+    processor->restorePluginState (partial);
+    EXPECT_FALSE (processor->isTransitionActive());
+
+    ASSERT_TRUE (stepUntil ([&] { return activeRig().getModelAccess (Rig::pedal).hasModel() && activeRig().isFullyLoaded(); }));
+    EXPECT_EQ (processor->getActiveRigIndex(), 0);
+    EXPECT_EQ (crossfadeCount(), 0);
+    EXPECT_TRUE (ampHolds (x));
+    EXPECT_EQ (modelIn (activeRig(), Rig::pedal), y);
+
+    // A bare parameter tree restores the parameters only.
+    processor->restorePluginState (withParameter (savedState().getChildWithName ("Parameters").createCopy(), ids::out, -15.0f));
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -15.0f);
+    EXPECT_FALSE (processor->isTransitionActive());
+    EXPECT_TRUE (ampHolds (x));
+}
+
+TEST_F (PluginState, aRestoreWithABrokenImpulseResponseRollsBackDuringPlayback)
+{
+    startWith (x, true);
+    juce::ValueTree brokenCab ("CabImpulseLoader");
+    brokenCab.setProperty ("name", "cab.wav", nullptr);
+    brokenCab.setProperty ("data", juce::var (juce::MemoryBlock ("garbage", 7)), nullptr);
+    auto state = withParameter (withNode (savedState(), "CabImpulseLoader", brokenCab), ids::out, -12.0f);
+
+    processor->restorePluginState (state);
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+    EXPECT_EQ (processor->getActiveRigIndex(), 0);
+    EXPECT_EQ (crossfadeCount(), 0);
+    EXPECT_TRUE (ampHolds (x));
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+}
+
+//==============================================================================
+// Restores from another thread. S1 sets the tuner to 435 Hz; S2 has no tuner node, so the
+// tuner tells whether S1 was applied.
+class OffThreadRestore : public PluginState
+{
+protected:
+    void makeStates()
+    {
+        auto good = savedState();
+        auto tuner = good.getChildWithName ("KarvoTuner");
+        tuner.setProperty ("a4ReferenceHz", 435.0, nullptr);
+        s1 = withNode (good.createCopy(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", y));
+        auto second = withNode (good.createCopy(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", z));
+        second.removeChild (second.getChildWithName ("KarvoTuner"), nullptr);
+        s2 = second;
+    }
+
+    void restoreFromHostThread (std::initializer_list<juce::ValueTree> states)
+    {
+        std::vector<juce::MemoryBlock> blocksToRestore;
+
+        for (const auto& state : states)
+            blocksToRestore.push_back (envelopeOf (state));
+
+        std::thread host ([&] {
+            for (const auto& block : blocksToRestore)
+                processor->setStateInformation (block.getData(), (int) block.getSize());
+        });
+        host.join();
+    }
+
+    juce::ValueTree s1, s2;
+};
+
+TEST_F (OffThreadRestore, afterAudioHasRunOnlyTheLastOneIsApplied)
+{
+    startWith (x, true);
+    makeStates();
+    int restoredCount = 0;
+    processor->onStateRestored = [&] (const juce::ValueTree&) { ++restoredCount; };
+
+    restoreFromHostThread ({ s1, s2 });
+    EXPECT_TRUE (ampHolds (x));
+    ASSERT_TRUE (settle());
+
+    EXPECT_EQ (restoredCount, 1);
+    EXPECT_EQ (crossfadeCount(), 1);
+    EXPECT_TRUE (ampHolds (z));
+    EXPECT_DOUBLE_EQ (processor->getTuner().getReferenceHz(), 440.0);
+}
+
+TEST_F (OffThreadRestore, withTheEditorOpenTheyWaitForTheMessageThread)
+{
+    startWith (x, false);
+    makeStates();
+    processor->setEditorOpen (true);
+
+    restoreFromHostThread ({ s1, s2 });
+    EXPECT_TRUE (ampHolds (x));
+    ASSERT_TRUE (pumpUntil ([&] { return ampHolds (z); }));
+    EXPECT_DOUBLE_EQ (processor->getTuner().getReferenceHz(), 440.0);
+    processor->setEditorOpen (false);
+}
+
+TEST_F (OffThreadRestore, withNoEditorAndNoAudioTheyApplyAtOnce)
+{
+    startWith (x, false);
+    makeStates();
+
+    restoreFromHostThread ({ s1 });
+    EXPECT_TRUE (ampHolds (y));
+    EXPECT_DOUBLE_EQ (processor->getTuner().getReferenceHz(), 435.0);
+}
+
+//==============================================================================
+// Saves while a change waits for its target rig.
+class SaveDuringTransition : public PluginState
+{
+protected:
+    // Phase 2: the change waits while rig B loads its copy of rig A.
+    void beginChange (const std::function<void()>& load)
+    {
+        startWith (x, true);
+        load();
+        processor->handleUpdateNowIfNeeded();
+        ASSERT_EQ (processor->getTransitionPhase(), 2);
+        setParameter (ids::out, -5.0f);
+    }
+
+    // Phase 3: the timer found rig B ready and applied the change. No block is processed,
+    // so the cross-fade cannot be armed.
+    void applyChange()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return processor->getTransitionPhase() == 3; }));
+        ASSERT_TRUE (processor->isTransitionActive());
+    }
+};
+
+TEST_F (SaveDuringTransition, phaseTwoSavesTheAssetsFromBeforeWithTheLiveParameters)
+{
+    beginChange ([&] { adapter (Rig::amp).loadModelData (y, "y", Access::notSlimmable); });
+    const auto state = savedState();
+    EXPECT_EQ (savedModelBytes (state, "extdsp_NeuralAmpLoader"), x);
+    EXPECT_FLOAT_EQ (savedParameter (state, ids::out), -5.0f);
+}
+
+TEST_F (SaveDuringTransition, phaseThreeSavesTheTargetOnceItKnowsEveryModelsBytes)
+{
+    beginChange ([&] { adapter (Rig::amp).loadModelData (y, "y", Access::notSlimmable); });
+    applyChange();
+    const auto state = savedState();
+    EXPECT_EQ (savedModelBytes (state, "extdsp_NeuralAmpLoader"), y);
+    EXPECT_FLOAT_EQ (savedParameter (state, ids::out), -5.0f);
+}
+
+TEST_F (SaveDuringTransition, phaseThreeWithAFileNotYetReadSavesTheAssetsFromBefore)
+{
+    // Padding makes the file slow enough to read that the save usually meets the gap.
+    auto text = y.toString() + juce::String::repeatedString (" ", 8 << 20);
+    const auto file = settingsFolder.getChildFile ("big.nam");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        makeProcessor (executor_test::ordinaryThreads (1));
+        beginChange ([&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); });
+        applyChange();
+
+        const bool unreadBefore = rig (1).hasFileLoadWithoutBytes();
+        const auto state = savedState();
+        const bool unreadAfter = rig (1).hasFileLoadWithoutBytes();
+
+        if (unreadBefore != unreadAfter)
+            continue; // the loader read the file during the save: try again
+
+        const auto saved = savedModelBytes (state, "extdsp_NeuralAmpLoader");
+
+        if (unreadBefore)
+            EXPECT_EQ (saved, x);
+        else
+            EXPECT_EQ (saved.toString(), text);
+
+        EXPECT_FLOAT_EQ (savedParameter (state, ids::out), -5.0f);
+        return;
+    }
+
+    FAIL() << "the loader always finished reading during the save";
+}
+
+TEST_F (SaveDuringTransition, aRestoreThatLoadsAndARunningFadeSaveTheNewAssets)
+{
+    startWith (x, true);
+    processor->restorePluginState (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", y)));
+    ASSERT_EQ (processor->getTransitionPhase(), 1);
+    setParameter (ids::out, -5.0f);
+    EXPECT_EQ (savedModelBytes (savedState(), "extdsp_NeuralAmpLoader"), y);
+
+    ASSERT_TRUE (stepUntil ([&] { return processor->isCrossfadeRunning(); }));
+    const auto fading = savedState();
+    EXPECT_EQ (savedModelBytes (fading, "extdsp_NeuralAmpLoader"), y);
+    EXPECT_FLOAT_EQ (savedParameter (fading, ids::out), -5.0f);
+}
+
+TEST_F (SaveDuringTransition, aQueuedChangeShowsItsBrowserAndPresetSession)
+{
+    startWith (x, true);
+    auto& session = processor->getPresetSessionState();
+    session.loadedPresetFilePath = "/presets/Before.pelorinpreset";
+    adapter (Rig::amp).loadModelData (y, "y", Access::notSlimmable);
+    session.loadedPresetFilePath = "/presets/After.pelorinpreset";
+
+    const auto state = savedState();
+    EXPECT_EQ (state.getChildWithName ("PelorinPresetSession").getProperty ("loadedPresetFilePath").toString(),
+               "/presets/Before.pelorinpreset");
+    EXPECT_EQ (savedModelBytes (state, "extdsp_NeuralAmpLoader"), x);
+}
+
+} // namespace
+} // namespace plugintest
