@@ -190,6 +190,8 @@ private:
     // Transitions (PluginProcessorTransitions.cpp).
     void queueFreeAssetMutation (Mutation mutation);
     void beginFreeAssetTransition (FreeAssetRequest request);
+    // A new transition from the playing rig to the other one, starting in `phase`.
+    void armTransition (int phase);
     void mergeIntoTransition (FreeAssetRequest request);
     void startNewTransition (FreeAssetRequest request);
     void startRigCrossfade();

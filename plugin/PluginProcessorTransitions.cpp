@@ -179,32 +179,36 @@ void PluginProcessor::beginFreeAssetTransition (FreeAssetRequest request)
     startNewTransition (std::move (request));
 }
 
+void PluginProcessor::armTransition (int phase)
+{
+    currentTransitionId = takeNewTransitionId();
+    sourceRigIndex.store (activeRigIndex.load());
+    targetRigIndex.store (1 - activeRigIndex.load());
+    transitionPhase.store (phase);
+    transitionActive.store (true);
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+    latencyUpdatePending.store (false);
+
+    holdRig (rigA);
+    holdRig (rigB);
+    syncRig (rigAt (sourceRigIndex.load()));
+    forceSyncRig (rigAt (targetRigIndex.load()));
+
+    // Kept from the first change of a merged chain, so that a rollback also keeps the
+    // edits made before a later change joined it.
+    if (! parameterSnapshot.isValid())
+        parameterSnapshot = parameters.copyState();
+}
+
 void PluginProcessor::mergeIntoTransition (FreeAssetRequest request)
 {
     const int rememberedPhase = transitionPhase.load();
 
     ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
 
-    currentTransitionId = takeNewTransitionId();
-    sourceRigIndex.store (activeRigIndex.load());
-    targetRigIndex.store (1 - activeRigIndex.load());
-    transitionPhase.store (3);
-    transitionActive.store (true);
-    targetReadySeen = false;
-    targetReadyBlockCount = 0;
-    latencyUpdatePending.store (false);
-
-    auto& source = rigAt (sourceRigIndex.load());
+    armTransition (3);
     auto& target = rigAt (targetRigIndex.load());
-    holdRig (rigA);
-    holdRig (rigB);
-    syncRig (source);
-    forceSyncRig (target);
-
-    // Kept from the first change of a merged chain, so that a rollback also keeps the
-    // edits made before a later change joined it.
-    if (! parameterSnapshot.isValid())
-        parameterSnapshot = parameters.copyState();
 
     auto first = std::move (activeMutation);
     activeMutation = nullptr;
@@ -242,31 +246,12 @@ void PluginProcessor::startNewTransition (FreeAssetRequest request)
 {
     ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
 
-    currentTransitionId = takeNewTransitionId();
-    sourceRigIndex.store (activeRigIndex.load());
-    targetRigIndex.store (1 - activeRigIndex.load());
-    transitionPhase.store (2);
+    armTransition (2);
     activeMutation = std::move (request.mutation);
-    transitionActive.store (true);
-    targetReadySeen = false;
-    targetReadyBlockCount = 0;
-    latencyUpdatePending.store (false);
-
-    auto& source = rigAt (sourceRigIndex.load());
-    auto& target = rigAt (targetRigIndex.load());
-    holdRig (rigA);
-    holdRig (rigB);
-    syncRig (source);
-    forceSyncRig (target);
-
-    // Kept from the first change of a merged chain, so that a rollback also keeps the
-    // edits made before a later change joined it.
-    if (! parameterSnapshot.isValid())
-        parameterSnapshot = parameters.copyState();
 
     // The target becomes a copy of the playing rig; the adapters stay on the playing rig
     // until the change itself has been applied.
-    target.setState (makePluginStateTree (sourceRigIndex.load()), false, false);
+    rigAt (targetRigIndex.load()).setState (makePluginStateTree (sourceRigIndex.load()), false, false);
     startTimer (transitionTimerIntervalMs);
 }
 

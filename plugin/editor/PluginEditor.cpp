@@ -43,7 +43,13 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 {
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
 
+    // The host shows the window after this returns: take the keyboard focus then, once.
     setWantsKeyboardFocus (true);
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PluginEditor> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->grabFocusOnce();
+                                     });
     setResizable (true, true);
     applyStoredSize();
 }
@@ -63,6 +69,18 @@ void PluginEditor::stateRestored (const juce::ValueTree&)
     repaint();
 }
 
+void PluginEditor::grabFocusOnce()
+{
+    if (! focusGrabPending || ! isShowing())
+        return;
+
+    focusGrabPending = false;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != this && ! isParentOf (focused))
+        grabKeyboardFocus();
+}
+
 void PluginEditor::applyStoredSize()
 {
     // The window opens with the tone browser collapsed: its height is fixed until the
@@ -73,6 +91,8 @@ void PluginEditor::applyStoredSize()
 
     const auto section = Settings::getSection (Settings::load(), "editor");
     const int width = juce::jlimit (minimumWidth, maximumWidth, readEditorInt (section, "width", defaultWidth));
+    rememberedExpandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight,
+                                             readEditorInt (section, "height", defaultExpandedHeight));
     setSize (roundHalfToEven (width * scale), roundHalfToEven (collapsedHeight * scale));
 }
 

@@ -34,6 +34,10 @@ public:
     // The zoom factor read from the settings, limited to 0.5..4.
     double getZoom() const noexcept { return zoom; }
 
+    // The unscaled height the window takes when the tone browser is expanded: the stored
+    // "height" within its limits, kept while the window opens collapsed.
+    int getRememberedExpandedHeight() const noexcept { return rememberedExpandedHeight; }
+
     // A "zoom" preference as the editor applies it.
     static double clampZoom (double zoom) noexcept;
 
@@ -51,10 +55,13 @@ private:
     };
 
     void applyStoredSize();
+    void grabFocusOnce();
 
     OpenMark openMark;
     PluginProcessor& pluginProcessor;
     double zoom = 1.0;
+    int rememberedExpandedHeight = defaultExpandedHeight;
+    bool focusGrabPending = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -42,21 +42,21 @@ TEST_F (PluginEditorWindow, whileOpenItMarksTheProcessorAndTakesRestoredStates)
 struct SizeCase
 {
     const char* name;
-    juce::var zoom, width;
+    juce::var zoom, width, height;
     double expectedZoom;
-    int expectedWidth, expectedHeight, minimumWidth, maximumWidth;
+    int expectedWidth, expectedHeight, minimumWidth, maximumWidth, expandedHeight;
 };
 
 TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
 {
     const SizeCase cases[] = {
-        { "no settings", {}, {}, 1.0, 1160, 411, 1050, 3840 },
-        { "zoom below the range", 0.3, {}, 0.5, 580, 206, 525, 1920 },
-        { "zoom above the range", 6.0, {}, 4.0, 4640, 1644, 4200, 15360 },
-        { "zoom 1.25 rounds halves to even", 1.25, 1160, 1.25, 1450, 514, 1312, 4800 },
-        { "too narrow", {}, 900, 1.0, 1050, 411, 1050, 3840 },
-        { "too wide", {}, 5000, 1.0, 3840, 411, 1050, 3840 },
-        { "a width that is no number", {}, "wide", 1.0, 1050, 411, 1050, 3840 },
+        { "no settings", {}, {}, {}, 1.0, 1160, 411, 1050, 3840, 715 },
+        { "zoom below the range", 0.3, {}, {}, 0.5, 580, 206, 525, 1920, 715 },
+        { "zoom above the range", 6.0, {}, {}, 4.0, 4640, 1644, 4200, 15360, 715 },
+        { "zoom 1.25 rounds halves to even", 1.25, 1160, 715, 1.25, 1450, 514, 1312, 4800, 715 },
+        { "too narrow and too low", {}, 900, 500, 1.0, 1050, 411, 1050, 3840, 672 },
+        { "too wide and too high", {}, 5000, 4000, 1.0, 3840, 411, 1050, 3840, 2800 },
+        { "a width that is no number", {}, "wide", {}, 1.0, 1050, 411, 1050, 3840, 715 },
     };
 
     for (const auto& c : cases)
@@ -70,10 +70,14 @@ TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
         if (! c.width.isVoid())
             Settings::writeValue ("editor", "width", c.width);
 
+        if (! c.height.isVoid())
+            Settings::writeValue ("editor", "height", c.height);
+
         PluginEditor editor (*processor);
         EXPECT_DOUBLE_EQ (editor.getZoom(), c.expectedZoom);
         EXPECT_EQ (editor.getWidth(), c.expectedWidth);
         EXPECT_EQ (editor.getHeight(), c.expectedHeight);
+        EXPECT_EQ (editor.getRememberedExpandedHeight(), c.expandedHeight);
         auto* limits = editor.getConstrainer();
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMinimumWidth(), c.minimumWidth);

@@ -4,7 +4,7 @@
 #include "reference/ConvNet.h"
 #include "reference/Lstm.h"
 #include "reference/ModelObject.h"
-#include "reference/SlimmableSpec.h"
+#include "reference/SlimmableLayout.h"
 #include "reference/SlimmableWaveNet.h"
 #include "reference/WaveNet.h"
 #include "reference/WeightReader.h"
@@ -41,14 +41,14 @@ std::unique_ptr<Model> build(const json& modelObject, WeightReader& reader, std:
 
     if (architecture == "WaveNet")
     {
-        if (!SlimmableSpec::routesHere(config))
+        if (!SlimmableLayout::routesHere(config))
             return buildWaveNet(config, reader, sampleRate);
-        const SlimmableSpec spec(config);
-        std::unique_ptr<Model> full = buildWaveNet(spec.waveNetConfig(), reader, sampleRate);
-        if (!size || reader.layoutMode() || spec.channelsForSize(*size) == spec.fullChannels())
+        const SlimmableLayout layout(config);
+        std::unique_ptr<Model> full = buildWaveNet(layout.waveNetConfig(), reader, sampleRate);
+        if (!size || reader.layoutMode() || layout.channelsForSize(*size) == layout.fullChannels())
             return std::make_unique<SlimmableWaveNet>(std::move(full));
         return std::make_unique<SlimmableWaveNet>(
-            makeModel(spec.slicedModelObject(modelObject, spec.channelsForSize(*size))));
+            makeModel(layout.slicedModelObject(modelObject, layout.channelsForSize(*size))));
     }
     if (architecture == "LSTM")
         return std::make_unique<Lstm>(config, reader, sampleRate);
@@ -95,8 +95,8 @@ std::vector<double> availableSizes(const json& modelObject)
 {
     const std::string architecture = readArchitecture(modelObject);
     const json& config = readConfig(modelObject);
-    if (architecture == "WaveNet" && SlimmableSpec::routesHere(config))
-        return SlimmableSpec(config).availableSizes();
+    if (architecture == "WaveNet" && SlimmableLayout::routesHere(config))
+        return SlimmableLayout(config).availableSizes();
     if (architecture == "SlimmableContainer")
     {
         makeModel(modelObject); // validates the submodels
@@ -111,10 +111,10 @@ std::vector<double> availableSizes(const json& modelObject)
 
 json slimmedModelObject(const json& modelObject, double size)
 {
-    if (readArchitecture(modelObject) != "WaveNet" || !SlimmableSpec::routesHere(readConfig(modelObject)))
+    if (readArchitecture(modelObject) != "WaveNet" || !SlimmableLayout::routesHere(readConfig(modelObject)))
         throw std::runtime_error("reference: not a slimmable WaveNet model object");
     makeModel(modelObject); // the full model must be valid before it is sliced
-    const SlimmableSpec spec(readConfig(modelObject));
-    return spec.slicedModelObject(modelObject, spec.channelsForSize(size));
+    const SlimmableLayout layout(readConfig(modelObject));
+    return layout.slicedModelObject(modelObject, layout.channelsForSize(size));
 }
 } // namespace reference

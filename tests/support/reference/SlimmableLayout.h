@@ -11,7 +11,7 @@ namespace reference
 // The slimmable reading of a WaveNet config: which channel counts each layer
 // array may run with, the rule from a size in [0, 1] to counts, and the
 // slicing of the full model into an ordinary WaveNet of the chosen counts.
-class SlimmableSpec
+class SlimmableLayout
 {
 public:
     // True when some layer array has a "slimmable" object whose "method" is
@@ -19,7 +19,7 @@ public:
     static bool routesHere(const nlohmann::json& config);
 
     // Reads and checks a slimmable config; throws std::runtime_error.
-    explicit SlimmableSpec(const nlohmann::json& config);
+    explicit SlimmableLayout(const nlohmann::json& config);
 
     // One count per array: entry min(n - 1, floor(n * size)) of its allowed list
     // (negative indices clamp to 0; NaN throws std::invalid_argument).

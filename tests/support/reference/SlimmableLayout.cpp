@@ -1,4 +1,4 @@
-#include "reference/SlimmableSpec.h"
+#include "reference/SlimmableLayout.h"
 
 #include "reference/ModelObject.h"
 #include "reference/WeightSlicer.h"
@@ -37,7 +37,7 @@ int filmFactor(const FilmParams& film)
 }
 } // namespace
 
-bool SlimmableSpec::routesHere(const json& config)
+bool SlimmableLayout::routesHere(const json& config)
 {
     if (!config.is_object() || !config.contains("layers") || !config.at("layers").is_array())
         return false;
@@ -55,7 +55,7 @@ bool SlimmableSpec::routesHere(const json& config)
     return false;
 }
 
-SlimmableSpec::SlimmableSpec(const json& config) : config_(unwrap(config)), params_(parseWaveNetParams(config_))
+SlimmableLayout::SlimmableLayout(const json& config) : config_(unwrap(config)), params_(parseWaveNetParams(config_))
 {
     const json& layers = config_.at("layers");
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -96,7 +96,7 @@ SlimmableSpec::SlimmableSpec(const json& config) : config_(unwrap(config)), para
         throw std::runtime_error("reference: a slimmable WaveNet has no post-stack head");
 }
 
-std::vector<int> SlimmableSpec::fullChannels() const
+std::vector<int> SlimmableLayout::fullChannels() const
 {
     std::vector<int> channels;
     for (const LayerArrayParams& array : params_.arrays)
@@ -104,7 +104,7 @@ std::vector<int> SlimmableSpec::fullChannels() const
     return channels;
 }
 
-std::vector<int> SlimmableSpec::channelsForSize(double size) const
+std::vector<int> SlimmableLayout::channelsForSize(double size) const
 {
     if (std::isnan(size))
         throw std::invalid_argument("reference: slimmable size is NaN");
@@ -125,7 +125,7 @@ std::vector<int> SlimmableSpec::channelsForSize(double size) const
     return channels;
 }
 
-std::vector<double> SlimmableSpec::availableSizes() const
+std::vector<double> SlimmableLayout::availableSizes() const
 {
     std::vector<double> sizes;
     for (const std::vector<int>& allowed : allowed_)
@@ -141,7 +141,7 @@ std::vector<double> SlimmableSpec::availableSizes() const
     return sizes;
 }
 
-json SlimmableSpec::slicedModelObject(const json& modelObject, const std::vector<int>& choice) const
+json SlimmableLayout::slicedModelObject(const json& modelObject, const std::vector<int>& choice) const
 {
     if (choice.size() != params_.arrays.size())
         throw std::invalid_argument("reference: one channel count per layer array is needed");
