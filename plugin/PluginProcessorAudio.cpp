@@ -26,6 +26,15 @@ float peakOf (const Sample* samples, int numSamples) noexcept
     return juce::jlimit (0.0f, 10.0f, peak);
 }
 
+// Only channel 0 carries the input; the others (a standalone's second output) start silent.
+template <typename Sample>
+void clearChannelsAfterTheFirst (juce::AudioBuffer<Sample>& buffer) noexcept
+{
+    if (buffer.getNumChannels() >= 2 && ! buffer.hasBeenCleared())
+        for (int channel = 1; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
 } // namespace
 
 void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
@@ -180,10 +189,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (numChannels > conversionBuffer.getNumChannels() || numSamples > conversionBuffer.getNumSamples())
         return;
 
-    // Only channel 0 carries the input.
-    if (numChannels >= 2 && ! buffer.hasBeenCleared())
-        for (int channel = 1; channel < numChannels; ++channel)
-            buffer.clear (channel, 0, numSamples);
+    clearChannelsAfterTheFirst (buffer);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -220,9 +226,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 
     const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, numSamples);
 
-    if (numChannels >= 2 && ! buffer.hasBeenCleared())
-        for (int channel = 1; channel < numChannels; ++channel)
-            buffer.clear (channel, 0, numSamples);
+    clearChannelsAfterTheFirst (buffer);
 
     processCore (buffer);
     publishOutputPeaks (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);

@@ -1,12 +1,13 @@
 #include "SwitchableImpulseAccess.h"
 
+#include "ListenedTarget.h"
+
 namespace Karvo::Pelorin
 {
 
 SwitchableImpulseAccess::~SwitchableImpulseAccess()
 {
-    if (auto* attached = target.exchange (nullptr))
-        attached->removeListener (this);
+    moveListenerToTarget (target, static_cast<CabImpulseAccess*> (nullptr), this);
 
     clearHandler = nullptr;
     loadDataHandler = nullptr;
@@ -22,16 +23,7 @@ void SwitchableImpulseAccess::setHandlers (LoadFileHandler loadFile, LoadDataHan
 
 void SwitchableImpulseAccess::attachTo (CabImpulseAccess* newTarget)
 {
-    auto* old = target.exchange (newTarget);
-
-    if (old == newTarget)
-        return;
-
-    if (old != nullptr)
-        old->removeListener (this);
-
-    if (newTarget != nullptr)
-        newTarget->addListener (this);
+    moveListenerToTarget (target, newTarget, this);
 }
 
 SwitchableImpulseAccess::LoadResult SwitchableImpulseAccess::loadImpulseResponseFile (const juce::File& file)

@@ -1,12 +1,13 @@
 #include "SwitchableModelAccess.h"
 
+#include "ListenedTarget.h"
+
 namespace Karvo::Pelorin
 {
 
 SwitchableModelAccess::~SwitchableModelAccess()
 {
-    if (auto* attached = target.exchange (nullptr))
-        attached->removeListener (this);
+    moveListenerToTarget (target, static_cast<Access*> (nullptr), this);
 
     reloadHandler = nullptr;
     clearHandler = nullptr;
@@ -25,16 +26,7 @@ void SwitchableModelAccess::setHandlers (LoadFileHandler loadFile, LoadDataHandl
 
 void SwitchableModelAccess::attachTo (Access* newTarget)
 {
-    auto* old = target.exchange (newTarget);
-
-    if (old == newTarget)
-        return;
-
-    if (old != nullptr)
-        old->removeListener (this);
-
-    if (newTarget != nullptr)
-        newTarget->addListener (this);
+    moveListenerToTarget (target, newTarget, this);
 }
 
 void SwitchableModelAccess::setTransitionPending (bool pending)
