@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The benchmarks are built (not run) so that they keep compiling.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BENCH=ON
 cmake --build build-test -j "$jobs"
 xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 
