@@ -253,6 +253,6 @@ bool PluginProcessor::cancelAssetTransition()
     transitionActive.store (false);
     crossfadeRunning.store (false);
     targetReadySeen = false;
-    crossfadeFinishPosted.store (false);
+    crossfadeEndMarked.store (false);
     return true;
 }

@@ -264,7 +264,7 @@ private:
     std::atomic<int> targetRigIndex { 1 };
     std::uint64_t lastTransitionId = 0;
     std::uint64_t currentTransitionId = 0;
-    std::atomic<bool> crossfadeFinishPosted { false };
+    std::atomic<bool> crossfadeEndMarked { false };
     std::atomic<bool> liteReloadPending { false };
     std::atomic<int> transitionPhase { 0 };
     std::atomic<bool> transitionActive { false };

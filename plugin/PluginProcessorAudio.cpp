@@ -158,7 +158,7 @@ void PluginProcessor::releaseResources()
 
     liteReloadPending.store (false);
     crossfader.clear();
-    crossfadeFinishPosted.store (false);
+    crossfadeEndMarked.store (false);
     graphExecutor.stopWorkers();
 
     rigB.releaseResources();
@@ -317,9 +317,11 @@ void PluginProcessor::renderCrossfade (juce::AudioBuffer<double>& view) noexcept
 
     crossfader.leave();
 
+    // Posting a message from here could lock and allocate (JUCE's platform queue): the
+    // transition timer, which runs while a fade does, sees the mark and finishes the fade.
     if (crossfader.getState() == Karvo::Pelorin::RigTransitionCrossfader::finished
-        && ! crossfadeFinishPosted.exchange (true))
-        triggerAsyncUpdate();
+        && ! crossfadeEndMarked.load())
+        crossfadeEndMarked.store (true);
 }
 
 void PluginProcessor::renderRigJob (void* context, int numSamples)

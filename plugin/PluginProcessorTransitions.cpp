@@ -258,19 +258,26 @@ void PluginProcessor::startNewTransition (FreeAssetRequest request)
 //==============================================================================
 void PluginProcessor::timerCallback()
 {
-    if (crossfadeRunning.load() && hasDeferredItem())
+    if (crossfadeRunning.load())
     {
-        if (cancelAssetTransition())
+        // The audio thread marks the fade's end; it posts nothing itself.
+        if (crossfadeEndMarked.load())
         {
-            auto state = std::exchange (deferredAssetState, juce::ValueTree());
-            auto request = std::exchange (deferredRequest, FreeAssetRequest());
-            startDeferredItem (std::move (state), std::move (request));
+            finishCrossfade();
+
+            if (liteReloadPending.load())
+                triggerAsyncUpdate();
+
             return;
         }
 
         // A fade that has begun runs to its end, which then takes the deferred item.
-        if (crossfader.hasFadeBegun())
-            stopTimer();
+        if (hasDeferredItem() && cancelAssetTransition())
+        {
+            auto state = std::exchange (deferredAssetState, juce::ValueTree());
+            auto request = std::exchange (deferredRequest, FreeAssetRequest());
+            startDeferredItem (std::move (state), std::move (request));
+        }
 
         return;
     }
@@ -354,7 +361,7 @@ void PluginProcessor::startRigCrossfade()
     publishedRigIndex.store (targetRigIndex.load());
     publishActiveRig (targetRigIndex.load());
     clearTransitionPending();
-    crossfadeFinishPosted.store (false);
+    crossfadeEndMarked.store (false);
 
     if (! crossfader.begin (currentTransitionId, oldLatency, newLatency))
     {
@@ -368,7 +375,8 @@ void PluginProcessor::startRigCrossfade()
     transitionPhase.store (0);
     activeMutation = nullptr;
     crossfadeRunning.store (true);
-    stopTimer();
+    // The timer keeps running: it finishes the fade when the audio thread marks its end.
+    startTimer (transitionTimerIntervalMs);
 }
 
 bool PluginProcessor::resetTransitionRig()
@@ -446,7 +454,7 @@ void PluginProcessor::failAssetTransition()
     transitionActive.store (false);
     crossfadeRunning.store (false);
     targetReadySeen = false;
-    crossfadeFinishPosted.store (false);
+    crossfadeEndMarked.store (false);
     dropRollbackSnapshot();
     parameterSnapshot = juce::ValueTree();
     restoreInTransition = juce::ValueTree();
@@ -559,7 +567,7 @@ void PluginProcessor::adoptTargetRig (const std::function<void()>& releaseFader)
     publishActiveRig (newIndex);
     releaseFader();
 
-    crossfadeFinishPosted.store (false);
+    crossfadeEndMarked.store (false);
     crossfadeRunning.store (false);
 
     syncRig (oldRig);

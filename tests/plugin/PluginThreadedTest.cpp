@@ -46,15 +46,14 @@ protected:
         std::int64_t workerCpuNanoseconds = -1;
         int usableWorkers = 0;
         realtime::Violations audioThread;
-        // The most locks one block took, outside fades and during them (the block that
-        // posts the fade's end aside).
+        // The most locks one block took, outside fades and during them.
         size_t mostLocksOutsideFades = 0, mostLocksWhileFading = 0;
-        int finishPosts = 0;
+        int fadeEnds = 0;
     };
 
     // One asset change, timed so that every run arms and ends its fade at the same block:
     // messages run only while no audio is processed (the transition then cannot move past
-    // "ready, waiting for a block"), and the finish is handled by hand.
+    // "ready, waiting for a block"), and the fade ends while no messages run.
     Run driveOneChange (int configuredWorkers, int workgroupThreads)
     {
         juce::Thread* worker = nullptr;
@@ -80,20 +79,14 @@ protected:
             processor->processBlock (buffer, midi);
             const auto v = guard.violations();
             run.audioThread.fileOpens += v.fileOpens;
+            run.audioThread.allocations += v.allocations;
 
-            // A block that posts the fade's end to the message thread hands JUCE's platform
-            // queue a message, and that queue may grow its array.
-            const bool finishedAfter = processor->getCrossfader().getState() == State::finished;
+            // The block that ends the fade is guarded like any other: it only marks the end.
+            if (! finishedBefore && processor->getCrossfader().getState() == State::finished)
+                ++run.fadeEnds;
 
-            if (! finishedBefore && finishedAfter)
-                ++run.finishPosts;
-
-            if (! (fading && finishedAfter))
-            {
-                run.audioThread.allocations += v.allocations;
-                auto& most = fading ? run.mostLocksWhileFading : run.mostLocksOutsideFades;
-                most = std::max (most, v.locks);
-            }
+            auto& most = fading ? run.mostLocksWhileFading : run.mostLocksOutsideFades;
+            most = std::max (most, v.locks);
         };
         const auto guarded = [&] { processOneBlock(); };
 
@@ -118,8 +111,8 @@ protected:
         if (worker != nullptr)
             run.workerCpuNanoseconds = cpuTimeNanoseconds (*worker) - cpuBefore;
 
-        processor->handleUpdateNowIfNeeded();
-        EXPECT_EQ (processor->getActiveRigIndex(), 1);
+        // The transition timer sees the end and makes the new rig the playing one.
+        EXPECT_TRUE (pumpUntil ([&] { return processor->getActiveRigIndex() == 1; }));
 
         for (int n = 0; n < 10; ++n)
             guarded();
@@ -161,7 +154,7 @@ TEST_F (CrossfadeRendering, theOutgoingRigRendersOnTheWorkerAndInlineRenderingSo
     for (const auto* run : { &onWorker, &cappedByWorkgroup, &singleCore })
     {
         EXPECT_EQ (run->mostLocksOutsideFades, 0u);
-        EXPECT_EQ (run->finishPosts, 1);
+        EXPECT_EQ (run->fadeEnds, 1);
         EXPECT_EQ (run->audioThread.allocations, 0u);
         EXPECT_EQ (run->audioThread.fileOpens, 0u);
     }
@@ -186,15 +179,11 @@ protected:
                     buffer.setSample (0, i, (float) (0.3 * std::sin (rigtest::twoPi * 220.0 * (double) position++ / sampleRate)));
 
                 {
-                    const bool fading = processor->getCrossfader().isActive();
                     realtime::RealtimeGuard guard;
                     processor->processBlock (buffer, midi);
                     const auto v = guard.violations();
                     fileOpens.fetch_add (v.fileOpens);
-
-                    // Posting a fade's end may grow JUCE's message queue (see above).
-                    if (! (fading && processor->getCrossfader().getState() == State::finished))
-                        allocations.fetch_add (v.allocations);
+                    allocations.fetch_add (v.allocations);
                 }
 
                 blocksProcessed.fetch_add (1);

@@ -1,0 +1,342 @@
+// Speed of the whole plug-in processor as a host calls it: single precision, mono, 48 kHz,
+// blocks of 64, with the amp model "a2_8ch", the pedal model "a2_3ch" and a cab impulse
+// response of 2048 samples.
+//
+//   steady            no asset change under way: one rig plays.
+//   crossfade/worker  only the blocks inside the cross-fade of an asset change, while the
+//                     outgoing rig renders on the real-time worker.
+//   crossfade/inline  the same under a workgroup that lets only the audio thread run, so
+//                     that both rigs render on it, one after the other.
+//
+// The cross-fade runs make the same change over and over (the cab response swapped
+// between two variants) and time a block only while both rigs render and the fade has not
+// reached its end; the load, the arming and the hand-over to the new rig run between
+// timed blocks.
+//
+// Counters: rtf = seconds of audio per second of processing, core_share = the share of
+// one core the audio thread spends (1 / rtf), ns_per_sample, ns_per_block, usable_workers,
+// and allocs_per_block = heap allocations on the audio thread per timed block (must be 0).
+// The fades add realtime_worker (1 when the system granted the worker a real-time thread;
+// the bench starts an ordinary one otherwise, so that the worker path is measured at all),
+// fades, ns_first_block (the mean of each fade's first block, which meets cold caches and
+// a sleeping worker), and allocs_per_fade_end: the allocations of the one block per fade
+// that marks the fade's end for the message thread (must be 0 too; counted apart, so that
+// a fault in the hand-over to the message thread shows by itself).
+
+#include "models/Catalogue.h"
+#include "plugin/PluginProcessor.h"
+#include "realtime/RealtimeGuard.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+// Every wait for the message thread or a loader gives up after this.
+constexpr auto waitLimit = std::chrono::seconds (20);
+
+using Rig = PluginProcessor::Rig;
+using Crossfader = Karvo::Pelorin::RigTransitionCrossfader;
+using Clock = std::chrono::steady_clock;
+
+juce::MemoryBlock catalogueBytes (const char* name)
+{
+    const auto text = testmodels::catalogueEntry (name).model.dump();
+    return { text.data(), text.size() };
+}
+
+// A decaying noise burst, like a short cabinet response; the seed picks the variant.
+juce::MemoryBlock cabResponse (int seed)
+{
+    juce::AudioBuffer<float> response (1, 2048);
+    juce::Random random (seed);
+
+    for (int n = 0; n < response.getNumSamples(); ++n)
+        response.setSample (0, n, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-n / 300.0f));
+
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 1, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    writer.reset();
+    return bytes;
+}
+
+// Whether the executor's last worker start got a real-time thread.
+std::atomic<bool> workerIsRealtime { false };
+
+// A real-time worker where the system grants one, an ordinary thread otherwise: without
+// the fallback a machine that refuses real-time threads would render every fade inline.
+PluginProcessor::ExecutorConfiguration oneWorker()
+{
+    return { 1, [] (juce::Thread& thread, const juce::Thread::RealtimeOptions& options) {
+                workerIsRealtime.store (Karvo::Pelorin::Trellis::RealtimeGraphExecutor::startRealtimeThread (thread, options));
+                return workerIsRealtime.load() || thread.startThread();
+            } };
+}
+
+enum class Worker
+{
+    available,
+    cappedByWorkgroup
+};
+
+// One processor with the full rig loaded, fed a continuous sine as a host would.
+class LoadedPlugin
+{
+public:
+    explicit LoadedPlugin (Worker worker) : owned (std::make_unique<PluginProcessor> (oneWorker())), processor (*owned)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        if (worker == Worker::cappedByWorkgroup)
+            processor.audioWorkgroupContextChanged (Karvo::Pelorin::Trellis::AudioWorkgroup::makeSystemWorkgroup (1));
+    }
+
+    ~LoadedPlugin()
+    {
+        processor.releaseResources();
+        owned.reset();
+        // Calls the rigs posted must find them gone, not half destroyed.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    // Loads the assets into the playing rig before any audio, as a direct change. False
+    // when they did not load in time.
+    bool loadAssets()
+    {
+        using Access = Karvo::NeuralAmpLoader::Access;
+        const auto pedal = catalogueBytes ("a2_3ch");
+        const auto amp = catalogueBytes ("a2_8ch");
+        processor.getModelAccess (Rig::pedal).loadModelData (pedal, "pedal", Access::notSlimmable);
+        processor.getModelAccess (Rig::amp).loadModelData (amp, "amp", Access::notSlimmable);
+
+        if (! processor.getCabImpulseAccess().loadImpulseResponseData (cabResponses[0], "cab", {}).success)
+            return false;
+
+        return pumpUntil ([&] {
+            auto& rig = activeRig();
+            return isIdle() && rig.getModelAccess (Rig::pedal).hasModel() && rig.getModelAccess (Rig::amp).hasModel()
+                   && rig.getCabImpulseAccess().hasImpulseResponse() && rig.isFullyLoaded();
+        });
+    }
+
+    void processBlock()
+    {
+        for (int n = 0; n < blockSize; ++n, phase += 0.0288)
+            block.setSample (0, n, static_cast<float> (0.3 * std::sin (phase)));
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    // Both rigs render and the fade has not reached its end. [message thread]
+    bool isInsideFade() const
+    {
+        const auto& fader = processor.getCrossfader();
+        return processor.isCrossfadeRunning() && fader.isActive() && fader.getState() != Crossfader::finished;
+    }
+
+    bool hasFadeEnded() const { return processor.getCrossfader().getState() == Crossfader::finished; }
+
+    // Lets the last fade hand over, swaps the cab response and plays until the new fade is
+    // under way. False when a step took too long or the change was refused.
+    bool startNextFade()
+    {
+        if (! playUntil ([&] { return isIdle() && activeRig().isFullyLoaded(); }))
+            return false;
+
+        nextResponse = 1 - nextResponse;
+
+        if (! processor.getCabImpulseAccess().loadImpulseResponseData (cabResponses[(size_t) nextResponse], "cab", {}).success)
+            return false;
+
+        return playUntil ([&] { return isInsideFade(); });
+    }
+
+    int usableWorkers() const { return processor.getGraphExecutor().getUsableWorkerCount(); }
+
+private:
+    bool isIdle() const
+    {
+        return ! processor.isTransitionActive() && ! processor.isCrossfadeRunning() && ! processor.hasDeferredAssetChange();
+    }
+
+    Rig& activeRig() { return processor.getRig (processor.getActiveRigIndex()); }
+
+    // Runs the message loop until `condition` holds, processing no audio.
+    static bool pumpUntil (const std::function<bool()>& condition)
+    {
+        return runUntil (condition, [] {});
+    }
+
+    // Alternates untimed blocks and the message loop until `condition` holds: a transition
+    // arms its fade only after audio has run with the new rig ready.
+    bool playUntil (const std::function<bool()>& condition)
+    {
+        return runUntil (condition, [this] { processBlock(); });
+    }
+
+    static bool runUntil (const std::function<bool()>& condition, const std::function<void()>& betweenChecks)
+    {
+        const auto deadline = Clock::now() + waitLimit;
+
+        while (! condition())
+        {
+            if (Clock::now() > deadline)
+                return false;
+
+            betweenChecks();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        return true;
+    }
+
+    std::unique_ptr<PluginProcessor> owned;
+    PluginProcessor& processor;
+    const std::array<juce::MemoryBlock, 2> cabResponses { cabResponse (7), cabResponse (8) };
+    int nextResponse = 0;
+    juce::AudioBuffer<float> block { 1, blockSize };
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+};
+
+void reportSpeed (benchmark::State& state, double seconds, double blocks, double allocations, const LoadedPlugin& plugin)
+{
+    const double samples = blocks * blockSize;
+    const double rtf = samples / sampleRate / seconds;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["rtf"] = rtf;
+    state.counters["core_share"] = 1.0 / rtf;
+    state.counters["ns_per_sample"] = seconds * 1e9 / samples;
+    state.counters["ns_per_block"] = seconds * 1e9 / blocks;
+    state.counters["allocs_per_block"] = allocations / blocks;
+    state.counters["usable_workers"] = plugin.usableWorkers();
+}
+
+void steady (benchmark::State& state)
+{
+    LoadedPlugin plugin (Worker::available);
+
+    if (! plugin.loadAssets())
+    {
+        state.SkipWithError ("the plug-in's assets did not load");
+        return;
+    }
+
+    // Settle the response's cross-fade and the ramps before timing.
+    for (int b = 0; b < 2000; ++b)
+        plugin.processBlock();
+
+    size_t allocations = 0;
+    const auto start = Clock::now();
+
+    for (auto _ : state)
+    {
+        realtime::RealtimeGuard guard;
+        plugin.processBlock();
+        allocations += guard.violations().allocations;
+    }
+
+    const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+    reportSpeed (state, seconds, static_cast<double> (state.iterations()), static_cast<double> (allocations), plugin);
+}
+
+void crossfade (benchmark::State& state, Worker worker)
+{
+    workerIsRealtime.store (false);
+    LoadedPlugin plugin (worker);
+
+    if (! plugin.loadAssets())
+    {
+        state.SkipWithError ("the plug-in's assets did not load");
+        return;
+    }
+
+    if (plugin.usableWorkers() != (worker == Worker::available ? 1 : 0))
+    {
+        state.SkipWithError ("the executor's usable worker count is not the one this run needs");
+        return;
+    }
+
+    double seconds = 0.0, firstBlockSeconds = 0.0;
+    bool firstBlock = false;
+    size_t allocations = 0, fadeEndAllocations = 0, fades = 0;
+    bool stalled = false;
+
+    for (auto _ : state)
+    {
+        if (! plugin.isInsideFade())
+        {
+            if (! plugin.startNextFade())
+            {
+                state.SkipWithError ("a cross-fade did not start in time");
+                stalled = true;
+                break;
+            }
+
+            ++fades;
+            firstBlock = true;
+        }
+
+        realtime::RealtimeGuard guard;
+        const auto start = Clock::now();
+        plugin.processBlock();
+        const double blockSeconds = std::chrono::duration<double> (Clock::now() - start).count();
+        const auto blockAllocations = guard.violations().allocations;
+        state.SetIterationTime (blockSeconds);
+        seconds += blockSeconds;
+
+        if (std::exchange (firstBlock, false))
+            firstBlockSeconds += blockSeconds;
+
+        (plugin.hasFadeEnded() ? fadeEndAllocations : allocations) += blockAllocations;
+    }
+
+    if (stalled)
+        return;
+
+    reportSpeed (state, seconds, static_cast<double> (state.iterations()), static_cast<double> (allocations), plugin);
+    state.counters["realtime_worker"] = worker == Worker::available && workerIsRealtime.load() ? 1.0 : 0.0;
+    state.counters["fades"] = static_cast<double> (fades);
+    state.counters["ns_first_block"] = fades > 0 ? firstBlockSeconds * 1e9 / static_cast<double> (fades) : 0.0;
+    state.counters["allocs_per_fade_end"] = fades > 0 ? static_cast<double> (fadeEndAllocations) / static_cast<double> (fades) : 0.0;
+}
+
+BENCHMARK (steady)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+// A fade is about 38 blocks; a fixed count keeps the run to one processor and a few
+// seconds of changes rather than Google Benchmark's repeated trials.
+BENCHMARK_CAPTURE (crossfade, worker, Worker::available)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (3000);
+BENCHMARK_CAPTURE (crossfade, inline, Worker::cappedByWorkgroup)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (3000);
+
+} // namespace
+
+// The loads and the transitions report back through the message loop, which must
+// outlive every run.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
