@@ -79,6 +79,7 @@ PluginProcessor::PluginProcessor (ExecutorConfiguration executorConfiguration)
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    liteChangeTrigger.stop();
     cancelPendingUpdate();
 
     {
@@ -176,9 +177,9 @@ void PluginProcessor::handleRigLatencyChanged (int latencySamples)
 
 void PluginProcessor::handleLiteChanged()
 {
-    // May run on the audio thread (host automation): only a flag and a post.
+    // May run on the audio thread (host automation): only flags.
     liteReloadPending.store (true);
-    triggerAsyncUpdate();
+    liteChangeTrigger.request();
 }
 
 //==============================================================================

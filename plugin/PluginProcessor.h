@@ -27,6 +27,7 @@
 #include "plugin/DcBlocker.h"
 #include "plugin/RealtimeGraphExecutor.h"
 #include "presets/PelorinPresetSessionState.h"
+#include "rig/PolledAsyncTrigger.h"
 #include "rig/Processor.h"
 #include "rig/RigTransitionCrossfader.h"
 #include "rig/SwitchableImpulseAccess.h"
@@ -288,6 +289,9 @@ private:
     juce::ValueTree deferredRestoreState;
     std::atomic<int> reportedLatencySamples { 0 };
     std::atomic<bool> latencyUpdatePending { false };
+    // The `lite` change arrives on the thread of the parameter change, which can be the
+    // audio thread: it asks for the asynchronous update through this.
+    Karvo::Pelorin::PolledAsyncTrigger liteChangeTrigger { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

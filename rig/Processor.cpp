@@ -44,6 +44,7 @@ Processor::Processor (juce::AudioProcessorValueTreeState& parameterTree)
 Processor::~Processor()
 {
     stopTimer();
+    parameterUpdateTrigger.stop();
     cancelPendingUpdate();
 
     for (const auto& id : parameterIdList())

@@ -31,6 +31,7 @@
 #include "LinearRamp.h"
 #include "ModelRecord.h"
 #include "NoiseGate.h"
+#include "PolledAsyncTrigger.h"
 #include "PostEq.h"
 #include "RigAccessBases.h"
 #include "RigParameterCache.h"
@@ -520,6 +521,10 @@ private:
 
     // Taken once in the constructor: copies are made on any thread.
     juce::WeakReference<Processor> selfReference;
+
+    // Requests of this rig's asynchronous update from the parameter listener, which may run
+    // on the audio thread.
+    PolledAsyncTrigger parameterUpdateTrigger { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Processor)
     JUCE_DECLARE_NON_COPYABLE (Processor)

@@ -214,7 +214,7 @@ void Processor::parameterChanged (const juce::String& parameterID, float newValu
         }
         else
         {
-            triggerAsyncUpdate();
+            parameterUpdateTrigger.request();
         }
 
         return;
@@ -239,7 +239,7 @@ void Processor::parameterChanged (const juce::String& parameterID, float newValu
         for (auto& flag : reloadPending)
             flag.store (true);
 
-        triggerAsyncUpdate();
+        parameterUpdateTrigger.request();
     }
 }
 

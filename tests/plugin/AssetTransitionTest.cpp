@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace plugintest
 {
 namespace
@@ -325,6 +327,26 @@ TEST_F (AssetTransition, aLiteChangeAfterAudioRebuildsTheSlimmableModelInTheOthe
     processor->handleUpdateNowIfNeeded();
     EXPECT_EQ (processor->getTransitionPhase(), 1);
 
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (crossfadeCount(), 1);
+    EXPECT_EQ (processor->getActiveRigIndex(), 1);
+    EXPECT_FLOAT_EQ (activeRig().getModelAccess (Rig::amp).getSlimmableSizePercent(), 100.0f);
+}
+
+// Host automation changes `lite` on the audio thread, which posts nothing: the message
+// thread picks the change up by itself.
+TEST_F (AssetTransition, aLiteChangeFromTheAudioThreadStillRebuildsTheSlimmableModel)
+{
+    prepare();
+    const auto slimmable = loadertest::bytesOf (testmodels::catalogueEntry ("slimmable_wavenet").model);
+    adapter (Rig::amp).loadModelData (slimmable, "slim", Access::sizeFromLiteParameter);
+    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getModelAccess (Rig::amp).hasModel() && activeRig().isFullyLoaded(); }));
+    runAudio();
+
+    std::thread audioThread ([this] { setParameter (ids::lite, 1.0f); });
+    audioThread.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return processor->isTransitionActive(); }));
     ASSERT_TRUE (settle());
     EXPECT_EQ (crossfadeCount(), 1);
     EXPECT_EQ (processor->getActiveRigIndex(), 1);

@@ -106,7 +106,7 @@ TEST_F (RigSlotsTest, EachModelSlotLoadsFromFilesAndDataAndTellsItsListeners)
         EXPECT_TRUE (access.isResampling());
         EXPECT_GT (access.getModelLatencySamples(), 0);
         EXPECT_EQ (access.getTotalLatencySamples(), access.getModelLatencySamples());
-        EXPECT_GE (access.getLatencyCapacitySamples(), 50000 * 48000 / 44100);
+        EXPECT_GE (access.getLatencyCapacitySamples(), 50000LL * 48000 / 44100);
         EXPECT_FALSE (access.wasRestoredFromState());
         EXPECT_FALSE (rig->hasLoadFailure());
         ASSERT_FALSE (events.names.empty());
