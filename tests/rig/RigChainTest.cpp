@@ -140,15 +140,25 @@ TEST_F (RigChainTest, SlotsPlayAtTheirGainsAndMixes)
         rig = std::make_unique<Rig> (host.parameters);
 
         if (c.pedalModel)
+        {
             ASSERT_TRUE (loadModel (Rig::pedal, identityModel()));
+        }
         if (c.ampModel)
+        {
             ASSERT_TRUE (loadModel (Rig::amp, identityModel()));
+        }
         if (c.cabModel)
+        {
             ASSERT_TRUE (loadModel (Rig::cab, identityModel()));
+        }
         if (c.pedalResponse)
+        {
             ASSERT_TRUE (rig->getPedalImpulseAccess().loadImpulseResponseData (unitImpulseResponse(), "pedal", {}).success);
+        }
         if (c.cabResponse)
+        {
             ASSERT_TRUE (rig->getCabImpulseAccess().loadImpulseResponseData (unitImpulseResponse(), "cab", {}).success);
+        }
 
         host.set (ids::pedalGain, c.pedalGain);
         host.set (ids::pedalMix, c.pedalMix);

@@ -73,17 +73,27 @@ protected:
         prepare (64, fs);
 
         if (isModel (pedalAsset))
+        {
             ASSERT_TRUE (loadModel (Rig::pedal, modelFor (pedalAsset)));
+        }
         else if (pedalAsset == Asset::response)
+        {
             ASSERT_TRUE (rig->getPedalImpulseAccess().loadImpulseResponseData (unitImpulseResponse(), "p", {}).success);
+        }
 
         if (isModel (ampAsset))
+        {
             ASSERT_TRUE (loadModel (Rig::amp, modelFor (ampAsset)));
+        }
 
         if (isModel (cabAsset))
+        {
             ASSERT_TRUE (loadModel (Rig::cab, modelFor (cabAsset)));
+        }
         else if (cabAsset == Asset::response)
+        {
             ASSERT_TRUE (rig->getCabImpulseAccess().loadImpulseResponseData (unitImpulseResponse(), "c", {}).success);
+        }
 
         settle();
     }
