@@ -1,6 +1,7 @@
 #include "WideKernels.h"
 
 #include "Avx2Kernels.h"
+#include "CpuFeatures.h"
 
 #include <atomic>
 
@@ -56,15 +57,11 @@ const bool detectedAtLoad = (kernels_in_effect(), true);
 
 KernelLevel detected_kernel_level()
 {
-    static const KernelLevel level = [] {
 #if PELORIN_HAS_AVX2_KERNELS
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return KernelLevel::avx2_fma;
+    if (cpu_has_avx2_fma())
+        return KernelLevel::avx2_fma;
 #endif
-        return KernelLevel::baseline;
-    }();
-    return level;
+    return KernelLevel::baseline;
 }
 
 KernelLevel current_kernel_level()

@@ -1,21 +1,13 @@
 #include "LstmKernels.h"
 
+#include "../kernels/CpuFeatures.h"
+
 namespace nam::lstm
 {
 
 KernelLevel detected_kernel_level()
 {
-    static const KernelLevel level = [] {
-        if (avx2_fma_kernels() == nullptr)
-            return KernelLevel::baseline;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return KernelLevel::avx2_fma;
-#endif
-        return KernelLevel::baseline;
-    }();
-    return level;
+    return avx2_fma_kernels() != nullptr && kernels::cpu_has_avx2_fma() ? KernelLevel::avx2_fma : KernelLevel::baseline;
 }
 
 const KernelSet& kernels_for (KernelLevel level)

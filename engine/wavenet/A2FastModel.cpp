@@ -4,6 +4,7 @@
 #include "A2FastKernelsAvx2.h"
 #include "A2FastKernelsPortable.h"
 #include "../kernels/AlignedFloats.h"
+#include "../kernels/CpuFeatures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -484,11 +485,7 @@ private:
 KernelLevel detected_kernel_level()
 {
 #if PELORIN_A2_HAS_AVX2_KERNELS
-    static const KernelLevel level = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? KernelLevel::avx2_fma : KernelLevel::portable;
-    }();
-    return level;
+    return nam::kernels::cpu_has_avx2_fma() ? KernelLevel::avx2_fma : KernelLevel::portable;
 #else
     return KernelLevel::portable;
 #endif

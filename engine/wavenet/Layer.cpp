@@ -167,6 +167,26 @@ void Layer::set_max_buffer_size (int size)
             block->set_max_buffer_size (size);
 }
 
+template <typename Stage>
+Eigen::MatrixXf& Layer::processBetweenFilms (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
+                                             const ConstMatrixRef& condition, int num_frames)
+{
+    if (auto* pre = film (before))
+    {
+        pre->process (source, condition, num_frames);
+        stage.process (pre->get_output(), num_frames);
+    }
+    else
+        stage.process (source, num_frames);
+
+    auto& output = stage.get_output();
+
+    if (auto* post = film (after))
+        post->process_in_place (output, condition, num_frames);
+
+    return output;
+}
+
 void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& condition, Eigen::MatrixXf& head_inputs, int num_frames)
 {
     const int n = num_frames;
@@ -180,28 +200,8 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
         convolveWithMixin (*wide, input, condition, n);
     else
     {
-        if (auto* pre = film (convPre))
-        {
-            pre->process (input, condition, n);
-            conv.process (pre->get_output(), n);
-        }
-        else
-            conv.process (input, n);
-        auto& convOutput = conv.get_output();
-        if (auto* post = film (convPost))
-            post->process_in_place (convOutput, condition, n);
-
-        if (auto* pre = film (inputMixinPre))
-        {
-            pre->process (condition, condition, n);
-            input_mixin.process (pre->get_output(), n);
-        }
-        else
-            input_mixin.process (condition, n);
-        auto& mixinOutput = input_mixin.get_output();
-        if (auto* post = film (inputMixinPost))
-            post->process_in_place (mixinOutput, condition, n);
-
+        const auto& convOutput = processBetweenFilms (conv, convPre, convPost, input, condition, n);
+        const auto& mixinOutput = processBetweenFilms (input_mixin, inputMixinPre, inputMixinPost, condition, condition, n);
         z.leftCols (n) = convOutput.leftCols (n) + mixinOutput.leftCols (n);
     }
 

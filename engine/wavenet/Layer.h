@@ -61,6 +61,11 @@ private:
     };
 
     FiLM* film (FilmPosition position) { return films[position].get(); }
+    // `stage` (a convolution) over `source`, with the FiLM blocks at `before` and `after`
+    // around it when they are active; returns the stage's output.
+    template <typename Stage>
+    Eigen::MatrixXf& processBetweenFilms (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
+                                          const ConstMatrixRef& condition, int num_frames);
 
     // The wide route: z = conv(input) + input_mixin(condition) in one pass, straight
     // into z; and output_next_layer = input + layer1x1(z) in one pass.
