@@ -1,7 +1,5 @@
 #include "LatencyAlignmentDelay.h"
 
-#include "ApproximatelyEqual.h"
-
 #include <cmath>
 
 namespace Karvo::Pelorin
@@ -22,15 +20,11 @@ void LatencyAlignmentDelay::prepare (int blockSize, double sampleRate)
     delayLine.prepare ({ sampleRate > 0.0 ? sampleRate : 48000.0, static_cast<juce::uint32> (length), 2 });
 
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    mixRampLength = static_cast<int> (std::floor (rampSeconds * rate));
-    delayRampLength = mixRampLength;
-
-    mixCurrent = mixTarget = 1.0;
-    mixStep = 0.0;
-    mixRemaining = 0;
-    delayCurrent = delayTarget = 0.0;
-    delayStep = 0.0;
-    delayRemaining = 0;
+    const int rampLength = static_cast<int> (std::floor (rampSeconds * rate));
+    mix.setStepsToTarget (rampLength);
+    delay.setStepsToTarget (rampLength);
+    mix.jumpTo (1.0);
+    delay.jumpTo (0.0);
 
     reset();
 }
@@ -43,63 +37,25 @@ void LatencyAlignmentDelay::reset() noexcept
     mixActive = true;
 }
 
-void LatencyAlignmentDelay::jumpTo (int delaySamples, double mix) noexcept
+void LatencyAlignmentDelay::jumpTo (int delaySamples, double newMix) noexcept
 {
-    mixCurrent = mixTarget = juce::jlimit (0.0, 1.0, mix);
-    mixStep = 0.0;
-    mixRemaining = 0;
-
-    delayCurrent = delayTarget = static_cast<double> (juce::jlimit (0, maximumDelay - 1, delaySamples));
-    delayStep = 0.0;
-    delayRemaining = 0;
+    mix.jumpTo (juce::jlimit (0.0, 1.0, newMix));
+    delay.jumpTo (static_cast<double> (juce::jlimit (0, maximumDelay - 1, delaySamples)));
 
     reset();
 }
 
 void LatencyAlignmentDelay::beginBlock (const juce::AudioBuffer<double>& buffer, int delaySamples,
-                                        bool allowIdle, double mix) noexcept
+                                        bool allowIdle, double newMix) noexcept
 {
-    const double delay = static_cast<double> (juce::jlimit (0, maximumDelay - 1, delaySamples));
-
-    if (std::abs (delay - delayTarget) > 1e-6 && ! approximatelyEqual (delay, delayTarget))
-    {
-        if (delayRampLength > 0)
-        {
-            delayTarget = delay;
-            delayRemaining = delayRampLength;
-            delayStep = (delay - delayCurrent) / static_cast<double> (delayRampLength);
-        }
-        else
-        {
-            delayCurrent = delayTarget = delay;
-            delayRemaining = 0;
-            delayStep = 0.0;
-        }
-    }
-
-    const double wet = juce::jlimit (0.0, 1.0, mix);
-
-    if (! approximatelyEqual (wet, mixTarget))
-    {
-        if (mixRampLength > 0)
-        {
-            mixTarget = wet;
-            mixRemaining = mixRampLength;
-            mixStep = (wet - mixCurrent) / static_cast<double> (mixRampLength);
-        }
-        else
-        {
-            mixCurrent = mixTarget = wet;
-            mixRemaining = 0;
-            mixStep = 0.0;
-        }
-    }
+    delay.setTarget (static_cast<double> (juce::jlimit (0, maximumDelay - 1, delaySamples)));
+    mix.setTarget (juce::jlimit (0.0, 1.0, newMix));
 
     blockChannels = juce::jmin (buffer.getNumChannels(), 2);
     blockSamples = buffer.getNumSamples();
     blockFits = blockChannels >= 1 && blockSamples >= 1 && blockChannels <= dryCopy.getNumChannels()
              && blockSamples <= dryCopy.getNumSamples();
-    mixActive = ! allowIdle || mixCurrent > 1e-6 || mixTarget > 1e-6;
+    mixActive = ! allowIdle || isWetAudible();
 
     if (! (blockFits && mixActive))
         return;
@@ -113,19 +69,9 @@ void LatencyAlignmentDelay::beginBlock (const juce::AudioBuffer<double>& buffer,
     }
 }
 
-double LatencyAlignmentDelay::advance (double& current, double target, double step, int& remaining) noexcept
-{
-    if (remaining <= 0)
-        return target;
-
-    --remaining;
-    current = remaining == 0 ? target : current + step;
-    return current;
-}
-
 void LatencyAlignmentDelay::processDelay (juce::AudioBuffer<double>& buffer, bool force) noexcept
 {
-    if (! force && delayCurrent <= 1e-6 && delayTarget <= 1e-6)
+    if (! force && getCurrentDelay() <= 1e-6 && getTargetDelay() <= 1e-6)
         return;
 
     const int numSamples = buffer.getNumSamples();
@@ -133,9 +79,7 @@ void LatencyAlignmentDelay::processDelay (juce::AudioBuffer<double>& buffer, boo
 
     if (channels <= 0)
     {
-        for (int n = 0; n < numSamples; ++n)
-            advance (delayCurrent, delayTarget, delayStep, delayRemaining);
-
+        delay.skip (numSamples);
         return;
     }
 
@@ -143,22 +87,14 @@ void LatencyAlignmentDelay::processDelay (juce::AudioBuffer<double>& buffer, boo
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const double delay = advance (delayCurrent, delayTarget, delayStep, delayRemaining);
+        const double samplesBack = delay.getNextValue();
 
         for (int channel = 0; channel < channels; ++channel)
         {
             delayLine.pushSample (channel, data[channel][n]);
-            data[channel][n] = delayLine.popSample (channel, delay);
+            data[channel][n] = delayLine.popSample (channel, samplesBack);
         }
     }
-}
-
-double LatencyAlignmentDelay::mixAfter (int numSamples) const noexcept
-{
-    if (mixRemaining <= numSamples)
-        return mixTarget;
-
-    return mixCurrent + static_cast<double> (numSamples) * mixStep;
 }
 
 void LatencyAlignmentDelay::mixInto (juce::AudioBuffer<double>& buffer) noexcept
@@ -170,16 +106,14 @@ void LatencyAlignmentDelay::mixInto (juce::AudioBuffer<double>& buffer) noexcept
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), blockChannels, blockSamples);
     processDelay (dry, true);
 
-    const double startMix = mixCurrent;
-    const double endMix = mixAfter (blockSamples);
+    const double startMix = mix.getCurrentValue();
+    const double endMix = mix.getValueAfter (blockSamples);
     const int channels = juce::jmin (blockChannels, buffer.getNumChannels());
     const int numSamples = juce::jmin (blockSamples, buffer.getNumSamples());
 
     if (startMix >= 0.999999 && endMix >= 0.999999)
     {
-        for (int n = 0; n < blockSamples; ++n)
-            advance (mixCurrent, mixTarget, mixStep, mixRemaining);
-
+        mix.skip (blockSamples);
         return;
     }
 
@@ -188,9 +122,7 @@ void LatencyAlignmentDelay::mixInto (juce::AudioBuffer<double>& buffer) noexcept
         for (int channel = 0; channel < channels; ++channel)
             buffer.copyFrom (channel, 0, dry, channel, 0, numSamples);
 
-        for (int n = 0; n < blockSamples; ++n)
-            advance (mixCurrent, mixTarget, mixStep, mixRemaining);
-
+        mix.skip (blockSamples);
         return;
     }
 
@@ -199,14 +131,13 @@ void LatencyAlignmentDelay::mixInto (juce::AudioBuffer<double>& buffer) noexcept
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const double m = advance (mixCurrent, mixTarget, mixStep, mixRemaining);
+        const double m = mix.getNextValue();
 
         for (int channel = 0; channel < channels; ++channel)
             wet[channel][n] = delayed[channel][n] * (1.0 - m) + wet[channel][n] * m;
     }
 
-    for (int n = numSamples; n < blockSamples; ++n)
-        advance (mixCurrent, mixTarget, mixStep, mixRemaining);
+    mix.skip (blockSamples - numSamples);
 }
 
 } // namespace Karvo::Pelorin

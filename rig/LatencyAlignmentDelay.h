@@ -12,6 +12,8 @@
 // With allowIdle, a mix that sits at 0 and stays there makes the unit idle: no copy is
 // taken and mixInto leaves the buffer alone.
 
+#include "LinearRamp.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -36,10 +38,10 @@ public:
 
     // Mix (clamped 0..1) and delay (clamped 0..maximum - 1) set at once without ramps, then
     // reset(). [audio stopped]
-    void jumpTo (int delaySamples, double mix) noexcept;
+    void jumpTo (int delaySamples, double newMix) noexcept;
 
     // Sets the targets and captures the dry signal of up to two channels. [audio thread]
-    void beginBlock (const juce::AudioBuffer<double>& buffer, int delaySamples, bool allowIdle, double mix) noexcept;
+    void beginBlock (const juce::AudioBuffer<double>& buffer, int delaySamples, bool allowIdle, double newMix) noexcept;
 
     // Delays up to two channels of the buffer in place by the ramped delay; without force
     // a delay of 0 (now and as target) passes the buffer untouched. [audio thread]
@@ -51,33 +53,22 @@ public:
     // Whether the last beginBlock's block fits the dry copy. [audio thread]
     bool isValidForBlock() const noexcept { return blockFits; }
 
-    double getCurrentMix() const noexcept { return mixCurrent; }
-    double getTargetMix() const noexcept { return mixTarget; }
-    double getCurrentDelay() const noexcept { return delayCurrent; }
-    double getTargetDelay() const noexcept { return delayTarget; }
+    double getCurrentMix() const noexcept { return mix.getCurrentValue(); }
+    double getTargetMix() const noexcept { return mix.getTargetValue(); }
+    double getCurrentDelay() const noexcept { return delay.getCurrentValue(); }
+    double getTargetDelay() const noexcept { return delay.getTargetValue(); }
     int getMaximumDelay() const noexcept { return maximumDelay; }
 
     // The mix is above 1e-6 now or as target: the processing it sits beside has to run.
-    bool isWetAudible() const noexcept { return mixCurrent > 1e-6 || mixTarget > 1e-6; }
+    bool isWetAudible() const noexcept { return getCurrentMix() > 1e-6 || getTargetMix() > 1e-6; }
 
 private:
-    static double advance (double& current, double target, double step, int& remaining) noexcept;
-    double mixAfter (int numSamples) const noexcept;
 
     juce::AudioBuffer<double> dryCopy;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
 
-    double mixCurrent = 1.0;
-    double mixTarget = 1.0;
-    double mixStep = 0.0;
-    int mixRemaining = 0;
-    int mixRampLength = 0;
-
-    double delayCurrent = 0.0;
-    double delayTarget = 0.0;
-    double delayStep = 0.0;
-    int delayRemaining = 0;
-    int delayRampLength = 0;
+    LinearRamp mix { 1.0 };
+    LinearRamp delay { 0.0 };
 
     int blockChannels = 0;
     int blockSamples = 0;

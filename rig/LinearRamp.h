@@ -61,6 +61,19 @@ public:
         return current;
     }
 
+    // The value that `numSamples` calls of getNextValue would end on. [audio thread]
+    double getValueAfter (int numSamples) const noexcept
+    {
+        return remaining <= numSamples ? target : current + static_cast<double> (numSamples) * step;
+    }
+
+    // Advances the ramp by `numSamples` samples. [audio thread]
+    void skip (int numSamples) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+            getNextValue();
+    }
+
     double getCurrentValue() const noexcept { return remaining > 0 ? current : target; }
     double getTargetValue() const noexcept { return target; }
     bool isRamping() const noexcept { return remaining > 0; }
