@@ -23,6 +23,7 @@
 // that marks the fade's end for the message thread (must be 0 too; counted apart, so that
 // a fault in the hand-over to the message thread shows by itself).
 
+#include "../support/RigBenchAssets.h"
 #include "models/Catalogue.h"
 #include "plugin/PluginProcessor.h"
 #include "realtime/RealtimeGuard.h"
@@ -43,6 +44,8 @@
 namespace
 {
 
+using benchassets::catalogueBytes;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 // Every wait for the message thread or a loader gives up after this.
@@ -51,30 +54,6 @@ constexpr auto waitLimit = std::chrono::seconds (20);
 using Rig = PluginProcessor::Rig;
 using Crossfader = Karvo::Pelorin::RigTransitionCrossfader;
 using Clock = std::chrono::steady_clock;
-
-juce::MemoryBlock catalogueBytes (const char* name)
-{
-    const auto text = testmodels::catalogueEntry (name).model.dump();
-    return { text.data(), text.size() };
-}
-
-// A decaying noise burst, like a short cabinet response; the seed picks the variant.
-juce::MemoryBlock cabResponse (int seed)
-{
-    juce::AudioBuffer<float> response (1, 2048);
-    juce::Random random (seed);
-
-    for (int n = 0; n < response.getNumSamples(); ++n)
-        response.setSample (0, n, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-n / 300.0f));
-
-    juce::MemoryBlock bytes;
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 1, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    writer.reset();
-    return bytes;
-}
 
 // Whether the executor's last worker start got a real-time thread.
 std::atomic<bool> workerIsRealtime { false };
@@ -209,7 +188,7 @@ private:
 
     std::unique_ptr<PluginProcessor> owned;
     PluginProcessor& processor;
-    const std::array<juce::MemoryBlock, 2> cabResponses { cabResponse (7), cabResponse (8) };
+    const std::array<juce::MemoryBlock, 2> cabResponses { benchassets::cabResponse (7, sampleRate), benchassets::cabResponse (8, sampleRate) };
     int nextResponse = 0;
     juce::AudioBuffer<float> block { 1, blockSize };
     juce::MidiBuffer midi;
@@ -218,12 +197,7 @@ private:
 
 void reportSpeed (benchmark::State& state, double seconds, double blocks, double allocations, const LoadedPlugin& plugin)
 {
-    const double samples = blocks * blockSize;
-    const double rtf = samples / sampleRate / seconds;
-    state.SetItemsProcessed (static_cast<int64_t> (samples));
-    state.counters["rtf"] = rtf;
-    state.counters["core_share"] = 1.0 / rtf;
-    state.counters["ns_per_sample"] = seconds * 1e9 / samples;
+    benchassets::reportRealTimeFactor (state, seconds, blocks * blockSize, sampleRate);
     state.counters["ns_per_block"] = seconds * 1e9 / blocks;
     state.counters["allocs_per_block"] = allocations / blocks;
     state.counters["usable_workers"] = plugin.usableWorkers();
@@ -325,18 +299,3 @@ BENCHMARK_CAPTURE (crossfade, worker, Worker::available)->Unit (benchmark::kMicr
 BENCHMARK_CAPTURE (crossfade, inline, Worker::cappedByWorkgroup)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (3000);
 
 } // namespace
-
-// The loads and the transitions report back through the message loop, which must
-// outlive every run.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

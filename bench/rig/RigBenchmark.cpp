@@ -8,6 +8,7 @@
 // (1 / rtf), ns_per_sample.
 
 #include "hosting/ParameterHost.h"
+#include "../support/RigBenchAssets.h"
 #include "models/Catalogue.h"
 #include "rig/ParameterLayout.h"
 #include "rig/Processor.h"
@@ -23,34 +24,12 @@
 namespace
 {
 
+using benchassets::catalogueBytes;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 
 using rigtest::ParameterHost;
-
-juce::MemoryBlock catalogueBytes (const char* name)
-{
-    const auto text = testmodels::catalogueEntry (name).model.dump();
-    return { text.data(), text.size() };
-}
-
-// A decaying noise burst, like a short cabinet response.
-juce::MemoryBlock cabResponse()
-{
-    juce::AudioBuffer<float> response (1, 2048);
-    juce::Random random (7);
-
-    for (int n = 0; n < response.getNumSamples(); ++n)
-        response.setSample (0, n, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-n / 300.0f));
-
-    juce::MemoryBlock bytes;
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 1, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
-    writer.reset();
-    return bytes;
-}
 
 bool pumpUntil (const std::function<bool()>& condition)
 {
@@ -90,7 +69,7 @@ void completeRig (benchmark::State& state, Assets assets)
     if (amp)
         rig.getModelAccess (Rig::amp).loadModelData (catalogueBytes ("a2_8ch"), "amp", -2.0);
 
-    const bool loaded = (! pedalAndCab || rig.getCabImpulseAccess().loadImpulseResponseData (cabResponse(), "cab", {}).success)
+    const bool loaded = (! pedalAndCab || rig.getCabImpulseAccess().loadImpulseResponseData (benchassets::cabResponse (7, sampleRate), "cab", {}).success)
                         && pumpUntil ([&] {
                                return (! pedalAndCab || rig.getModelAccess (Rig::pedal).hasModel())
                                    && (! amp || rig.getModelAccess (Rig::amp).hasModel()) && rig.isFullyLoaded();
@@ -127,12 +106,7 @@ void completeRig (benchmark::State& state, Assets assets)
     }
 
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const double samples = static_cast<double> (state.iterations()) * blockSize;
-    const double rtf = samples / sampleRate / seconds;
-    state.SetItemsProcessed (static_cast<int64_t> (samples));
-    state.counters["rtf"] = rtf;
-    state.counters["core_share"] = 1.0 / rtf;
-    state.counters["ns_per_sample"] = seconds * 1e9 / samples;
+    benchassets::reportRealTimeFactor (state, seconds, static_cast<double> (state.iterations()) * blockSize, sampleRate);
 
     rig.releaseResources();
 }
@@ -142,17 +116,3 @@ BENCHMARK_CAPTURE (completeRig, amp_only, ampOnly)->Unit (benchmark::kMicrosecon
 BENCHMARK_CAPTURE (completeRig, empty_slots, emptySlots)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 
 } // namespace
-
-// The loads report back through the message loop, which must outlive every run.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

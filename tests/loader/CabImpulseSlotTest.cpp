@@ -4,6 +4,7 @@
 // locks or opens a file while responses change under it.
 
 #include "ImpulseResponseFiles.h"
+#include "WaitUntil.h"
 
 #include "loader/CabImpulseProcessor.h"
 #include "realtime/RealtimeGuard.h"
@@ -26,20 +27,10 @@ constexpr int blockSize = 256;
 constexpr double rate = 48000.0;
 constexpr int responseLength = 64;
 
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+// Loads and decodes run on the slot's loader thread.
+constexpr int loaderTimeoutMs = 10000;
 
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
-}
+using handover_test::waitUntil;
 
 // A short response that opens loudly (the convolution trims leading silence, which would
 // shift the output) and differs with the seed.
@@ -118,7 +109,7 @@ protected:
     // and a cross-fade).
     bool playsEventually (CabImpulseProcessor& target, const juce::AudioBuffer<float>& response)
     {
-        return waitUntil ([&] { return worstDifference (probe (target), response) < sameResponse; });
+        return waitUntil ([&] { return worstDifference (probe (target), response) < sameResponse; }, loaderTimeoutMs);
     }
 
     static bool leavesSignalAlone (CabImpulseProcessor& target)
@@ -162,7 +153,7 @@ TEST_F (CabImpulseSlotTest, aLoadWhilePreparedRunsOnTheLoaderThreadAndThenPlays)
 {
     slot.prepare (blockSize, rate);
     ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
-    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }));
+    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
     EXPECT_TRUE (slot.holdsImpulseResponse());
     EXPECT_FALSE (slot.lastLoadFailed());
     EXPECT_TRUE (playsEventually (slot, first));
@@ -170,7 +161,7 @@ TEST_F (CabImpulseSlotTest, aLoadWhilePreparedRunsOnTheLoaderThreadAndThenPlays)
 
     // A second response replaces the first while the slot keeps playing.
     ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (second), "second", {}).success);
-    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }));
+    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
     EXPECT_TRUE (playsEventually (slot, second));
     EXPECT_EQ (slot.getCurrentImpulseResponse().name, "second");
 }
@@ -189,15 +180,15 @@ TEST_F (CabImpulseSlotTest, failuresOnTheLoaderThreadClearTheSlotAndTellTheOwner
     {
         SCOPED_TRACE (label);
         ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "good", {}).success);
-        ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }));
+        ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
         const auto changesBefore = stateChanges.load();
 
         // Unchecked bytes, as a restored state hands them over: accepted, then refused on
         // the loader thread.
         const auto origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bad.wav");
         ASSERT_TRUE (slot.loadImpulseResponseData (bytes, "bad", origin, false, false).success);
-        ASSERT_TRUE (waitUntil ([&] { return slot.lastLoadFailed(); }));
-        ASSERT_TRUE (waitUntil ([&] { return stateChanges.load() == changesBefore + 1; }));
+        ASSERT_TRUE (waitUntil ([&] { return slot.lastLoadFailed(); }, loaderTimeoutMs));
+        ASSERT_TRUE (waitUntil ([&] { return stateChanges.load() == changesBefore + 1; }, loaderTimeoutMs));
 
         EXPECT_FALSE (slot.holdsImpulseResponse());
         EXPECT_FALSE (slot.isInstalled());
@@ -224,7 +215,7 @@ TEST_F (CabImpulseSlotTest, clearingDuringALoadDropsItsResult)
     ASSERT_TRUE (slot.loadImpulseResponseBlock (irtest::encode (Encoding::wavFloat, longResponse, rate), "long", {}).success);
     slot.clearImpulseResponse();
 
-    ASSERT_TRUE (waitUntil ([&] { return ! slot.isLoaderBusy(); }));
+    ASSERT_TRUE (waitUntil ([&] { return ! slot.isLoaderBusy(); }, loaderTimeoutMs));
     std::this_thread::sleep_for (std::chrono::milliseconds (50)); // a late completion would show now
 
     EXPECT_FALSE (slot.holdsImpulseResponse());
@@ -335,7 +326,7 @@ TEST_F (CabImpulseSlotTest, theStateChildRestoresTheSameResponse)
         CabImpulseProcessor restored ("CabImpulseLoader");
         restored.prepare (blockSize, rate);
         ASSERT_TRUE (restored.readState (restoredTree, synchronous));
-        ASSERT_TRUE (waitUntil ([&] { return restored.isInstalled() && ! restored.isLoaderBusy(); }));
+        ASSERT_TRUE (waitUntil ([&] { return restored.isInstalled() && ! restored.isLoaderBusy(); }, loaderTimeoutMs));
 
         const auto held = restored.getCurrentImpulseResponse();
         EXPECT_EQ (held.name, "Cab 412");
@@ -390,7 +381,7 @@ TEST_F (CabImpulseSlotTest, theAudioThreadAllocatesNothingWhileAResponseArrives)
 {
     slot.prepare (blockSize, rate);
     ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
-    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }));
+    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
 
     // Everything the audio thread does from here on: collecting the decoded response,
     // loading it into the convolution, switching engines and cross-fading.
@@ -463,9 +454,9 @@ TEST_F (CabImpulseSlotTest, responsesChangeFreelyWhileTheAudioThreadPlays)
     }
 
     ASSERT_TRUE (slot.loadImpulseResponseBlock (firstBytes, "last", {}).success);
-    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }));
+    ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
     const auto blocksNow = blocks.load();
-    ASSERT_TRUE (waitUntil ([&] { return blocks.load() > blocksNow + 200; })); // let the last one arrive
+    ASSERT_TRUE (waitUntil ([&] { return blocks.load() > blocksNow + 200; }, loaderTimeoutMs)); // let the last one arrive
 
     stop.store (true);
     audio.join();

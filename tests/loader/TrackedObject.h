@@ -8,6 +8,8 @@
 // reads: under ThreadSanitizer that pair checks that the hand-over orders every destruction
 // after the audio thread's last use of the object.
 
+#include "WaitUntil.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -142,21 +144,5 @@ struct TrackedObjectAdapter
 
     static bool holdsModel (const TrackedObject& object) noexcept { return object.hasModel; }
 };
-
-// Polls `condition` every millisecond for up to `timeoutMs`; true once it holds.
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    return true;
-}
 
 } // namespace handover_test

@@ -266,20 +266,6 @@ protected:
             step();
     }
 
-    // Waits without audio or messages (the manual driving of the transition machine).
-    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        for (int elapsed = 0; elapsed < timeoutMs; ++elapsed)
-        {
-            if (condition())
-                return true;
-
-            juce::Thread::sleep (1);
-        }
-
-        return condition();
-    }
-
     // Rising edges of the cross-fade flag in the recorded blocks.
     int crossfadeCount() const
     {

@@ -1,3 +1,4 @@
+#include "hosting/ParameterHost.h"
 #include "rig/ParameterIds.h"
 #include "rig/ParameterLayout.h"
 
@@ -90,39 +91,6 @@ void expectMatchesRow (const juce::RangedAudioParameter& parameter, const Parame
         << "typed \"" << row.typedText << "\"";
 }
 
-// The smallest processor that owns a parameter tree, to see the parameters as a host does.
-class ParameterTreeHost : public juce::AudioProcessor
-{
-public:
-    ParameterTreeHost()
-    {
-        auto parameters = createParameterLayout();
-        tree = std::make_unique<juce::AudioProcessorValueTreeState> (
-            *this, nullptr, "Parameters",
-            juce::AudioProcessorValueTreeState::ParameterLayout { parameters.begin(), parameters.end() });
-    }
-
-    std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
-
-    const juce::String getName() const override { return "ParameterTreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 TEST (ParameterLayoutTest, nineteenParametersInHostOrderWithTheirRangesDefaultsAndTexts)
 {
     const auto parameters = createParameterLayout();
@@ -138,7 +106,7 @@ TEST (ParameterLayoutTest, nineteenParametersInHostOrderWithTheirRangesDefaultsA
 TEST (ParameterLayoutTest, aParameterTreeShowsTheHostTheSameOrder)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ParameterTreeHost host;
+    rigtest::ParameterHost host;
 
     const auto& hostParameters = host.getParameters();
     ASSERT_EQ (hostParameters.size(), static_cast<int> (std::size (hostOrder)));
@@ -147,7 +115,7 @@ TEST (ParameterLayoutTest, aParameterTreeShowsTheHostTheSameOrder)
         const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (hostParameters[index]);
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), hostOrder[index].id);
-        EXPECT_EQ (host.tree->getParameter (hostOrder[index].id), parameter);
+        EXPECT_EQ (host.parameters.getParameter (hostOrder[index].id), parameter);
     }
 }
 

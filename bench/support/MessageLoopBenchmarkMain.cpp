@@ -1,0 +1,19 @@
+// The main of the benchmarks whose loads and transitions report back through JUCE's
+// message loop, which must outlive every run.
+
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
