@@ -247,13 +247,9 @@ bool PluginProcessor::cancelAssetTransition()
     publishedRigIndex.store (activeRigIndex.load());
     publishActiveRig (activeRigIndex.load());
 
-    activeMutation = nullptr;
-    currentTransitionId = 0;
-    targetReadyBlockCount = 0;
-    transitionPhase.store (0);
+    forgetTransition();
     transitionActive.store (false);
     crossfadeRunning.store (false);
-    targetReadySeen = false;
     crossfadeEndMarked.store (false);
     return true;
 }

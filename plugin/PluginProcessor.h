@@ -197,6 +197,10 @@ private:
     void startNewTransition (FreeAssetRequest request);
     void startRigCrossfade();
     bool resetTransitionRig();
+    // Clears the record of the transition that ends: its change, phase, id and readiness.
+    void forgetTransition();
+    // Drops the rollback point and the parameters and restore kept with it.
+    void dropRollbackPoint();
     void failAssetTransition();
     void finishCrossfade();
     // Makes the armed target the active rig and ends the transition; `releaseFader` runs

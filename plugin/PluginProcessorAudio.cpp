@@ -124,24 +124,17 @@ void PluginProcessor::releaseResources()
         triggerAsyncUpdate();
     }
 
-    restoreInTransition = juce::ValueTree();
-
     audioPrepared.store (false);
-    targetReadyBlockCount = 0;
-    transitionPhase.store (0);
+    forgetTransition();
     transitionActive.store (false);
     crossfadeRunning.store (false);
-    targetReadySeen = false;
     deferredRequest.clear();
     deferredAssetState = juce::ValueTree();
-    activeMutation = nullptr;
     clearTransitionPending();
 
     // A transition dropped here must leave no rollback point behind (the next transition
     // would roll back to it) and no half-loaded rig published (a save would store it).
-    dropRollbackSnapshot();
-    parameterSnapshot = juce::ValueTree();
-    currentTransitionId = 0;
+    dropRollbackPoint();
     publishedRigIndex.store (activeRigIndex.load());
     publishActiveRig (activeRigIndex.load());
 

@@ -389,12 +389,8 @@ bool PluginProcessor::resetTransitionRig()
 
     rigAt (1 - activeRigIndex.load()).resetLoaders();
 
-    activeMutation = nullptr;
-    transitionPhase.store (0);
+    forgetTransition();
     transitionActive.store (false);
-    targetReadySeen = false;
-    targetReadyBlockCount = 0;
-    currentTransitionId = 0;
     publishedRigIndex.store (activeRigIndex.load());
     publishActiveRig (activeRigIndex.load());
 
@@ -408,6 +404,22 @@ void PluginProcessor::startDeferredItem (juce::ValueTree state, FreeAssetRequest
         applyPendingAssetState (state);
     else if (request.holdsMutation())
         beginFreeAssetTransition (std::move (request));
+}
+
+void PluginProcessor::forgetTransition()
+{
+    activeMutation = nullptr;
+    transitionPhase.store (0);
+    currentTransitionId = 0;
+    targetReadySeen = false;
+    targetReadyBlockCount = 0;
+}
+
+void PluginProcessor::dropRollbackPoint()
+{
+    dropRollbackSnapshot();
+    parameterSnapshot = juce::ValueTree();
+    restoreInTransition = juce::ValueTree();
 }
 
 void PluginProcessor::failAssetTransition()
@@ -447,17 +459,11 @@ void PluginProcessor::failAssetTransition()
     publishActiveRig (activeRigIndex.load());
     clearTransitionPending();
 
-    activeMutation = nullptr;
-    targetReadyBlockCount = 0;
-    currentTransitionId = 0;
-    transitionPhase.store (0);
+    forgetTransition();
     transitionActive.store (false);
     crossfadeRunning.store (false);
-    targetReadySeen = false;
     crossfadeEndMarked.store (false);
-    dropRollbackSnapshot();
-    parameterSnapshot = juce::ValueTree();
-    restoreInTransition = juce::ValueTree();
+    dropRollbackPoint();
     deferredAssetState = juce::ValueTree();
     deferredRequest.clear();
 
@@ -581,12 +587,6 @@ void PluginProcessor::adoptTargetRig (const std::function<void()>& releaseFader)
     holdRig (oldRig);
     releaseRig (newRig);
 
-    dropRollbackSnapshot();
-    parameterSnapshot = juce::ValueTree();
-    restoreInTransition = juce::ValueTree();
-    activeMutation = nullptr;
-    transitionPhase.store (0);
-    currentTransitionId = 0;
-    targetReadySeen = false;
-    targetReadyBlockCount = 0;
+    dropRollbackPoint();
+    forgetTransition();
 }
