@@ -282,8 +282,8 @@ TEST_F (ControllerRequestTest, aDestroyedControllerDeliversOnlyDirectDownloads)
     HttpRequest download;
     download.url = tone3000ApiUrl ("/slow");
     controller->submitDownload (download, direct.completion());
-    controller->post ([&postedRan] { postedRan = true; });
     ASSERT_TRUE (waitForRequests ("/api/v1/slow", 2));
+    controller->post ([&postedRan] { postedRan = true; });
     controller.reset(); // waits for the running requests
 
     EXPECT_TRUE (direct.waitFor (1));
