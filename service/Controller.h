@@ -149,6 +149,8 @@ public:
     void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
     void setLibraryForTesting (std::unique_ptr<SavedToneLibrary> library);
     void setSessionForTesting (const OAuthSession& session);
+    void setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText);
+    void setLoadedSlotsForTesting (const std::array<std::optional<Tone>, 3>& tones, const std::array<juce::File, 3>& files);
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
