@@ -168,7 +168,7 @@ private:
     void handlePollReply (int attemptNumber, const HttpResponse& reply);
     void endBrowserPhase();
     void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
-    void applyRecentToneList (const SavedToneLists& list, const juce::String& statusText);
+    void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
