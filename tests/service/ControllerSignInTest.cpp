@@ -308,6 +308,42 @@ TEST_F (ControllerSignInTest, loginDoesNothingWhileSigningInOrRefreshing)
     EXPECT_EQ (browserOpenings, 1);
 }
 
+TEST_F (ControllerSignInTest, codeExchangeAndUserRepliesOfEveryShape)
+{
+    struct Case
+    {
+        const char* tokenReplies;
+        const char* userReplies;
+        AuthState state;
+        const char* message;
+        std::int64_t userId;
+    };
+
+    const Case cases[] = {
+        { "[]", R"([{"body": "not json"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
+        { "[]", R"([{"body": "{\"data\": {\"id\": 5}}"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
+        { R"([{"body": "{\"data\": {\"refresh_token\": \"r\"}}"}])", "[]", AuthState::error, "TONE3000 sign-in did not return a usable session.", 0 },
+        { R"([{"status": 400, "body": "{\"error\": \"invalid_grant\"}"}])", "[]", AuthState::error, "Something went wrong while contacting TONE3000.", 0 },
+        { R"([{"status": 502, "body": "<html>bad gateway</html>"}])", "[]", AuthState::error, "TONE3000 is not available right now. Try again later.", 0 },
+        { "[]", R"([{"status": 500}, {"status": 500}])", AuthState::serviceUnavailable, "TONE3000 is not available right now. Try again later.", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tokenReplies + juce::String (" / ") + c.userReplies);
+        server().reset();
+        makeController();
+        server().script (tokenPath, c.tokenReplies);
+        server().script (userPath, c.userReplies);
+        begin();
+        pollOnce();
+        EXPECT_TRUE (waitForMessage (c.message));
+        EXPECT_EQ (state().authState, c.state);
+        EXPECT_EQ (state().userId, c.userId);
+        EXPECT_EQ (controller->getSessionForTesting().exists(), c.state != AuthState::error || juce::String (c.tokenReplies) == "[]");
+    }
+}
+
 TEST_F (ControllerSignInTest, aFailedSaveStillSignsInAndSaysSo)
 {
     secrets->failing = true;
