@@ -184,6 +184,10 @@ void PluginProcessor::applyPluginStateNow (juce::ValueTree state)
     browserSessionState.restoreFrom (state);
     presetSessionState.readFromState (state);
 
+    // An open editor shows the restored preset session, as after a restore through a transition.
+    if (onStateRestored)
+        onStateRestored (state);
+
     if (! transitionActive.load() && ! crossfadeRunning.load())
         rig.updateLatency();
 }
