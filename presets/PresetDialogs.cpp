@@ -29,12 +29,20 @@ Hooks& hooks()
 
 void startFileManager (const juce::File& folder)
 {
-    std::string path = folder.getFullPathName().toStdString();
-    std::string program = "xdg-open";
-    std::vector<char*> argv { program.data(), path.data(), nullptr };
+    std::vector<std::string> arguments;
+
+    for (const auto& argument : fileManagerArguments (folder))
+        arguments.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
     pid_t child = 0;
 
-    if (posix_spawnp (&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return;
 
     // Reaped off the message thread, so no zombie is left behind.
@@ -42,6 +50,11 @@ void startFileManager (const juce::File& folder)
 }
 
 } // namespace
+
+juce::StringArray fileManagerArguments (const juce::File& folder)
+{
+    return { "xdg-open", folder.getFullPathName() };
+}
 
 void ask (const Question& question, std::function<void (int)> onAnswer)
 {

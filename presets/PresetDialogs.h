@@ -56,6 +56,9 @@ void chooseFile (std::unique_ptr<juce::FileChooser>& holder, const FileRequest& 
 // [message thread] Shows `folder` in the desktop's file manager.
 void openFolder (const juce::File& folder);
 
+// [any thread] The program and arguments the real opener starts: "xdg-open" and the path.
+juce::StringArray fileManagerArguments (const juce::File& folder);
+
 // [message thread] Replace the real windows and the opener; an empty hook restores one.
 void setQuestionHookForTesting (QuestionHook hook);
 void setWarningHookForTesting (WarningHook hook);
