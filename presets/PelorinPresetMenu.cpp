@@ -23,6 +23,17 @@ juce::File& presetFolderForTesting()
     return folder;
 }
 
+std::function<double()>& clockForTesting()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+
+double nowMs()
+{
+    return clockForTesting() ? clockForTesting()() : juce::Time::getMillisecondCounterHiRes();
+}
+
 BrixPresetMenu::Config makeConfig()
 {
     BrixPresetMenu::Config config;
@@ -56,6 +67,11 @@ juce::File PelorinPresetMenu::getPresetFolder()
 void PelorinPresetMenu::setPresetFolderForTesting (const juce::File& folder)
 {
     presetFolderForTesting() = folder;
+}
+
+void PelorinPresetMenu::setClockForTesting (std::function<double()> clock)
+{
+    clockForTesting() = std::move (clock);
 }
 
 PelorinPresetMenu::PelorinPresetMenu (juce::AudioProcessor& processorToUse, PresetBrowserStateSource& controllerToUse,
@@ -208,7 +224,7 @@ bool PelorinPresetMenu::presetLoadRequested (const juce::File& file, bool immedi
     if (file.getFullPathName().isEmpty() || immediately)
         return true;
 
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = nowMs();
 
     if (pendingPresetPath.isEmpty() && (lastPresetLoadMs < 0.0 || now - lastPresetLoadMs >= debounceMs))
     {
@@ -234,7 +250,7 @@ void PelorinPresetMenu::timerCallback()
 
     if (file.existsAsFile())
     {
-        lastPresetLoadMs = juce::Time::getMillisecondCounterHiRes();
+        lastPresetLoadMs = nowMs();
         processLoadCurrentStateFromPreset (file, false, std::move (callback));
         return;
     }

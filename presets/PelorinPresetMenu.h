@@ -53,6 +53,10 @@ public:
     // [message thread] Menus built afterwards use `folder`; no folder brings the real one back.
     static void setPresetFolderForTesting (const juce::File& folder);
 
+    // [message thread] The debounce reads `clock` (milliseconds) instead of the
+    // high-resolution counter; an empty one brings the counter back.
+    static void setClockForTesting (std::function<double()> clock);
+
     bool hasPendingLoad() const noexcept { return pendingPresetPath.isNotEmpty(); }
 
 private:
