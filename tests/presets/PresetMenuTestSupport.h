@@ -4,6 +4,9 @@
 // their own, the questions, warnings, dialogs and folder opener answered by the test, and
 // a small processor whose state is one value tree with its parameter values.
 
+#include "../loader/MessageLoopTest.h"
+#include "../support/hosting/ParameterHost.h"
+
 #include "presets/PresetDialogs.h"
 #include "presets/Presets.h"
 #include "presets/PresetFileFormat.h"
@@ -12,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -22,8 +24,9 @@ namespace presetmenutest
 
 inline const juce::String ext (".pelorinpreset");
 
-// Two parameters; its state is a "TestState" tree holding their plain values.
-class StateProcessor : public juce::AudioProcessor
+// The rig's parameters and two of its own; its state is a "TestState" tree holding the
+// plain values of those two.
+class StateProcessor : public rigtest::ParameterHost
 {
 public:
     StateProcessor()
@@ -31,21 +34,6 @@ public:
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID ("gain", 1), "Gain", 0.0f, 10.0f, 5.0f));
         addParameter (tone = new juce::AudioParameterFloat (juce::ParameterID ("tone", 1), "Tone", 0.0f, 10.0f, 5.0f));
     }
-
-    const juce::String getName() const override { return "StateProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& block) override
     {
@@ -79,7 +67,7 @@ public:
     bool giveNoState = false;
 };
 
-class PresetMenuTest : public ::testing::Test
+class PresetMenuTest : public handover_test::MessageLoopTest
 {
 protected:
     struct AskedQuestion
@@ -130,20 +118,6 @@ protected:
         return file;
     }
 
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-        return true;
-    }
-
-    static void pumpFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
     // The next question, answered with `answer`.
     void answerQuestion (const juce::String& expectedTitle, int answer)
     {
@@ -165,7 +139,6 @@ protected:
         dialog.complete (chosen);
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("Presets", {}) };
     std::deque<AskedQuestion> questions;
     std::deque<Dialog> dialogs;
