@@ -132,6 +132,14 @@ TEST_F (PelorinMenu, isSetUpForTheProduct)
     EXPECT_TRUE (m.getShowCloseButton());
     EXPECT_TRUE (static_cast<bool> (m.customBackgroundPainter));
 
+    // XML presets are read and left as they are.
+    const auto xml = folder.getChildFile ("Old" + ext);
+    xml.replaceWithText ("<PluginState><Parameters/></PluginState>");
+    bool loaded = false;
+    m.processLoadCurrentStateFromPreset (xml, true, [&] (bool ok, juce::File) { loaded = ok; });
+    EXPECT_TRUE (loaded);
+    EXPECT_TRUE (xml.loadFileAsString().startsWith ("<PluginState>"));
+
     // The side buttons sit 2 from the field's ends.
     m.setBounds (0, 0, 300, 30);
     EXPECT_EQ (m.getManageButton().getBounds(), juce::Rectangle<int> (2, 0, 30, 30));

@@ -67,7 +67,7 @@ public:
     bool giveNoState = false;
 };
 
-class PresetMenuTest : public handover_test::MessageLoopTest
+class PresetMenuTest : public handovertest::MessageLoopTest
 {
 protected:
     struct AskedQuestion

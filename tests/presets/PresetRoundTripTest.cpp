@@ -66,7 +66,7 @@ TEST_F (PresetRoundTrip, aPresetLoadedIntoAFreshInstanceReproducesTheSound)
     EXPECT_TRUE (tree.getChildWithName ("CabImpulseLoader").isValid());
 
     // Instance B, fresh, with its window open: the preset through its menu.
-    auto other = std::make_unique<PluginProcessor> (executor_test::ordinaryThreads (1));
+    auto other = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
     other->prepareToPlay (sampleRate, blockSize);
     std::unique_ptr<juce::AudioProcessorEditor> editorB (other->createEditorIfNeeded());
     bool loaded = false;

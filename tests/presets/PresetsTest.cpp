@@ -5,6 +5,7 @@
 #include "PresetMenuTestSupport.h"
 
 #include "presets/PresetNameFont.h"
+#include "realtime/RealtimeGuard.h"
 #include "presets/Presets.h"
 
 #include <thread>
@@ -79,6 +80,26 @@ TEST_F (PresetBar, onlyChangesInsideAGestureMarkThePresetModified)
     std::thread audio ([&] { processor.turn (*processor.tone, 9.0f); });
     audio.join();
     EXPECT_FALSE (bar->getCurrentPresetWasModified());
+    EXPECT_TRUE (pumpUntil ([&] { return bar->getCurrentPresetWasModified(); }));
+}
+
+TEST_F (PresetBar, aNotificationOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    const auto clean = makePreset ("Clean" + ext);
+    auto bar = makeBar();
+    loadNow (*bar, clean);
+    realtime::Violations violations;
+
+    std::thread audio ([&] {
+        const realtime::RealtimeGuard guard;
+        bar->audioProcessorParameterChangeGestureBegin (&processor, 0);
+        bar->audioProcessorParameterChanged (&processor, 0, 0.25f);
+        bar->audioProcessorParameterChangeGestureEnd (&processor, 0);
+        violations = guard.violations();
+    });
+    audio.join();
+
+    EXPECT_TRUE (violations.none()) << violations.allocations << " allocations, " << violations.locks << " locks";
     EXPECT_TRUE (pumpUntil ([&] { return bar->getCurrentPresetWasModified(); }));
 }
 
