@@ -340,9 +340,10 @@ void Presets::mouseUp (const juce::MouseEvent& event)
     repaint();
 }
 
-void Presets::componentMovedOrResized (juce::Component& component, bool wasMoved, bool)
+void Presets::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
 {
-    if (&component == getParentComponent() && wasMoved && browser != nullptr)
+    // The browser covers the host: it follows the host's size as well as its moves.
+    if (&component == getParentComponent() && (wasMoved || wasResized) && browser != nullptr)
         updateBrowserBounds();
 }
 

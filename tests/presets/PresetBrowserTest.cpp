@@ -218,6 +218,9 @@ TEST_F (PresetBrowserTest, rowsAreTwentyHighAndIndentedByTheirLevel)
     // The browser begins 40 below the host's top and takes the rest of it.
     EXPECT_EQ (bar->getBrowser()->getBounds(), juce::Rectangle<int> (0, 40, 500, 360));
     EXPECT_EQ (bar->getBrowserOverlay()->getBounds(), juce::Rectangle<int> (0, 40, 500, 360));
+    host.setSize (520, 420);
+    EXPECT_EQ (bar->getBrowser()->getBounds(), juce::Rectangle<int> (0, 40, 520, 380));
+    host.setSize (500, 400);
 
     auto* f = row ("F");
     auto* inner = row ("F/inner" + ext);
