@@ -193,14 +193,35 @@ float UI::getNoteColumnWidth() const
     return cw < 326.0f ? 0.0f : juce::jmin (142.0f, (cw - 326.0f) / 2.0f);
 }
 
+float UI::getTextRowOffset() const
+{
+    // The header row (right-aligned, at most 318 wide) shares its height with the note and
+    // cents texts. When the panel is too narrow for the cents text to end left of the
+    // header, the texts move down below the header instead of running under it.
+    const auto cw = juce::jmax (getWidth() - 36, 0);
+    const auto headerLeft = (float) (18 + cw - juce::jmin (318, cw));
+    const auto centsRight = getNoteColumnWidth() + 28.0f
+                            + panelFont (22.0f, juce::Font::bold).getStringWidthFloat (getCentsText());
+    if (centsRight <= headerLeft)
+        return 0.0f;
+    return (float) juce::jmin (26, juce::jmax (getHeight() - 28, 0));
+}
+
+juce::Rectangle<float> UI::getTextRow() const
+{
+    const auto ah = juce::jmax ((float) getHeight() - 32.0f, 0.0f);
+    const auto offset = getTextRowOffset();
+    return { 24.0f, 16.0f + offset, juce::jmax ((float) getWidth() - 48.0f, 0.0f), juce::jmin (54.0f, juce::jmax (ah - offset, 0.0f)) };
+}
+
 juce::Rectangle<float> UI::getMeterArea() const
 {
     const auto cw = juce::jmax ((float) getWidth() - 48.0f, 0.0f);
     const auto ah = juce::jmax ((float) getHeight() - 32.0f, 0.0f);
-    const auto th = juce::jmin (54.0f, ah);
-    const auto rest = ah - th;
+    const auto row = getTextRow();
+    const auto rest = juce::jmax (ah - (row.getY() - 16.0f) - row.getHeight(), 0.0f);
     const auto gap = juce::jmin (4.0f, rest);
-    return { 24.0f, th + 16.0f + gap, cw, juce::jmin (66.0f, rest - gap) };
+    return { 24.0f, row.getBottom() + gap, cw, juce::jmin (66.0f, rest - gap) };
 }
 
 void UI::resized()
@@ -242,17 +263,17 @@ void UI::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
 
     const auto cw = juce::jmax (bounds.getWidth() - 48.0f, 0.0f);
-    const auto ah = juce::jmax (bounds.getHeight() - 32.0f, 0.0f);
-    const auto th = juce::jmin (54.0f, ah);
+    const auto row = getTextRow();
+    const auto top = row.getY(), th = row.getHeight();
     const auto nw = getNoteColumnWidth();
 
     g.setColour (latest.inTune ? palette[inTuneColour] : palette[textColour]);
     g.setFont (panelFont (42.0f, juce::Font::bold));
-    g.drawFittedText (getNoteText(), juce::Rectangle<float> (24.0f, 16.0f, nw, th).toNearestInt(), juce::Justification::centredLeft, 1);
+    g.drawFittedText (getNoteText(), juce::Rectangle<float> (24.0f, top, nw, th).toNearestInt(), juce::Justification::centredLeft, 1);
 
     g.setColour (latest.inTune ? palette[inTuneColour] : palette[highlightColour]);
     g.setFont (panelFont (22.0f, juce::Font::bold));
-    g.drawFittedText (getCentsText(), juce::Rectangle<float> (nw + 28.0f, 16.0f, juce::jmax (cw - nw - 8.0f, 0.0f), th).toNearestInt(),
+    g.drawFittedText (getCentsText(), juce::Rectangle<float> (nw + 28.0f, top, juce::jmax (cw - nw - 8.0f, 0.0f), th).toNearestInt(),
                       juce::Justification::centredLeft, 1);
 
     paintMeter (g, getMeterArea(), palette);

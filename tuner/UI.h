@@ -57,6 +57,10 @@ public:
     juce::String getCentsText() const;
     juce::Colour getDotColour() const;
     juce::Rectangle<float> getMeterArea() const;
+    // [message thread] The row of the note and cents texts, and how far it moved down to
+    // clear the header row (0 when the cents text ends left of the header).
+    juce::Rectangle<float> getTextRow() const;
+    float getTextRowOffset() const;
     float getNoteColumnWidth() const;
 
     const Processor::Result& getLatest() const noexcept { return latest; }
