@@ -40,6 +40,8 @@ bool KeyboardKnobSlider::keyPressed (const juce::KeyPress& key)
         double step = modifiers.isShiftDown() ? 10.0 : 1.0;
         if (modifiers.isAltDown())
             step *= 0.1;
+        // One change gesture on an attached parameter, as a drag would be.
+        const ScopedDragNotification gesture (*this);
         setValue (juce::jlimit (getMinimum(), getMaximum(), getValue() + direction * step), juce::sendNotificationSync);
         holdReadout();
         return true;

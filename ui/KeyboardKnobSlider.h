@@ -3,7 +3,7 @@
 // The rotary slider of a rig knob. During keyboard navigation the arrow keys step its
 // value (1, 10 with Shift, a tenth with Alt) and Return opens its readout's text field;
 // while it has focus its readout keeps showing the value. Outside keyboard navigation it
-// consumes no arrow key.
+// consumes no arrow key. Each step is one change gesture on an attached parameter.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

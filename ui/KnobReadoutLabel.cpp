@@ -215,7 +215,11 @@ void KnobReadoutLabel::editorShown (juce::TextEditor* editor)
 void KnobReadoutLabel::textWasEdited()
 {
     if (slider != nullptr)
+    {
+        // One change gesture on an attached parameter, as a drag would be.
+        const juce::Slider::ScopedDragNotification gesture (*slider);
         slider->setValue (slider->getValueFromText (getText()), juce::sendNotificationSync);
+    }
     refreshValueText();
     setText (valueText, juce::dontSendNotification);
     startFade();

@@ -4,7 +4,8 @@
 // over, drags or keyboard-focuses the knob it shows the knob's value text, which stays for
 // 1 s after the interaction ends and then fades out over 2 s, after which the name returns.
 // Clicking the value (or Return on the knob) opens a text field whose value goes through
-// the slider's own text conversion (for a parameter knob, the parameter's).
+// the slider's own text conversion (for a parameter knob, the parameter's) and is set as
+// one change gesture.
 //
 // States: at rest (alpha 0, name, timer stopped); held (alpha 1, a hold flag or the open
 // editor, 16 ms timer running); lingering (no hold, alpha 1 for 1000 ms); fading (alpha

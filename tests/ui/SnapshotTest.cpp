@@ -32,8 +32,6 @@
 
 #include "hosting/ParameterHost.h"
 
-#include "../host/HostDisplay.h"
-
 #include "../tuner/ResultPolling.h"
 #include "../tuner/ToneSignals.h"
 
@@ -51,14 +49,7 @@ using namespace Karvo::Pelorin;
 
 const juce::File snapshotFolder (PELORIN_SNAPSHOT_DIR);
 
-// Alert windows put themselves on the desktop, and bare Xvfb lacks the window-manager
-// atoms JUCE looks up: intern them before JUCE opens its display.
-struct DisplayEnvironment : ::testing::Environment
-{
-    void SetUp() override { hosttest::prepareHostDisplay(); }
-    void TearDown() override { hosttest::closeHostDisplay(); }
-};
-[[maybe_unused]] const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
+
 
 // One control on the editor's background, with a margin around it.
 class Tile : public juce::Component

@@ -5,6 +5,8 @@
 // appearance the test sets, keyboard navigation off, and no appearance manager left over
 // from an earlier test.
 
+#include "../host/HostDisplay.h"
+
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"
@@ -16,9 +18,19 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace ui_test
 {
+
+// Windows on bare Xvfb need the window-manager atoms that JUCE only looks up: they are
+// interned before any test (and so before JUCE opens its display).
+struct DisplayEnvironment : ::testing::Environment
+{
+    void SetUp() override { hosttest::prepareHostDisplay(); }
+    void TearDown() override { hosttest::closeHostDisplay(); }
+};
+inline const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
 
 class UiTest : public ::testing::Test
 {
@@ -66,6 +78,28 @@ protected:
     bool systemDark = false;
     int systemReads = 0;
 };
+
+// A mouse event on `component` at `position`, pressed at `downPosition`.
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                                    juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
+                                    std::optional<juce::Point<float>> downPosition = {}, int clicks = 1, bool dragged = false)
+{
+    const auto time = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, time, downPosition.value_or (position), time, clicks, dragged);
+}
+
+// Sends a mouse event through the window's peer, as the display would, so that the mouse
+// is over what lies under `position` (in the window's coordinates). The real pointer does
+// not move: a button pressed and released at one point clicks, but JUCE asks the real
+// pointer during drags, so a drag loses the click.
+inline void sendMouse (juce::Component& window, juce::Point<float> position, juce::ModifierKeys modifiers = {})
+{
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+}
 
 // A window on the Xvfb display holding one component, so that it is showing and can
 // take keyboard focus.
