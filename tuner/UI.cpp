@@ -179,12 +179,17 @@ juce::String UI::getCentsText() const
     return latest.hasPitch ? formatCents (latest.cents) : juce::String ("Play one string");
 }
 
+juce::Colour UI::getDotColourFor (const Processor::Result& result, bool light)
+{
+    const auto palette = makePalette (light);
+    if (result.inTune)
+        return palette[inTuneColour];
+    return std::abs (result.cents) <= 8.0 ? palette[accentColour] : palette[outOfTuneColour];
+}
+
 juce::Colour UI::getDotColour() const
 {
-    const auto palette = makePalette (lightAppearance);
-    if (latest.inTune)
-        return palette[inTuneColour];
-    return std::abs (latest.cents) <= 8.0 ? palette[accentColour] : palette[outOfTuneColour];
+    return getDotColourFor (latest, lightAppearance);
 }
 
 float UI::getNoteColumnWidth() const
