@@ -13,6 +13,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/SoundLoadFailedAlert.h"
+#include "presets/PelorinPresetMenu.h"
 #include "ui/SettingsStore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -128,7 +129,7 @@ struct LatencyWatcher : juce::AudioProcessorListener
     std::vector<int> values;
 };
 
-class PluginTest : public handover_test::MessageLoopTest
+class PluginTest : public handovertest::MessageLoopTest
 {
 protected:
     struct Alert
@@ -150,10 +151,12 @@ protected:
         settingsFolder = juce::File::createTempFile ("pelorin-plugin-settings");
         settingsFolder.createDirectory();
         Karvo::Pelorin::SettingsStore::setApplicationDataDirectoryForTesting (settingsFolder);
+        // The plug-in window's preset menu creates its folder; keep it out of the user's documents.
+        Karvo::Pelorin::PelorinPresetMenu::setPresetFolderForTesting (settingsFolder.getChildFile ("Presets"));
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (
             [this] (const juce::String& title, const juce::String& message) { alerts.push_back ({ title, message }); });
 
-        makeProcessor (executor_test::ordinaryThreads (configuredWorkers));
+        makeProcessor (executortest::ordinaryThreads (configuredWorkers));
     }
 
     ~PluginTest() override
@@ -161,6 +164,7 @@ protected:
         destroyProcessor();
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (nullptr);
         Karvo::Pelorin::SettingsStore::setApplicationDataDirectoryForTesting ({});
+        Karvo::Pelorin::PelorinPresetMenu::setPresetFolderForTesting ({});
         settingsFolder.deleteRecursively();
         Access::getReloadFolder().deleteRecursively();
     }

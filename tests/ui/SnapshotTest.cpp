@@ -163,8 +163,8 @@ protected:
         detector.prepare (48000.0, 512);
         detector.setActive (true);
         // A4 three cents sharp, long enough for a stable reading.
-        tuner_test::ToneGenerator tone (48000.0, tuner_test::frequencyOf (69, 3.0), tuner_test::Waveform::sine);
-        ASSERT_TRUE (tuner_test::waitForResult (detector, [&] (const Karvo::Tuner::Processor::Result& r)
+        tunertest::ToneGenerator tone (48000.0, tunertest::frequencyOf (69, 3.0), tunertest::Waveform::sine);
+        ASSERT_TRUE (tunertest::waitForResult (detector, [&] (const Karvo::Tuner::Processor::Result& r)
                                                 {
                                                     const auto block = tone.block (1024);
                                                     detector.pushInput (block.data(), (int) block.size());
