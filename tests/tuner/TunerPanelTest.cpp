@@ -15,14 +15,14 @@
 #include <atomic>
 #include <thread>
 
-namespace tuner_panel_test
+namespace tunerpaneltest
 {
 namespace
 {
 using Karvo::Tuner::Processor;
 using Karvo::Tuner::UI;
 
-class TunerPanelTest : public ui_test::UiTest
+class TunerPanelTest : public uitest::UiTest
 {
 protected:
     Processor detector;
@@ -48,7 +48,7 @@ TEST_F (TunerPanelTest, typedReferencesAreReadLimitedAndRounded)
 TEST_F (TunerPanelTest, anEditOfTheFieldSetsTheReferenceAndATickNeverOverwritesTyping)
 {
     UI panel (detector);
-    ui_test::TestWindow window (panel, 700, 220);
+    uitest::TestWindow window (panel, 700, 220);
     panel.setBounds (0, 0, 640, 190);
     EXPECT_FALSE (panel.referenceLabel.isEditableOnSingleClick());
     EXPECT_TRUE (panel.referenceLabel.isEditableOnDoubleClick());
@@ -153,7 +153,7 @@ TEST_F (TunerPanelTest, fedToneShowsTheNoteCentsAndInTuneStateTheDetectorPublish
     detector.prepare (48000.0, 480);
     detector.setActive (true);
     UI panel (detector);
-    ui_test::TestWindow window (panel, 700, 220);
+    uitest::TestWindow window (panel, 700, 220);
     panel.setBounds (0, 0, 640, 190);
 
     struct Case
@@ -165,8 +165,8 @@ TEST_F (TunerPanelTest, fedToneShowsTheNoteCentsAndInTuneStateTheDetectorPublish
     for (const auto& c : { Case { 57, 12.0, "A3" }, Case { 42, -20.0, "F#2" }, Case { 64, 0.0, "E4" } })
     {
         SCOPED_TRACE (c.note);
-        tuner_test::ToneFeeder feeder ([&] (const double* samples, int n) { detector.pushInput (samples, n); }, 48000.0,
-                                       tuner_test::frequencyOf (c.midiNote, c.cents));
+        tunertest::ToneFeeder feeder ([&] (const double* samples, int n) { detector.pushInput (samples, n); }, 48000.0,
+                                       tunertest::frequencyOf (c.midiNote, c.cents));
         feeder.start();
         const bool shown = pumpUntil (
             [&]
@@ -209,7 +209,7 @@ TEST_F (TunerPanelTest, onTheProcessorItShowsTheOneDetectorBothRigsFeedAndItsRef
 
     processor.prepareToPlay (48000.0, 480);
     UI panel (processor.getTuner());
-    ui_test::TestWindow window (panel, 700, 220);
+    uitest::TestWindow window (panel, 700, 220);
     panel.setBounds (0, 0, 640, 190);
     processor.getTuner().setActive (true);
 
@@ -217,7 +217,7 @@ TEST_F (TunerPanelTest, onTheProcessorItShowsTheOneDetectorBothRigsFeedAndItsRef
     std::atomic<bool> playing { true };
     std::thread audio ([&]
     {
-        tuner_test::ToneGenerator tone (48000.0, tuner_test::frequencyOf (45, 0.0), tuner_test::Waveform::guitar);
+        tunertest::ToneGenerator tone (48000.0, tunertest::frequencyOf (45, 0.0), tunertest::Waveform::guitar);
         juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 480);
         juce::MidiBuffer midi;
         while (playing.load())
@@ -248,4 +248,4 @@ TEST_F (TunerPanelTest, onTheProcessorItShowsTheOneDetectorBothRigsFeedAndItsRef
 }
 
 } // namespace
-} // namespace tuner_panel_test
+} // namespace tunerpaneltest

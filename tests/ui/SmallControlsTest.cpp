@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -168,4 +168,4 @@ TEST_F (SpinnerTest, turnsOnlyWhileSpinningAndShowingByTheMeasuredTime)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest
