@@ -263,6 +263,27 @@ TEST_F (ButtonsTest, aModuleIconIsTintedOnceUntilTheThemeOrColourChanges)
     EXPECT_NE (module.chooseDrawable (false, false), module.getTintedIcon()) << "bypassed shows the off drawing";
 }
 
+TEST_F (ButtonsTest, aFocusedControlDrawsItsFocusRingOnlyDuringKeyboardNavigation)
+{
+    PdcOffsetActionButton button ("Reset PDC offset");
+    button.setButtonText ("Reset");
+    TestWindow window (button, 120, 60);
+    button.setBounds (10, 10, 80, 24);
+    pumpFor (20);
+    window.host.toFront (true);
+    button.grabKeyboardFocus();
+    if (! pumpUntil ([&] { return button.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no keyboard focus";
+
+    auto snapshot = [&] { return button.createComponentSnapshot (button.getLocalBounds()); };
+    const auto withoutNavigation = snapshot();
+    keyboardNavigationActive = true;
+    const auto withNavigation = snapshot();
+    // The ring's outer line lies 1.55 px inside the button's frame.
+    EXPECT_NE (withNavigation.getPixelAt (40, 2), withoutNavigation.getPixelAt (40, 2));
+    EXPECT_EQ (withNavigation.getPixelAt (40, 12), withoutNavigation.getPixelAt (40, 12)) << "the middle is the same";
+}
+
 //==============================================================================
 // The look-and-feel
 
