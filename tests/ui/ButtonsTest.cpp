@@ -232,6 +232,37 @@ TEST_F (ButtonsTest, powerSwitchesShowTheBypassArtworkOfTheirTheme)
     EXPECT_FALSE (power.hitTest (10, 50));
 }
 
+TEST_F (ButtonsTest, aDisabledPowerSwitchIsDrawnFainter)
+{
+    // The most opaque pixel of a switch drawn enabled and disabled.
+    auto strongestAlpha = [] (PowerSwitchButton& power, bool enabled)
+    {
+        power.setEnabled (enabled);
+        const auto image = power.createComponentSnapshot (power.getLocalBounds(), false);
+        int strongest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                strongest = juce::jmax (strongest, (int) image.getPixelAt (x, y).getAlpha());
+        return strongest;
+    };
+    struct Case
+    {
+        PowerSwitchButton::Style style;
+        bool bypassed;
+        float factor;
+    };
+    for (const auto& c : { Case { PowerSwitchButton::Style::switchImage, false, 0.45f }, Case { PowerSwitchButton::Style::moduleIcon, false, 0.42f },
+                           Case { PowerSwitchButton::Style::moduleIcon, true, 0.42f * 0.5f } })
+    {
+        PowerSwitchButton power (c.style);
+        power.setSize (c.style == PowerSwitchButton::Style::switchImage ? 64 : 28, c.style == PowerSwitchButton::Style::switchImage ? 75 : 28);
+        power.setToggleState (c.bypassed, juce::dontSendNotification);
+        const auto disabled = strongestAlpha (power, false);
+        EXPECT_NEAR (disabled, 255.0f * c.factor, 4.0f) << (int) c.style << " " << c.bypassed;
+        EXPECT_NEAR (strongestAlpha (power, true), c.bypassed ? 127.5f : 255.0f, 1.0f);
+    }
+}
+
 TEST_F (ButtonsTest, aModuleIconIsTintedOnceUntilTheThemeOrColourChanges)
 {
     PowerSwitchButton module (PowerSwitchButton::Style::moduleIcon);
