@@ -300,6 +300,9 @@ void UI::paintMeter (juce::Graphics& g, juce::Rectangle<float> area, const Palet
         const auto reach = major ? 9.0f : 4.0f;
         g.setColour (colour);
         g.drawLine (x, inner.getY() - reach, x, inner.getBottom() + reach, v == 0 ? 1.7f : 1.0f);
+        // The labels take the tick's colour at full strength: at the ticks' faint alpha
+        // the end labels could hardly be read.
+        g.setColour (colour.withAlpha (1.0f));
         if (major)
             g.drawFittedText (juce::String (v), { juce::roundToInt (x - 22.0f), juce::roundToInt (inner.getBottom() + 8.0f), 44, 14 },
                               juce::Justification::centred, 1);
