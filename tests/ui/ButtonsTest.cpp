@@ -104,7 +104,7 @@ TEST_F (ButtonsTest, returnClicksOnlyDuringKeyboardNavigationAndOnlyWhenEnabled)
     }
 }
 
-TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheClickedHalfAndReturnFlipsIt)
+TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheHalfOfTheReleaseAndReturnFlipsIt)
 {
     LiteModeButton button;
     TestWindow window (button, 200, 60);
@@ -132,6 +132,18 @@ TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheClickedHalfAndReturnFlipsIt)
     click (50.0f, 150.0f);
     EXPECT_FALSE (button.getToggleState()) << "released outside: no click, no change";
     EXPECT_EQ (reports, 3);
+
+    // Pressed in Lite and released over Full: the release's half counts. (A drag cannot be
+    // sent through this display, so the button is put in its pressed state directly.)
+    button.mouseDown (mouseEvent (button, { 10.0f, 10.0f }));
+    button.setState (juce::Button::buttonDown);
+    button.mouseUp (mouseEvent (button, { 50.0f, 10.0f }, {}, juce::Point<float> (10.0f, 10.0f)));
+    EXPECT_TRUE (button.getToggleState());
+    button.mouseDown (mouseEvent (button, { 50.0f, 10.0f }));
+    button.setState (juce::Button::buttonDown);
+    button.mouseUp (mouseEvent (button, { 20.0f, 10.0f }, {}, juce::Point<float> (50.0f, 10.0f)));
+    EXPECT_FALSE (button.getToggleState());
+    reports = 3;
 
     keyboardNavigationActive = true;
     ASSERT_TRUE (key (button, juce::KeyPress (juce::KeyPress::returnKey)));
