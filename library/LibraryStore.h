@@ -20,7 +20,7 @@
 #include "library/LibraryToneIndex.h"
 #include "library/TempSessionStore.h"
 #include "service/Model.h"
-#include "service/ModelIdentity.h"
+#include "service/ModelLists.h"
 #include "service/Tone.h"
 
 #include <juce_core/juce_core.h>

@@ -4,7 +4,7 @@
 #include "library/LibraryStore.h"
 #include "library/RecentModelsJson.h"
 #include "service/AssetKind.h"
-#include "service/ModelIdentity.h"
+#include "service/ModelLists.h"
 #include "service/RecordWords.h"
 
 #include <algorithm>
@@ -269,7 +269,7 @@ void RecentModelsStore::appendModels (std::map<std::int64_t, juce::Array<Model>>
     auto& entry = modelsByTone[toneId];
     if (entry.isEmpty())
         entry = models;
-    else if (dedupeModels (entry, models))
+    else if (dedupeModels (entry, models.begin(), models.size()))
         sortByNaturalName (entry);
 }
 
