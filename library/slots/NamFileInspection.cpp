@@ -16,7 +16,7 @@ struct GearSearch
 
     bool note (NamGearClass found)
     {
-        if (result == NamGearClass::none)
+        if (result == NamGearClass::none || found == NamGearClass::fullRig)
             result = found;
         return found == NamGearClass::fullRig;
     }
