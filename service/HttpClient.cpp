@@ -67,7 +67,7 @@ private:
         for (int i = 0; i < request.headers.size(); ++i)
             extraHeaders << request.headers.getAllKeys()[i] << ": " << request.headers.getAllValues()[i] << "\n";
 
-        juce::StringPairArray replyHeaders (false);
+        juce::StringPairArray replyHeaders; // keys compared ignoring case
         int status = 0;
         const auto options = juce::URL::InputStreamOptions (parametersInBody ? juce::URL::ParameterHandling::inPostData
                                                                              : juce::URL::ParameterHandling::inAddress)

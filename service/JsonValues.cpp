@@ -47,6 +47,11 @@ Integer clampedInteger (const juce::var& value)
 
 } // namespace
 
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 juce::var jsonMember (const juce::var& object, const char* key)
 {
     if (auto* dynamicObject = object.getDynamicObject())

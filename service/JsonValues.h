@@ -16,6 +16,9 @@ namespace Karvo::Pelorin::Tone3000
 // `object` is not an object.
 juce::var jsonMember (const juce::var& object, const char* key);
 
+// [any thread] Whether the value is a JSON object (juce::var calls arrays objects too).
+bool isJsonObject (const juce::var& value);
+
 // [any thread] As juce::var's 64-bit conversion, with doubles clamped to the int64 range
 // (NaN reads as 0).
 std::int64_t jsonInt64 (const juce::var& value);

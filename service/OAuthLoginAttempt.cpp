@@ -67,7 +67,7 @@ OAuthCallbackResult OAuthCallbackResult::fromPollReply (const HttpResponse& repl
 {
     const auto json = parseJsonWithNestingLimit (reply.body);
     const auto data = jsonMember (json, "data");
-    const auto& payload = data.isObject() ? data : json;
+    const auto& payload = isJsonObject (data) ? data : json;
     const auto text = [&payload] (const char* key) { return jsonMember (payload, key).toString(); };
 
     OAuthCallbackResult result;

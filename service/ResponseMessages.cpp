@@ -65,7 +65,7 @@ juce::String errorCodeOfResponse (const HttpResponse& reply)
 
     const auto json = parseJsonWithNestingLimit (reply.body);
 
-    if (! json.isObject())
+    if (! isJsonObject (json))
         return {};
 
     const auto code = jsonMember (json, "error").toString().trim();

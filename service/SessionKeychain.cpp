@@ -74,7 +74,7 @@ bool SessionKeychain::load (OAuthSession& out)
     const auto json = parseJsonWithNestingLimit (text);
     OAuthSession session;
 
-    if (json.isObject())
+    if (isJsonObject (json))
     {
         session.accessToken = jsonMember (json, "accessToken").toString();
         session.refreshToken = jsonMember (json, "refreshToken").toString();

@@ -19,11 +19,11 @@ OAuthSession parseTokenResponse (const juce::String& body, std::int64_t nowMs)
 {
     const auto json = parseJsonWithNestingLimit (body);
     const auto data = jsonMember (json, "data");
-    const auto& payload = data.isObject() ? data : json;
+    const auto& payload = isJsonObject (data) ? data : json;
 
     OAuthSession session;
 
-    if (payload.isObject())
+    if (isJsonObject (payload))
     {
         session.accessToken = jsonMember (payload, "access_token").toString();
         session.refreshToken = jsonMember (payload, "refresh_token").toString();

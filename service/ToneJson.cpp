@@ -38,7 +38,7 @@ juce::StringArray readNamedTextList (const juce::var& json, const char* key)
 
     if (const auto* elements = jsonMember (json, key).getArray())
         for (const auto& element : *elements)
-            if (element.isObject())
+            if (isJsonObject (element))
                 if (const auto name = jsonMember (element, "name").toString(); name.isNotEmpty())
                     names.add (name);
 
@@ -69,7 +69,7 @@ Tone toneFromApiJson (const juce::var& json, AssetCategory category)
     if (const auto* images = jsonMember (json, "images").getArray(); images != nullptr && ! images->isEmpty())
         tone.imageUrl = images->getReference (0).toString();
 
-    if (const auto user = jsonMember (json, "user"); user.isObject())
+    if (const auto user = jsonMember (json, "user"); isJsonObject (user))
     {
         tone.userName = text (user, "username");
         tone.userAvatarUrl = text (user, "avatar_url");
