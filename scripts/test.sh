@@ -3,7 +3,7 @@
 #   1. the Release build with all tests, the built VST3 plug-in and standalone application
 #      among them, under a virtual X display (Xvfb) for the plug-in window and the
 #      standalone application;
-#   2. the engine, loader, state, rig, settings, plug-in and service tests (every parser) under
+#   2. the engine, loader, state, rig, settings, plug-in, service and library tests (every parser) under
 #      AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 # The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
