@@ -1,5 +1,4 @@
 #include "support/ControllerFixture.h"
-#include "support/StandInServer.h"
 
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
@@ -14,14 +13,6 @@ namespace
 class ControllerDownloadsTest : public LibraryTest::ControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        service_test::StandInServer::get().reset();
-        ControllerFixture::SetUp();
-    }
-
-    service_test::StandInServer& server() { return service_test::StandInServer::get(); }
-
     Model model (const juce::String& url, std::int64_t id = 42)
     {
         Model m;

@@ -241,5 +241,39 @@ TEST_F (ControllerSlotLoadsTest, theStateTreeOfEmptySlotsHoldsTheViewAndLiteFlag
     EXPECT_FALSE (stored.hasProperty ("currentIrToneId"));
 }
 
+TEST_F (ControllerSlotLoadsTest, onlyFavouriteFilesAreRecordedWithTheirPathsInTheTree)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto promote = [&library] (std::int64_t id, ModelCollection collection)
+    {
+        auto model = libraryModel (id, AssetCategory::amp, "nam", {});
+        model.gear = "amp";
+        const auto download = library.createTemporaryDownloadFile (model);
+        download.replaceWithText ("bytes");
+        EXPECT_TRUE (library.promoteDownload (model, download, {}, {}, "Saved Tone", collection));
+        return library.applyToModel (model);
+    };
+
+    controller->loadLibraryModelIntoSlot (promote (12345, ModelCollection::temporary), false);
+    auto tree = controller->createStateTree();
+    EXPECT_FALSE (tree.hasProperty ("currentNamRelativePath"));
+    EXPECT_FALSE (tree.hasProperty ("currentNamAbsolutePath"));
+    EXPECT_EQ (tree["currentNamToneId"].toString(), "500");
+
+    const auto favourite = promote (54321, ModelCollection::favorites);
+    controller->loadLibraryModelIntoSlot (favourite, false);
+    tree = controller->createStateTree();
+    EXPECT_EQ (tree["currentNamRelativePath"].toString(), "Amps/model-54321-Model-54321.nam");
+    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), favourite.localFilePath.getFullPathName());
+    // The slot shows the tone's title, which the first model of tone 500 gave it.
+    EXPECT_EQ (tree["currentNamDisplayName"].toString(), "Model 12345");
+    EXPECT_EQ (tree["currentNamCategory"].toString(), "amp");
+
+    const auto model = juce::JSON::parse (tree["currentNamModelMetadataJson"].toString());
+    EXPECT_EQ (model["id"].toString(), "54321");
+    EXPECT_EQ (model["collection"].toString(), "favorites");
+    EXPECT_EQ (model["localFilePath"].toString(), favourite.localFilePath.getFullPathName());
+}
+
 } // namespace
 } // namespace Karvo::Pelorin::Tone3000
