@@ -33,7 +33,7 @@ juce::var makeInstance (const juce::String& id, std::int64_t lastSeen)
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty (idKey, id);
     // Written as an integer so the time survives exactly.
-    object->setProperty (lastSeenKey, (juce::int64) lastSeen);
+    object->setProperty (lastSeenKey, LibraryFiles::int64ToJson (lastSeen));
     return juce::var (object.release());
 }
 
@@ -321,7 +321,7 @@ void TempSessionStore::refreshLastSeen()
         if (instance[idKey].toString() == instanceId)
         {
             if (auto* object = instance.getDynamicObject())
-                object->setProperty (lastSeenKey, (juce::int64) now);
+                object->setProperty (lastSeenKey, LibraryFiles::int64ToJson (now));
             found = true;
         }
     }

@@ -138,7 +138,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     const auto artworkPath = existsAsFile (artwork) ? artwork.getFullPathName() : juce::String();
     const auto stored = LoadedAssetRecords::completeLoadedAssetInfo (info, file.getFullPathName(), artworkPath, summary,
                                                                      model.toneId, model.category);
-    const auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
+    auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
 
     const auto size = isArchitectureTwoText (model.architectureVersion) ? Access::sizeFromLiteParameter : Access::notSlimmable;
 
@@ -208,7 +208,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
         auto& record = slotRecords[(size_t) slot];
         record.artworkToneId = model.toneId;
         record.artworkFile = artwork;
-        record.artworkPng = png;
+        record.artworkPng = std::move (png); // moved: JUCE copies an empty block through a null pointer
         record.summary = summary;
         record.info = stored;
         record.filePath = file.getFullPathName();

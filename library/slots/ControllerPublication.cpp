@@ -142,11 +142,15 @@ juce::ValueTree Controller::createStateTree() const
     juce::ValueTree tree (treeType);
 
     const auto view = getViewState();
-    std::array<SlotRecord, 3> records;
+    // Copied by construction: JUCE assigns an empty MemoryBlock through a null pointer.
+    const auto records = [this]
+    {
+        const juce::ScopedLock guard (lock);
+        return slotRecords;
+    }();
     std::array<LoadedPack, 3> packs;
     {
         const juce::ScopedLock guard (lock);
-        records = slotRecords;
         for (int i = 0; i < 3; ++i)
             if (const auto found = loadedPacks.find ((LoadedAssetSlot) i); found != loadedPacks.end())
                 packs[(size_t) i] = found->second;

@@ -217,7 +217,8 @@ TEST_F (LibraryIndexTest, sixtyFourBitIdsSurviveTheIndexExactly)
         store.writeIndex (ModelCollection::favorites);
     }
 
-    EXPECT_TRUE (indexOf (favorites).loadFileAsString().contains (juce::String (big)));
+    EXPECT_TRUE (indexOf (favorites).loadFileAsString().contains ("\"" + juce::String (big) + "\""));
+    EXPECT_TRUE (indexOf (favorites).loadFileAsString().contains ("1735689600123"));
 
     LibraryStore reread;
     ASSERT_EQ (reread.assets.size(), 1u);
