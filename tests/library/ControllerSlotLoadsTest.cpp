@@ -122,6 +122,8 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     // A single dropped file ends the pack.
     controller->loadFileIntoAmpSlot (file ("single.nam"));
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).hasPack);
+
+    pumpFor (100); // lets the coalesced publication of the last step run out
 }
 
 TEST_F (ControllerSlotLoadsTest, foldersWithoutSupportedFilesLeaveTheSlotAlone)
