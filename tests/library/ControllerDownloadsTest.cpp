@@ -60,6 +60,7 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
 
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, twin);
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, twin); // the same pick again
+    controller->downloadModel (7, twin);                                       // and in the rows
     EXPECT_EQ (cachedCopy (twin).downloadState, ModelDownloadState::downloading);
 
     ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
@@ -87,6 +88,26 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
     controller->downloadModel (7, twin);
     EXPECT_EQ (ampModel.files.size(), 2u);
     EXPECT_EQ (server().requests ("/files/twin.nam").size(), 1);
+}
+
+TEST_F (ControllerDownloadsTest, progressReachesTheCachedModelWhileItDownloads)
+{
+    scriptFile ("/files/big.nam", R"({"status": 200, "bodyBytes": 3000000})");
+    const auto big = model (server().origin() + "/files/big.nam");
+
+    double seen = 0.0;
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, big);
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        const auto copy = cachedCopy (big);
+        if (copy.downloadState == ModelDownloadState::downloading)
+            seen = std::max (seen, copy.downloadProgress);
+        return ! ampModel.files.empty();
+    }));
+
+    EXPECT_GT (seen, 0.0);
+    EXPECT_LE (seen, 1.0);
+    EXPECT_EQ (ampModel.files[0].getSize(), 3000000);
 }
 
 TEST_F (ControllerDownloadsTest, theTokenGoesOnlyToDownloadsUnderTheServiceApi)
