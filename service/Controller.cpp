@@ -88,7 +88,7 @@ std::int64_t Controller::now() const
 HttpRequest Controller::makeAuthorizedGetRequest (const juce::URL& url) const
 {
     HttpRequest request;
-    request.url = url;
+    request.url = juce::URL (url); // a copy made by construction: JUCE 7.0.5's URL assignment copies an empty post-data block with a null memcpy
     {
         const juce::ScopedLock guard (lock);
         request.headers.set ("Authorization", "Bearer " + session.accessToken);
@@ -264,6 +264,22 @@ void Controller::setSessionForTesting (const OAuthSession& replacement)
 {
     const juce::ScopedLock guard (lock);
     session = replacement;
+}
+
+void Controller::setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText)
+{
+    const juce::ScopedLock guard (lock);
+    viewState.source = source;
+    viewState.category = category;
+    viewState.searchText = searchText;
+    applyLibraryAvailabilityFlags();
+}
+
+void Controller::setLoadedSlotsForTesting (const std::array<std::optional<Tone>, 3>& tones, const std::array<juce::File, 3>& files)
+{
+    const juce::ScopedLock guard (lock);
+    loadedSlotTones = tones;
+    loadedSlotFiles = files;
 }
 
 OAuthSession Controller::getSessionForTesting() const
