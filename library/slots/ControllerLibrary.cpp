@@ -69,11 +69,13 @@ juce::String Controller::favoriteFileForSlot (const juce::String& slotFile, cons
     if (libraryStore == nullptr)
         return {};
 
+    // The library's own file of the slot's model, in whichever collection it lies, so a
+    // reopened project finds a temporary download too while its session lives.
     if (info.hasModel)
     {
-        const auto favourite = libraryStore->resolveFavoriteModel (info.model);
-        if (existsAsFile (favourite.localFilePath))
-            return favourite.localFilePath.getFullPathName();
+        const auto inLibrary = libraryStore->applyToModel (info.model);
+        if (existsAsFile (inLibrary.localFilePath))
+            return inLibrary.localFilePath.getFullPathName();
     }
 
     const auto file = fileOf (slotFile);

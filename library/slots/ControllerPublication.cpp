@@ -162,8 +162,8 @@ juce::ValueTree Controller::createStateTree() const
     tree.setProperty (viewMode, view.viewMode == 0 ? "list" : "grid", nullptr);
     tree.setProperty (browserExpanded, view.browserExpanded, nullptr);
 
-    // The slot's file as the tree records it: the Favorites copy of its model, or the file
-    // when it is a Favorites entry; a temporary download is not worth restoring.
+    // The slot's file as the tree records it: the library's file of its model, or the file
+    // when it is a Favorites entry; a file from outside the library is not recorded.
     std::array<juce::String, 3> favouriteFiles;
     std::array<LoadedAssetInfo, 3> infos;
     for (size_t i = 0; i < 3; ++i)

@@ -172,6 +172,34 @@ TEST_F (ControllerDownloadsTest, anAddressThatIsNotHttpsFailsWithoutARequest)
     EXPECT_TRUE (ampModel.files.empty());
 }
 
+TEST_F (ControllerDownloadsTest, theSelectorShowsAPackModelBeingDownloadedForItsSlot)
+{
+    scriptFile ("/files/one.nam", R"({"status": 200, "body": "one"})");
+    scriptFile ("/files/two.nam", R"({"status": 200, "body": "two", "delay": 0.5})");
+    const auto one = model (server().origin() + "/files/one.nam", 1);
+    auto two = model (server().origin() + "/files/two.nam", 2);
+    two.name = "Twin Two";
+
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, one);
+    ASSERT_TRUE (pumpUntil ([this] { return ampModel.files.size() == 1; }));
+
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, two);
+    auto selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    ASSERT_TRUE (selection.hasPack);
+    EXPECT_TRUE (selection.isTone3000Pack);
+    EXPECT_TRUE (selection.isLoading);
+    ASSERT_TRUE ((unsigned) selection.selectedIndex < (unsigned) selection.models.size());
+    EXPECT_EQ (selection.models[selection.selectedIndex].id, 2);
+    EXPECT_EQ (selection.models[selection.selectedIndex].downloadState, ModelDownloadState::downloading);
+
+    ASSERT_TRUE (pumpUntil ([this] { return ampModel.files.size() == 2; }));
+    selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    EXPECT_FALSE (selection.isLoading);
+    EXPECT_EQ (selection.models[selection.selectedIndex].id, 2);
+    EXPECT_EQ (selection.models[selection.selectedIndex].downloadState, ModelDownloadState::downloaded);
+    EXPECT_TRUE (selection.models[selection.selectedIndex].selected);
+}
+
 TEST_F (ControllerDownloadsTest, aNewerPackPickWinsTheSlot)
 {
     scriptFile ("/files/slow.nam", R"({"status": 200, "body": "slow", "delay": 0.5})");

@@ -239,11 +239,11 @@ TEST_F (ControllerSlotLoadsTest, theStateTreeOfEmptySlotsHoldsTheViewAndLiteFlag
     const auto stored = sessionState.copyTree();
     EXPECT_EQ (stored["currentIrDisplayName"].toString(), "room");
     EXPECT_EQ (stored["currentIrCategory"].toString(), "cab");
-    EXPECT_FALSE (stored.hasProperty ("currentIrAbsolutePath")); // not a Favorites file
+    EXPECT_FALSE (stored.hasProperty ("currentIrAbsolutePath")); // not a library file
     EXPECT_FALSE (stored.hasProperty ("currentIrToneId"));
 }
 
-TEST_F (ControllerSlotLoadsTest, onlyFavouriteFilesAreRecordedWithTheirPathsInTheTree)
+TEST_F (ControllerSlotLoadsTest, libraryFilesAreRecordedWithTheirPathsInTheTree)
 {
     auto& library = *controller->getLibraryStore();
     const auto promote = [&library] (std::int64_t id, ModelCollection collection)
@@ -256,10 +256,11 @@ TEST_F (ControllerSlotLoadsTest, onlyFavouriteFilesAreRecordedWithTheirPathsInTh
         return library.applyToModel (model);
     };
 
-    controller->loadLibraryModelIntoSlot (promote (12345, ModelCollection::temporary), false);
+    const auto temporary = promote (12345, ModelCollection::temporary);
+    controller->loadLibraryModelIntoSlot (temporary, false);
     auto tree = controller->createStateTree();
-    EXPECT_FALSE (tree.hasProperty ("currentNamRelativePath"));
-    EXPECT_FALSE (tree.hasProperty ("currentNamAbsolutePath"));
+    EXPECT_EQ (tree["currentNamRelativePath"].toString(), "Amps/model-12345-Model-12345.nam");
+    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), temporary.localFilePath.getFullPathName());
     EXPECT_EQ (tree["currentNamToneId"].toString(), "500");
 
     const auto favourite = promote (54321, ModelCollection::favorites);
