@@ -278,5 +278,37 @@ TEST_F (ControllerSlotLoadsTest, libraryFilesAreRecordedWithTheirPathsInTheTree)
     EXPECT_EQ (model["localFilePath"].toString(), favourite.localFilePath.getFullPathName());
 }
 
+TEST_F (ControllerSlotLoadsTest, aReplacedArtworkImageOfTheSamePathIsNoticed)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto art = writeFile (home().getChildFile ("art.png"), "first image");
+
+    auto model = libraryModel (60, AssetCategory::amp, "nam", {});
+    model.gear = "amp";
+    const auto download = library.createTemporaryDownloadFile (model);
+    download.replaceWithText ("bytes");
+    ASSERT_TRUE (library.promoteDownload (model, download, art, {}, "Pictured", ModelCollection::favorites));
+
+    // The saved tone, with its cached artwork, is among the browser's lists.
+    controller->setBrowserSelectionForTesting (BrowserSource::favorites, BrowserCategory::all, {});
+    controller->refreshLibraryTones ({});
+
+    LibraryTest::PublicationCounter counter;
+    controller->addLoadedAssetListener (&counter);
+    controller->loadLibraryModelIntoSlot (library.applyToModel (model), false);
+    ASSERT_EQ (counter.assetChanges, 1);
+    const auto artwork = counter.last.amp.artworkFile;
+    ASSERT_TRUE (artwork.existsAsFile());
+    EXPECT_EQ (counter.last.amp.artworkSizeBytes, (std::int64_t) juce::String ("first image").length());
+
+    controller->publishStateChange();
+    EXPECT_EQ (counter.assetChanges, 1);
+
+    artwork.replaceWithText ("a longer second image");
+    controller->publishStateChange();
+    EXPECT_EQ (counter.assetChanges, 2);
+    controller->removeLoadedAssetListener (&counter);
+}
+
 } // namespace
 } // namespace Karvo::Pelorin::Tone3000
