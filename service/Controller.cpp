@@ -88,7 +88,7 @@ std::int64_t Controller::now() const
 HttpRequest Controller::makeAuthorizedGetRequest (const juce::URL& url) const
 {
     HttpRequest request;
-    request.url = url;
+    request.url = juce::URL (url); // a copy made by construction: JUCE 7.0.5's URL assignment copies an empty post-data block with a null memcpy
     {
         const juce::ScopedLock guard (lock);
         request.headers.set ("Authorization", "Bearer " + session.accessToken);

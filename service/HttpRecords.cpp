@@ -73,7 +73,7 @@ HttpRequest HttpRequest::makeJsonPost (const juce::URL& url, const juce::String&
 {
     HttpRequest request;
     request.method = HttpMethod::POST;
-    request.url = url;
+    request.url = juce::URL (url); // a copy made by construction: JUCE 7.0.5's URL assignment copies an empty post-data block with a null memcpy
     request.body = jsonText;
     request.headers.set ("Content-Type", "application/json");
     return request;

@@ -10,7 +10,7 @@ HttpRequest makeFormUrlEncodedRequest (const juce::URL& url)
 {
     HttpRequest request;
     request.method = HttpMethod::POST;
-    request.url = url;
+    request.url = juce::URL (url); // a copy by construction (see HttpRequest::makeJsonPost)
     request.headers.set ("Content-Type", "application/x-www-form-urlencoded");
     return request;
 }
