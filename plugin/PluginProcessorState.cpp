@@ -184,6 +184,11 @@ void PluginProcessor::applyPluginStateNow (juce::ValueTree state)
     browserSessionState.restoreFrom (state);
     presetSessionState.readFromState (state);
 
+    // An open editor's controller takes the restored browser state now; otherwise its next
+    // publication would write its old state back over the restored one.
+    if (onStateRestored)
+        onStateRestored (state);
+
     if (! transitionActive.load() && ! crossfadeRunning.load())
         rig.updateLatency();
 }

@@ -41,6 +41,17 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
       pluginProcessor (processor),
       zoom (clampZoom (Settings::readEditorZoom()))
 {
+    // The controller loads into the rig through the processor's switchable adapters, in
+    // the order pedal model, pedal impulse, amp model, cab model, cab impulse.
+    using Rig = Karvo::Pelorin::Processor;
+    Karvo::Pelorin::Tone3000::Controller::SlotAccess access;
+    access.pedalModel = &processor.getModelAccess (Rig::pedal);
+    access.pedalImpulse = &processor.getPedalImpulseAccess();
+    access.ampModel = &processor.getModelAccess (Rig::amp);
+    access.cabModel = &processor.getModelAccess (Rig::cab);
+    access.cabImpulse = &processor.getCabImpulseAccess();
+    controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller> (access, &processor.getBrowserSessionState());
+
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
 
     // The host shows the window after this returns: take the keyboard focus then, once.
@@ -57,6 +68,7 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 PluginEditor::~PluginEditor()
 {
     pluginProcessor.onStateRestored = nullptr;
+    controller.reset();
 }
 
 double PluginEditor::clampZoom (double value) noexcept
@@ -64,8 +76,9 @@ double PluginEditor::clampZoom (double value) noexcept
     return value < 0.5 ? 0.5 : std::min (value, 4.0);
 }
 
-void PluginEditor::stateRestored (const juce::ValueTree&)
+void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
+    controller->restoreFromPluginState (state);
     repaint();
 }
 

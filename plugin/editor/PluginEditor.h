@@ -1,11 +1,16 @@
 #pragma once
 
-// The plug-in's window. For now it only carries what the processor relies on while an
-// editor is open: the open mark that makes restores from other threads wait for the
-// message thread, and the state-restored handler. Its size follows the "editor" section
+// The plug-in's window. For now it carries what the processor relies on while an editor
+// is open: the open mark that makes restores from other threads wait for the message
+// thread, the state-restored handler, and the TONE3000 controller, which lives exactly
+// as long as the window. Its size follows the "editor" section
 // of the settings file (zoom, width, height) within the window's limits.
 
+#include "service/Controller.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class PluginProcessor;
 
@@ -26,8 +31,11 @@ public:
     // Empties the processor's handler first and clears the open mark last. [message thread]
     ~PluginEditor() override;
 
-    // The processor restored or rolled back this plug-in state. [message thread]
+    // The processor restored or rolled back this plug-in state: the controller takes the
+    // browser state from it, then the window repaints. [message thread]
     void stateRestored (const juce::ValueTree& state);
+
+    Karvo::Pelorin::Tone3000::Controller& getController() noexcept { return *controller; }
 
     void paint (juce::Graphics& g) override;
 
@@ -59,6 +67,7 @@ private:
 
     OpenMark openMark;
     PluginProcessor& pluginProcessor;
+    std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
     double zoom = 1.0;
     int rememberedExpandedHeight = defaultExpandedHeight;
     bool focusGrabPending = true;
