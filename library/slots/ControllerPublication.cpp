@@ -155,7 +155,7 @@ juce::ValueTree Controller::createStateTree() const
     tree.setProperty (selectedCategory, categoryWord (view.category), nullptr);
     tree.setProperty (selectedSource, sourceWord (view.source), nullptr);
     tree.setProperty (searchText, view.searchText, nullptr);
-    tree.setProperty (viewMode, view.viewMode == 0 ? "list" : "grid", nullptr);
+    tree.setProperty (viewMode, view.viewMode == BrowserViewMode::list ? "list" : "grid", nullptr);
     tree.setProperty (browserExpanded, view.browserExpanded, nullptr);
 
     // The slot's file as the tree records it: the Favorites copy of its model, or the file

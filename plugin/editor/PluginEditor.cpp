@@ -43,6 +43,17 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
       presetMenu (processor, browserState, processor.getPresetSessionState()),
       zoom (clampZoom (Settings::readEditorZoom()))
 {
+    // The controller loads into the rig through the processor's switchable adapters, in
+    // the order pedal model, pedal impulse, amp model, cab model, cab impulse.
+    using Rig = Karvo::Pelorin::Processor;
+    Karvo::Pelorin::Tone3000::Controller::SlotAccess access;
+    access.pedalModel = &processor.getModelAccess (Rig::pedal);
+    access.pedalImpulse = &processor.getPedalImpulseAccess();
+    access.ampModel = &processor.getModelAccess (Rig::amp);
+    access.cabModel = &processor.getModelAccess (Rig::cab);
+    access.cabImpulse = &processor.getCabImpulseAccess();
+    controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller> (access, &processor.getBrowserSessionState());
+
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
     addAndMakeVisible (presetMenu);
 
@@ -60,6 +71,7 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 PluginEditor::~PluginEditor()
 {
     pluginProcessor.onStateRestored = nullptr;
+    controller.reset();
 }
 
 double PluginEditor::clampZoom (double value) noexcept
@@ -67,9 +79,11 @@ double PluginEditor::clampZoom (double value) noexcept
     return value < 0.5 ? 0.5 : std::min (value, 4.0);
 }
 
-void PluginEditor::stateRestored (const juce::ValueTree&)
+void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
-    // The processor has read the restored preset session record; the menu shows it.
+    // The controller takes the browser state first; the processor has read the restored
+    // preset session record, which the menu then shows.
+    controller->restoreFromPluginState (state);
     presetMenu.restoreSessionPreset();
     repaint();
 }
