@@ -1,8 +1,10 @@
 #include "PluginEditor.h"
 
 #include "plugin/PluginProcessor.h"
-#include "rig/PluginIdentity.h"
+#include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"
+#include "ui/Theme.h"
+#include "ui/editor/ReleaseAnnouncements.h"
 
 #include <cmath>
 
@@ -10,6 +12,7 @@ namespace
 {
 
 namespace Settings = Karvo::Pelorin::SettingsStore;
+using Karvo::Pelorin::PhoneDestination;
 
 int roundHalfToEven (double value)
 {
@@ -35,17 +38,26 @@ PluginEditor::OpenMark::~OpenMark()
     processor.setEditorOpen (false);
 }
 
+PluginEditor::SharedStyle::SharedStyle()
+{
+    Karvo::Pelorin::Theme::retainSharedResources();
+}
+
+PluginEditor::SharedStyle::~SharedStyle()
+{
+    Karvo::Pelorin::Theme::releaseSharedResources();
+}
+
 PluginEditor::PluginEditor (PluginProcessor& processor)
     : juce::AudioProcessorEditor (&processor),
       openMark (processor),
-      pluginProcessor (processor),
-      browserState (processor.getBrowserSessionState()),
-      presetMenu (processor, browserState, processor.getPresetSessionState()),
-      zoom (clampZoom (Settings::readEditorZoom()))
+      pluginProcessor (processor)
 {
+    using Rig = Karvo::Pelorin::Processor;
+    using Karvo::Pelorin::AmpEditorComponent;
+
     // The controller loads into the rig through the processor's switchable adapters, in
     // the order pedal model, pedal impulse, amp model, cab model, cab impulse.
-    using Rig = Karvo::Pelorin::Processor;
     Karvo::Pelorin::Tone3000::Controller::SlotAccess access;
     access.pedalModel = &processor.getModelAccess (Rig::pedal);
     access.pedalImpulse = &processor.getPedalImpulseAccess();
@@ -54,23 +66,81 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     access.cabImpulse = &processor.getCabImpulseAccess();
     controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller> (access, &processor.getBrowserSessionState());
 
+    zoom = clampZoom (Settings::readEditorZoom());
+
+    ampEditor = std::make_unique<AmpEditorComponent> (AmpEditorComponent::Dependencies {
+        processor, processor.getParameters(), processor.getModelAccess (Rig::pedal), processor.getPedalImpulseAccess(),
+        processor.getModelAccess (Rig::amp), processor.getModelAccess (Rig::cab), processor.getCabImpulseAccess(), processor.getTuner(),
+        controller.get(), processor.getBrowserSessionState(), processor.getPresetSessionState(),
+        [&processor] { processor.requestLatencyUpdate(); },
+        [&processor] { return processor.takeInputMeterSnapshot(); },
+        [&processor] { return processor.takeOutputMeterSnapshot(); },
+        [&processor] { return processor.getProcessingLoadPercent(); },
+        [] {}, false, {},
+        [safe = juce::WeakReference<PluginEditor> (this)] (double requested)
+        { if (auto* window = safe.get()) window->zoomChanged (requested); },
+        zoom,
+        [safe = juce::WeakReference<PluginEditor> (this)] (bool expanded, double amount, bool collapsing)
+        { if (auto* window = safe.get()) window->browserExpansionChanged (expanded, amount, collapsing); },
+        [&processor] (bool muted) { processor.setTunerOutputMuted (muted); },
+        [safe = juce::WeakReference<PluginEditor> (this)] (bool open)
+        {
+            if (auto* window = safe.get())
+            {
+                window->tunerOpen = open;
+                window->phoneNavigationBar->setVisible (false);
+                window->refreshNavigationToggles();
+            }
+        },
+        false, false });
+
+    phoneNavigationBar = std::make_unique<Karvo::Pelorin::PhoneNavigationBar> ([this] (PhoneDestination d) { selectPhoneDestination (d); });
+
+    auto& releases = Karvo::Pelorin::ReleaseAnnouncements::get();
+    updateBadge = std::make_unique<Karvo::Pelorin::UpdateAvailableBadge> (
+        [&releases] { return releases.isUpdateAvailable(); }, [&releases] { return releases.getLatestVersion(); },
+        [&releases] (Karvo::Pelorin::UpdateAvailableBadge::StateCallback callback) -> std::function<void()>
+        {
+            const int token = releases.subscribe (std::move (callback));
+            return [&releases, token] { releases.unsubscribe (token); };
+        });
+    updateBadge->setAlwaysOnTop (true);
+    updateBadge->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
-    addAndMakeVisible (presetMenu);
+
+    addAndMakeVisible (*ampEditor);
+    phoneNavigationBar->setVisible (false);
+    addAndMakeVisible (*phoneNavigationBar);
+    phoneNavigationBar->setVisible (false);
+    addChildComponent (*updateBadge);
+    updateBadge->refresh();
 
     // The host shows the window after this returns: take the keyboard focus then, once.
     setWantsKeyboardFocus (true);
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PluginEditor> (this)]
-                                     {
-                                         if (safe != nullptr)
-                                             safe->grabFocusOnce();
-                                     });
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<PluginEditor> (this)]
+                                     { if (auto* window = safe.get()) window->grabFocusOnce(); });
+
     setResizable (true, true);
-    applyStoredSize();
+    const auto section = Settings::getSection (Settings::load(), "editor");
+    const int width = readEditorInt (section, "width", defaultWidth);
+    const int storedHeight = readEditorInt (section, "height", defaultExpandedHeight);
+    expandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight, storedHeight);
+    applyResizeLimits();
+    const int height = ampEditor->isBrowserExpanded() ? storedHeight : collapsedHeight;
+    setSize (roundHalfToEven (width * zoom), roundHalfToEven (height * zoom));
+
+    lastLogicalBounds = {};
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<PluginEditor> (this)]
+                                     { if (auto* window = safe.get()) window->startSizeTracking(); });
 }
 
 PluginEditor::~PluginEditor()
 {
     pluginProcessor.onStateRestored = nullptr;
+    updateBadge.reset();
+    phoneNavigationBar.reset();
+    ampEditor.reset();
     controller.reset();
 }
 
@@ -82,51 +152,227 @@ double PluginEditor::clampZoom (double value) noexcept
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
     // The controller takes the browser state first; the processor has read the restored
-    // preset session record, which the menu then shows.
+    // preset session, which the menu then shows.
     controller->restoreFromPluginState (state);
-    presetMenu.restoreSessionPreset();
-    repaint();
+    ampEditor->presetMenu.restoreSessionPreset();
+    ampEditor->presetMenu.repaint();
 }
 
-void PluginEditor::resized()
+juce::Rectangle<int> PluginEditor::getAvailableDisplayArea() const
 {
-    const int width = juce::jmin (presetMenuWidth, getWidth());
-    presetMenu.setBounds ((getWidth() - width) / 2, presetMenuTop, width, presetMenuHeight);
+    if (displayAreaForTesting)
+        return displayAreaForTesting();
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds()) : nullptr;
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> PluginEditor::logicalSize() const
+{
+    const int width = juce::jlimit (minimumWidth, maximumWidth, roundHalfToEven (getWidth() / zoom));
+    int low = collapsedHeight, high = collapsedHeight;
+
+    if (browserCollapsing)
+        high = maximumExpandedHeight;
+    else if (ampEditor->isBrowserExpanded())
+        low = minimumExpandedHeight, high = maximumExpandedHeight;
+
+    return { 0, 0, width, juce::jlimit (low, high, roundHalfToEven (getHeight() / zoom)) };
+}
+
+void PluginEditor::applyResizeLimits()
+{
+    const bool tall = browserCollapsing || ampEditor->isBrowserExpanded();
+    const int low = tall && ! browserCollapsing ? minimumExpandedHeight : collapsedHeight;
+    const int high = tall ? maximumExpandedHeight : collapsedHeight;
+    setResizeLimits (roundHalfToEven (minimumWidth * zoom), roundHalfToEven (low * zoom), roundHalfToEven (maximumWidth * zoom),
+                     roundHalfToEven (high * zoom));
+}
+
+bool PluginEditor::refitZoom (double requested)
+{
+    requested = clampZoom (requested);
+    const auto logical = logicalSize();
+    const auto area = getAvailableDisplayArea();
+    double fit = 4.0;
+
+    if (! logical.isEmpty() && ! area.isEmpty())
+        fit = juce::jlimit (0.5, 4.0, std::min ((double) area.getWidth() / logical.getWidth(), (double) area.getHeight() / logical.getHeight()));
+
+    // A zoom already beyond the display is held rather than shrunk under the user.
+    const double newZoom = (fit < zoom && requested > zoom) ? zoom : std::min (fit, requested);
+
+    if (std::abs (newZoom - zoom) < 0.001)
+    {
+        if (std::abs (newZoom - requested) >= 0.001)
+            ampEditor->zoomLabel.setZoom (zoom);
+
+        return false;
+    }
+
+    zoom = newZoom;
+    Settings::writeEditorZoom (zoom);
+    ampEditor->zoomLabel.setZoom (zoom);
+    return true;
+}
+
+void PluginEditor::zoomChanged (double requested)
+{
+    const auto logical = logicalSize();
+
+    if (! refitZoom (requested))
+        return;
+
+    applyResizeLimits();
+    setSize (roundHalfToEven (logical.getWidth() * zoom), roundHalfToEven (logical.getHeight() * zoom));
+}
+
+void PluginEditor::browserExpansionChanged (bool expanded, double amount, bool collapsing)
+{
+    const auto logical = logicalSize();
+
+    // The height the user had with the browser out is kept when it starts folding away.
+    if (collapsing && ! browserCollapsing && logical.getHeight() >= minimumExpandedHeight)
+        expandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight, logical.getHeight());
+
+    browserCollapsing = collapsing;
+    const int height = roundHalfToEven (collapsedHeight + (expandedHeight - collapsedHeight) * juce::jlimit (0.0, 1.0, amount));
+    juce::ignoreUnused (expanded);
+
+    refitZoom (zoom);
+    applyResizeLimits();
+    skipNextSizeSave = true;
+    setSize (roundHalfToEven (logical.getWidth() * zoom), roundHalfToEven (height * zoom));
+}
+
+void PluginEditor::startSizeTracking()
+{
+    lastLogicalBounds = logicalSize();
+    sizeTrackingActive = true;
 }
 
 void PluginEditor::grabFocusOnce()
 {
-    if (! focusGrabPending || ! isShowing())
+    if (! focusPending || ! isShowing())
         return;
 
-    focusGrabPending = false;
+    focusPending = false;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
     if (focused != this && ! isParentOf (focused))
         grabKeyboardFocus();
 }
 
-void PluginEditor::applyStoredSize()
+void PluginEditor::visibilityChanged()
 {
-    // The window opens with the tone browser collapsed: its height is fixed until the
-    // browser exists to expand it.
-    const double scale = zoom;
-    setResizeLimits (roundHalfToEven (minimumWidth * scale), roundHalfToEven (collapsedHeight * scale),
-                     roundHalfToEven (maximumWidth * scale), roundHalfToEven (collapsedHeight * scale));
+    grabFocusOnce();
+}
 
-    const auto section = Settings::getSection (Settings::load(), "editor");
-    const int width = juce::jlimit (minimumWidth, maximumWidth, readEditorInt (section, "width", defaultWidth));
-    rememberedExpandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight,
-                                             readEditorInt (section, "height", defaultExpandedHeight));
-    setSize (roundHalfToEven (width * scale), roundHalfToEven (collapsedHeight * scale));
+void PluginEditor::parentHierarchyChanged()
+{
+    grabFocusOnce();
+}
+
+void PluginEditor::selectPhoneDestination (PhoneDestination destination)
+{
+    if (destination == PhoneDestination::Tuner)
+    {
+        ampEditor->setTunerOpen (! ampEditor->isTunerOpen());
+    }
+    else
+    {
+        if (ampEditor->isTunerOpen())
+            ampEditor->setTunerOpen (false);
+
+        phoneDestination = destination;
+    }
+
+    refreshNavigationToggles();
+}
+
+void PluginEditor::refreshNavigationToggles()
+{
+    const auto selected = tunerOpen ? PhoneDestination::Tuner : phoneDestination;
+
+    for (auto d : { PhoneDestination::Rig, PhoneDestination::Browser, PhoneDestination::Tuner, PhoneDestination::Settings })
+        phoneNavigationBar->getButton (d).setToggleState (d == selected, juce::dontSendNotification);
+
+    phoneNavigationBar->repaint();
+}
+
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::tabKey)
+        return false;
+
+    const auto realtime = juce::ModifierKeys::getCurrentModifiersRealtime();
+
+    if (key.getModifiers().isAltDown() || key.getModifiers().isCommandDown() || realtime.isAltDown() || realtime.isCommandDown())
+        return false;
+
+    if (ampEditor->handleTabKey (key.getKeyCode(), key.getModifiers().getRawFlags()))
+        return true;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == this || focused == ampEditor.get())
+        return ampEditor->beginKeyboardNavigation (ampEditor->defaultFocusTarget());
+
+    return false;
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1d21));
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.setFont (juce::Font (17.0f * static_cast<float> (zoom)));
+    g.fillAll (juce::Colour (Karvo::Pelorin::darkAppearanceActive ? 0xFF06090A : 0xFFE3E8F0));
+}
 
-    const auto& identity = Karvo::Pelorin::PluginIdentity::get();
-    g.drawText (identity.productName + " " + identity.versionString, getLocalBounds(), juce::Justification::centred);
+void PluginEditor::resized()
+{
+    // This window always uses the desktop arrangement.
+    phoneLayout = false;
+    phoneNavigationBar->setVisible (false);
+    refreshNavigationToggles();
+    phoneNavigationBar->setBounds ({});
+
+    const auto logical = logicalSize();
+    ampEditor->setTransform (juce::AffineTransform::scale ((float) zoom));
+    ampEditor->setBounds (logical);
+
+    updateBadge->setTopLeftPosition (getWidth() - updateBadge->getWidth() - 14, 14);
+    updateBadge->toFront (false);
+
+    if (! sizeTrackingActive)
+        return;
+
+    if (skipNextSizeSave)
+    {
+        skipNextSizeSave = false;
+        lastLogicalBounds = logical;
+    }
+    else if (! ampEditor->isBrowserExpanded() || ampEditor->isBrowserAnimating())
+    {
+        lastLogicalBounds = logical;
+    }
+    else if (logical != lastLogicalBounds)
+    {
+        lastLogicalBounds = logical;
+        expandedHeight = logical.getHeight();
+        auto root = Settings::load();
+
+        if (! root.isObject())
+            root = juce::var (new juce::DynamicObject());
+
+        if (auto* section = Settings::getOrCreateSection (*root.getDynamicObject(), "editor"))
+        {
+            section->setProperty ("width", logical.getWidth());
+            section->setProperty ("height", logical.getHeight());
+        }
+
+        Settings::save (root);
+    }
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// The plug-in's window. For now it carries what the processor relies on while an editor
-// is open (the open mark that makes restores from other threads wait for the message
-// thread, and the state-restored handler), the TONE3000 controller, which lives exactly as
-// long as the window, and the preset menu at its top. Its size follows the "editor"
-// section of the settings file (zoom, width, height) within the window's limits.
-
-#include "presets/PelorinPresetMenu.h"
-#include "presets/SessionBrowserStateSource.h"
+// The plug-in's window. It owns the TONE3000 controller and the rig editor for as long as
+// it is open, keeps its size within fixed limits, scales the rig editor by the user's zoom,
+// remembers size and zoom in the settings file, places the update badge and hands the
+// processor the callback that refreshes the editor after a state restore.
+//
+// Its open mark (which makes restores from other threads wait for the message thread) is
+// raised for exactly its lifetime. The window always uses the rig editor's desktop layout.
 
 #include "service/Controller.h"
+#include "ui/PhoneNavigationBar.h"
+#include "ui/editor/AmpEditorComponent.h"
+#include "ui/editor/UpdateAvailableBadge.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,36 +29,49 @@ public:
     static constexpr int minimumExpandedHeight = 672;
     static constexpr int maximumExpandedHeight = 2800;
     static constexpr int defaultExpandedHeight = 715;
-    static constexpr int presetMenuWidth = 360;
-    static constexpr int presetMenuHeight = 30;
-    static constexpr int presetMenuTop = 5;
 
-    // Marks the processor's editor open and installs the state-restored handler. [message thread]
+    // [message thread] Marks the processor's editor open, builds the controller and the rig
+    // editor, and opens at the stored size (the stored height while the browser is expanded).
     explicit PluginEditor (PluginProcessor& processor);
 
-    // Empties the processor's handler first and clears the open mark last. [message thread]
+    // [message thread] Empties the processor's handler first and clears the open mark last.
     ~PluginEditor() override;
 
-    // The processor restored or rolled back this plug-in state: the controller takes the
-    // browser state from it, then the window repaints. [message thread]
+    // [message thread] The processor restored or rolled back this plug-in state.
     void stateRestored (const juce::ValueTree& state);
 
     Karvo::Pelorin::Tone3000::Controller& getController() noexcept { return *controller; }
+    Karvo::Pelorin::AmpEditorComponent& getAmpEditor() noexcept { return *ampEditor; }
+    Karvo::Pelorin::UpdateAvailableBadge& getUpdateBadge() noexcept { return *updateBadge; }
+    Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return ampEditor->presetMenu; }
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return presetMenu; }
-
-    // The zoom factor read from the settings, limited to 0.5..4.
     double getZoom() const noexcept { return zoom; }
+    int getRememberedExpandedHeight() const noexcept { return expandedHeight; }
+    bool isBrowserCollapsing() const noexcept { return browserCollapsing; }
+    juce::Rectangle<int> getLastLogicalBounds() const noexcept { return lastLogicalBounds; }
+    bool isSizeTrackingActive() const noexcept { return sizeTrackingActive; }
 
-    // The unscaled height the window takes when the tone browser is expanded: the stored
-    // "height" within its limits, kept while the window opens collapsed.
-    int getRememberedExpandedHeight() const noexcept { return rememberedExpandedHeight; }
+    // [message thread] The user area of the display showing the window (the main display
+    // while it is not on screen); bounds the zoom.
+    juce::Rectangle<int> getAvailableDisplayArea() const;
+    // [message thread] Tests replace the display area; an empty function restores the real one.
+    void setDisplayAreaForTesting (std::function<juce::Rectangle<int>()> area) { displayAreaForTesting = std::move (area); }
+
+    // [message thread] The rig editor's zoom request: clamped to 0.5..4 and to the display.
+    void zoomChanged (double requested);
+    // [message thread] The rig editor's browser animation: `collapsing` while it folds away.
+    void browserExpansionChanged (bool expanded, double amount, bool collapsing);
+    // [message thread] Starts saving sizes (posted after construction).
+    void startSizeTracking();
 
     // A "zoom" preference as the editor applies it.
     static double clampZoom (double zoom) noexcept;
+
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
 
 private:
     // Raises the processor's open mark for exactly the editor's lifetime: declared first,
@@ -71,17 +86,39 @@ private:
         PluginProcessor& processor;
     };
 
-    void applyStoredSize();
+    // Holds a use of the shared style resources for the window's lifetime.
+    struct SharedStyle
+    {
+        SharedStyle();
+        ~SharedStyle();
+    };
+
+    juce::Rectangle<int> logicalSize() const;
+    void applyResizeLimits();
+    bool refitZoom (double requested);
     void grabFocusOnce();
+    void selectPhoneDestination (Karvo::Pelorin::PhoneDestination destination);
+    void refreshNavigationToggles();
 
     OpenMark openMark;
+    SharedStyle sharedStyle;
     PluginProcessor& pluginProcessor;
-    Karvo::Pelorin::SessionBrowserStateSource browserState;
-    Karvo::Pelorin::PelorinPresetMenu presetMenu;
     std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
     double zoom = 1.0;
-    int rememberedExpandedHeight = defaultExpandedHeight;
-    bool focusGrabPending = true;
+    std::unique_ptr<Karvo::Pelorin::AmpEditorComponent> ampEditor;
+    std::unique_ptr<Karvo::Pelorin::PhoneNavigationBar> phoneNavigationBar;
+    std::unique_ptr<Karvo::Pelorin::UpdateAvailableBadge> updateBadge;
+    juce::Rectangle<int> lastLogicalBounds;
+    int expandedHeight = defaultExpandedHeight;
+    bool sizeTrackingActive = false;
+    bool skipNextSizeSave = false;
+    bool browserCollapsing = false;
+    bool focusPending = true;
+    bool phoneLayout = false;
+    Karvo::Pelorin::PhoneDestination phoneDestination = Karvo::Pelorin::PhoneDestination::Rig;
+    bool tunerOpen = false;
+    std::function<juce::Rectangle<int>()> displayAreaForTesting;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

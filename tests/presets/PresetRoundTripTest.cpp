@@ -114,8 +114,9 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
     auto& menu = menuOf (*editor);
-    EXPECT_EQ (menu.getParentComponent(), editor.get());
-    EXPECT_EQ (menu.getY(), PluginEditor::presetMenuTop);
+    // The menu sits in the rig editor's header.
+    EXPECT_EQ (menu.getParentComponent(), &dynamic_cast<PluginEditor&> (*editor).getAmpEditor());
+    EXPECT_TRUE (menu.isVisible());
 
     // For a person to look at: the window with its menu at the top.
     const auto snapshots = juce::File (PELORIN_PRESET_SNAPSHOT_DIR);

@@ -1,0 +1,169 @@
+// The rig editor's preference controls, its popovers and the preset arrows.
+
+#include "AmpEditorComponent.h"
+
+#include "ui/ProcessFlags.h"
+#include "ui/SettingsStore.h"
+
+namespace Karvo::Pelorin
+{
+
+void AmpEditorComponent::tunerAutoMuteChanged (bool value)
+{
+    if (value == tunerAutoMute)
+        return;
+
+    tunerAutoMute = value;
+
+    if (tunerPanel.getAutoMute() != value)
+        tunerPanel.setAutoMute (value);
+
+    SettingsStore::writeValue ("tuner", "autoMute", value);
+
+    // On while the tuner is open mutes at once; off unmutes.
+    if (tunerMuteChanged)
+        tunerMuteChanged (tunerAutoMute && tunerOpen);
+}
+
+void AmpEditorComponent::autoLoadChanged()
+{
+    const bool value = autoLoadSwitch.getToggleState();
+
+    if (value == autoLoadFirstModelOnClick)
+        return;
+
+    autoLoadFirstModelOnClick = value;
+    SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", value);
+    repaint();
+}
+
+void AmpEditorComponent::eqResetBehaviorChanged (EqResetBehavior behavior)
+{
+    eqResetBehavior = behavior;
+
+    if (eqResetBehaviorPopover != nullptr)
+        eqResetBehaviorPopover->setBehavior (behavior);
+
+    juce::Array<juce::var> words;
+
+    if (behavior.resetOnPedalLoad)
+        words.add ("pedal");
+
+    if (behavior.resetOnAmpLoad)
+        words.add ("amp");
+
+    if (behavior.resetOnCabLoad)
+        words.add ("cab");
+
+    SettingsStore::writeValue ("postEq", "resetOnLoad", words);
+}
+
+void AmpEditorComponent::toggleEqResetPopover()
+{
+    if (eqResetPopoverOpen)
+    {
+        dismissEqResetPopover();
+        return;
+    }
+
+    if (pdcPopoverOpen)
+        dismissPdcPopover();
+
+    if (eqResetBehaviorPopover == nullptr)
+        return;
+
+    eqResetPopoverOpen = true;
+    eqResetBehaviorPopover->setBehavior (eqResetBehavior);
+    eqResetBehaviorPopover->setVisible (true);
+
+    if (eqResetDismissOverlay == nullptr)
+    {
+        eqResetDismissOverlay = std::make_unique<PdcOffsetDismissOverlay> ([this] { dismissEqResetPopover(); });
+        addChildComponent (*eqResetDismissOverlay);
+    }
+
+    eqResetDismissOverlay->setVisible (true);
+    eqResetSettingsButton->setToggleState (true, juce::dontSendNotification);
+    placePopovers();
+
+    if (keyboardNavigationActive)
+        eqResetBehaviorPopover->dontResetOption.grabKeyboardFocus();
+}
+
+void AmpEditorComponent::dismissEqResetPopover()
+{
+    if (! eqResetPopoverOpen)
+        return;
+
+    eqResetPopoverOpen = false;
+
+    if (eqResetDismissOverlay != nullptr)
+        eqResetDismissOverlay->setVisible (false);
+
+    eqResetBehaviorPopover->setVisible (false);
+    eqResetSettingsButton->setToggleState (false, juce::dontSendNotification);
+}
+
+void AmpEditorComponent::openPdcPopover (PdcOffsetSlot slot)
+{
+    const int index = (int) slot;
+
+    if (pdcPopoverOpen && openPdcSlot == index)
+        return;
+
+    dismissEqResetPopover();
+    dismissPdcPopover();
+    pdcPopoverOpen = true;
+    openPdcSlot = index;
+
+    if (pdcDismissOverlay == nullptr)
+    {
+        pdcDismissOverlay = std::make_unique<PdcOffsetDismissOverlay> ([this] { dismissPdcPopover(); });
+        addChildComponent (*pdcDismissOverlay);
+    }
+
+    updateModelControlState();
+    pdcDismissOverlay->setVisible (true);
+    pdcPopovers[(size_t) index]->setVisible (true);
+    placePopovers();
+}
+
+void AmpEditorComponent::dismissPdcPopover()
+{
+    if (! pdcPopoverOpen)
+        return;
+
+    pdcPopoverOpen = false;
+    openPdcSlot = -1;
+
+    if (pdcDismissOverlay != nullptr)
+        pdcDismissOverlay->setVisible (false);
+
+    for (auto& popover : pdcPopovers)
+        popover->setVisible (false);
+}
+
+void AmpEditorComponent::appearanceChosen (AppearancePreference preference)
+{
+    if (preference == appearanceManager->getPreference())
+        return;
+
+    // The manager saves the word and applies the dark state even when it did not change,
+    // which tells every listener once.
+    appearanceManager->setPreference (preference);
+}
+
+void AmpEditorComponent::loadNextPreset()
+{
+    const int count = presetMenu.getNumPresets();
+    presetMenu.loadPresetAtIndex ((presetMenu.getCurrentPresetIndex() + 1) % juce::jmax (count, 1));
+}
+
+void AmpEditorComponent::loadPreviousPreset()
+{
+    const int count = presetMenu.getNumPresets();
+    const int index = presetMenu.getCurrentPresetIndex();
+    presetMenu.loadPresetAtIndex (index < 1 ? juce::jmax (count, 1) - 1 : index - 1);
+}
+
+} // namespace Karvo::Pelorin

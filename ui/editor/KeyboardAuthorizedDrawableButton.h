@@ -1,0 +1,44 @@
+#pragma once
+
+// A drawable button that a keyboard user can press with Return while keyboard navigation
+// is on; Space never presses it, so a host's transport key is not taken by a button that
+// merely kept the focus after a click.
+
+#include "ui/ProcessFlags.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Karvo::Pelorin
+{
+
+class KeyboardAuthorizedDrawableButton : public juce::DrawableButton
+{
+public:
+    // The command message a button's click path answers to.
+    static constexpr int clickCommand = 0x2F3F4F99;
+
+    KeyboardAuthorizedDrawableButton (const juce::String& name, juce::DrawableButton::ButtonStyle style)
+        : juce::DrawableButton (name, style)
+    {
+    }
+
+    // [message thread] Return during keyboard navigation clicks (through the click path).
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (! keyboardNavigationActive || key.getKeyCode() != juce::KeyPress::returnKey)
+            return false;
+
+        postCommandMessage (clickCommand);
+        return true;
+    }
+
+    void handleCommandMessage (int commandId) override
+    {
+        if (commandId == clickCommand)
+            triggerClick();
+        else
+            juce::DrawableButton::handleCommandMessage (commandId);
+    }
+};
+
+} // namespace Karvo::Pelorin
