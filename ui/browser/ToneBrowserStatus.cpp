@@ -195,12 +195,19 @@ void ToneBrowserComponent::updateHeaderAndAuthUi()
     requestRateLabel.setVisible (! local);
     accountButton.setEnabled (state.authState != AuthState::signingIn && state.authState != AuthState::refreshing);
     const bool busy = ! local && (state.authState == AuthState::signingIn || state.authState == AuthState::refreshing || state.browserSignInPending);
-    accountSpinner->setVisible (busy);
-    accountSpinner->setSpinning (busy);
+    // The constructor configures the controls before the spinner and the indicator exist.
+    if (accountSpinner != nullptr)
+    {
+        accountSpinner->setVisible (busy);
+        accountSpinner->setSpinning (busy);
+    }
     requestRateLabel.setText (formatRequestRateText (*this), juce::dontSendNotification);
 
-    loadingIndicator->setVisible (! local && state.loading && ! state.loadingMore);
-    loadingIndicator->toFront (false);
+    if (loadingIndicator != nullptr)
+    {
+        loadingIndicator->setVisible (! local && state.loading && ! state.loadingMore);
+        loadingIndicator->toFront (false);
+    }
 
     juce::String accountText = "Log In";
     if (state.authState == AuthState::refreshing || signedIn)
