@@ -13,7 +13,9 @@
 #include "library/slots/LibraryAlerts.h"
 #include "service/Controller.h"
 #include "service/SessionKeychain.h"
+#include "ui/AmpLookAndFeel.h"
 #include "ui/SettingsStore.h"
+#include "ui/Theme.h"
 #include "ui/browser/ToneBrowserComponent.h"
 
 #include <juce_events/juce_events.h>
@@ -36,6 +38,14 @@ struct StateLog : Controller::Listener
         states.push_back (s);
     }
     std::vector<BrowserViewState> states;
+};
+
+// The editor's background and look-and-feel behind the panel, as the rig editor gives them.
+struct Backdrop : juce::Component
+{
+    Backdrop() { setLookAndFeel (&getSharedAmpLookAndFeel()); }
+    ~Backdrop() override { setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override { Theme::paintGradientBackground (g, getWidth(), getHeight()); }
 };
 
 class BrowserFixture : public ::testing::Test
@@ -78,7 +88,7 @@ protected:
     // The panel, sized, inside a top-level component (shown on the display when asked).
     void makePanel (int width = 1100, int height = 800, bool show = false)
     {
-        window = std::make_unique<juce::Component>();
+        window = std::make_unique<Backdrop>();
         window->setSize (width, height);
         panel = std::make_unique<ToneBrowserComponent> (*controller);
         window->addAndMakeVisible (*panel);

@@ -130,6 +130,7 @@ private:
         juce::Rectangle<int> area, targetArea;
         double startMs = 0.0, durationMs = 120.0, scale = 1.0;
         int margin = 0;
+        bool dark = true; // the theme the image was drawn in
     };
 
     juce::Rectangle<int> workingArea() const;

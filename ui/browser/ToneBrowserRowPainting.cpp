@@ -198,6 +198,10 @@ void ToneBrowserRowComponent::paintOverlayCard (juce::Graphics& g)
 
     g.setColour (juce::Colour (0x99000000));
     g.fillRoundedRectangle (0.5f, 4.5f, W, H, 8.0f);
+    // The card's own body is translucent; over the results the cards below would show
+    // through its texts, so an opaque base goes first.
+    g.setColour (Theme::window.get());
+    g.fillRoundedRectangle (0.5f, 0.5f, W, H, 8.0f);
     paintCardBackground (g, accent, false, W, H, 8.0f);
     g.setColour (accent.withAlpha ((juce::uint8) 0xB8));
     g.drawRoundedRectangle (1.5f, 1.5f, juce::jmax (W - 2, 0.0f), juce::jmax (H - 2, 0.0f), 8.0f, 1.0f);

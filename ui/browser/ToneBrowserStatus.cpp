@@ -427,9 +427,11 @@ void ToneBrowserComponent::paintBackdrop (juce::Graphics& g, CardTransition& rec
     const double scale = juce::jmax (1.0, (double) juce::Component::getApproximateScaleFactorForComponent (this));
     const int w = area.getWidth(), h = area.getHeight();
     if (! record.image.isValid() || record.area.getWidth() != w || record.area.getHeight() != h || record.margin != margin
-        || std::abs (scale - record.scale) > 0.001)
+        || std::abs (scale - record.scale) > 0.001 || record.dark != darkAppearanceActive)
     {
+        // Drawn again after a change of theme too, or the old theme's backdrop would stay.
         const bool dark = darkAppearanceActive;
+        record.dark = dark;
         record.image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (scale * (w + 2 * margin))),
                                     juce::jmax (1, juce::roundToInt (scale * (h + 2 * margin))), true);
         juce::Graphics ig (record.image);
