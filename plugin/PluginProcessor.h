@@ -164,6 +164,9 @@ public:
     bool isCrossfadeRunning() const noexcept { return crossfadeRunning.load(); }
     bool hasDeferredAssetChange() const noexcept { return hasDeferredItem(); }
     std::uint64_t getCurrentTransitionId() const noexcept { return currentTransitionId; }
+    // The id of the last transition started (they only grow), for a test to see that a
+    // change has begun although it may already be over. [message thread]
+    std::uint64_t getLastStartedTransitionId() const noexcept { return lastTransitionId; }
     const Karvo::Pelorin::RigTransitionCrossfader& getCrossfader() const noexcept { return crossfader; }
     const Karvo::Pelorin::Trellis::RealtimeGraphExecutor& getGraphExecutor() const noexcept { return graphExecutor; }
     std::uint64_t getProcessedBlockCount() const noexcept { return processedBlockCount.load(); }
