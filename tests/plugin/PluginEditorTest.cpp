@@ -35,7 +35,7 @@ TEST_F (PluginEditorWindow, whileOpenItMarksTheProcessorAndTakesRestoredStates)
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    pumpFor (10);
+    drainMessages();
     EXPECT_TRUE (activeRig().getModelAccess (Rig::amp).hasModel());
 }
 

@@ -80,7 +80,7 @@ TEST_F (PluginState, aSaveHoldsParametersAssetsBrowserAndSessionInThatOrder)
 {
     ASSERT_TRUE (loadDirectly (Rig::amp, x));
     ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav(), "cab.wav", {}).success);
-    pumpFor (20);
+    drainMessages();
 
     juce::ValueTree browser ("Tone3000Browser");
     browser.setProperty ("currentNamFileName", "amp.nam", nullptr);
@@ -103,7 +103,7 @@ TEST_F (PluginState, aSaveHoldsParametersAssetsBrowserAndSessionInThatOrder)
     auto restored = state.createCopy();
     restored.getChildWithName ("PelorinPresetSession").setProperty ("loadedPresetFilePath", juce::String(), nullptr);
     processor->restorePluginState (restored);
-    pumpFor (20);
+    drainMessages();
     EXPECT_TRUE (processor->getPresetSessionState().loadedPresetFilePath.isEmpty());
     EXPECT_FALSE (savedState().getChildWithName ("PelorinPresetSession").isValid());
     EXPECT_EQ (savedState().getChild (savedState().getNumChildren() - 1).getType().toString(), "Tone3000Browser");
@@ -168,7 +168,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     auto& session = processor->getPresetSessionState();
     session.loadedPresetFilePath = "/presets/Clean.pelorinpreset";
     session.loadedPresetWasModified = true;
-    pumpFor (20);
+    drainMessages();
 
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
@@ -180,7 +180,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
 
     makeProcessor (executor_test::ordinaryThreads (1));
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    pumpFor (20);
+    drainMessages();
 
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
     EXPECT_EQ (modelIn (activeRig(), Rig::pedal), y);
@@ -199,7 +199,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     edited.getChildWithName ("Tone3000Browser").removeProperty ("currentPedalFileName", nullptr);
     const auto withoutPedal = envelopeOf (edited);
     processor->setStateInformation (withoutPedal.getData(), (int) withoutPedal.getSize());
-    pumpFor (20);
+    drainMessages();
     EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
 }
@@ -214,7 +214,7 @@ TEST_F (PluginState, everyRestoreFirstKeepsOnlyTheLoaderNodeThatEmbedsItsModel)
     state.appendChild (modelNode ("extdsp_NeuralAmpLoader", y), nullptr);
 
     processor->restorePluginState (state);
-    pumpFor (20);
+    drainMessages();
     EXPECT_TRUE (ampHolds (y));
 }
 
@@ -276,7 +276,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
         startWith (x, false);
         const auto block = c.make (savedState());
         processor->setStateInformation (block.getData(), (int) block.getSize());
-        pumpFor (20);
+        drainMessages();
 
         EXPECT_EQ (ampHolds (x), c.ampKept);
         EXPECT_EQ (activeRig().getModelAccess (Rig::amp).hasModel(), c.ampKept);
