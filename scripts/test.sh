@@ -3,14 +3,18 @@
 #   1. the Release build with all tests, the built VST3 plug-in and standalone application
 #      among them, under a virtual X display (Xvfb) for the plug-in window and the
 #      standalone application;
-#   2. the engine, loader, state, rig, settings and plug-in tests (every parser) under
-#      AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. the engine, loader, state, rig, settings, plug-in and tuner tests (every parser, and
+#      the detector's thread) under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 # The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
 # copy of JUCE of their own, and the plug-in processor's code is tested through the
 # libraries there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# A test that would skip for want of AVX2/FMA, real-time threads or a display fails here
+# instead (tests/support/FullMachine.h): CI must have tested those paths to pass.
+export PELORIN_REQUIRE_FULL_MACHINE=1
 
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -23,7 +27,7 @@ xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui|plugin"
+    xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui|plugin|tuner"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread -DPELORIN_BUILD_PLUGIN=OFF
 cmake --build build-tsan -j "$jobs"
