@@ -51,14 +51,14 @@ public:
     using BusyFunction = std::function<void (bool)>;
     using RequestStartFunction = std::function<void (const juce::File&)>;
 
-    // Starts the worker at once; install the functions right after construction. [main thread]
+    // Starts the worker at once; install the functions right after construction. [message thread]
     explicit LatestFileLoadCoordinator (const juce::String& threadName)
         : juce::Thread (threadName)
     {
         startThread (juce::Thread::Priority::normal);
     }
 
-    // Stops the worker (waiting up to 5 s) and releases everything. [main thread]
+    // Stops the worker (waiting up to 5 s) and releases everything. [message thread]
     ~LatestFileLoadCoordinator() override
     {
         stopLoading();
@@ -146,7 +146,7 @@ public:
         wakeEvent.signal();
     }
 
-    // Stops the worker for good; later requests are refused. Safe to call twice. [main thread]
+    // Stops the worker for good; later requests are refused. Safe to call twice. [message thread]
     void stopLoading()
     {
         if (stopRequested.exchange (true))

@@ -13,11 +13,11 @@
 
 namespace
 {
-using handover_test::MessageLoopTest;
-using handover_test::ObjectLedger;
-using handover_test::TrackedObject;
-using handover_test::TrackedObjectAdapter;
-using handover_test::waitUntil;
+using handovertest::MessageLoopTest;
+using handovertest::ObjectLedger;
+using handovertest::TrackedObject;
+using handovertest::TrackedObjectAdapter;
+using handovertest::waitUntil;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 using State = Holder::UpdateState;
 
@@ -293,8 +293,8 @@ TEST_F (UpdaterTest, DestroyingTheHolderWaitsForARunningBuilderAndInstallsNothin
     holder->update (
         [&] {
             builderEntered.signal();
-            handover_test::waitUntil ([] { return juce::Thread::currentThreadShouldExit(); }, 10000);
-            handover_test::waitUntil ([&] { return holderGone.load(); }, 500);
+            waitUntil ([] { return juce::Thread::currentThreadShouldExit(); }, 10000);
+            waitUntil ([&] { return holderGone.load(); }, 500);
             builderReturned = true;
             return std::make_unique<TrackedObject> (ledger, 5);
         },

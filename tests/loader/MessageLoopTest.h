@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace handover_test
+namespace handovertest
 {
 
 class MessageLoopTest : public ::testing::Test
@@ -52,4 +52,4 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
-} // namespace handover_test
+} // namespace handovertest

@@ -15,12 +15,12 @@ namespace
 {
 using Karvo::Tuner::Processor;
 using Result = Processor::Result;
-using tuner_test::frequencyOf;
-using tuner_test::ToneFeeder;
-using tuner_test::ToneGenerator;
-using tuner_test::waitForPasses;
-using tuner_test::waitForResult;
-using tuner_test::Waveform;
+using tunertest::frequencyOf;
+using tunertest::ToneFeeder;
+using tunertest::ToneGenerator;
+using tunertest::waitForPasses;
+using tunertest::waitForResult;
+using tunertest::Waveform;
 using namespace std::chrono_literals;
 
 const double centsAboveE2 = 1200.0 * std::log2 (82.41 / frequencyOf (40));

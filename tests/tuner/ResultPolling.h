@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-namespace tuner_test
+namespace tunertest
 {
 
 #ifdef PELORIN_SANITIZED
@@ -60,4 +60,4 @@ inline bool waitForPasses (const Karvo::Tuner::Processor& tuner, std::uint64_t p
     return true;
 }
 
-} // namespace tuner_test
+} // namespace tunertest
