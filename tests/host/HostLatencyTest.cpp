@@ -59,15 +59,18 @@ constexpr double overloadLimit = 1.5; // between the model's limit and the whole
 
 TEST (HostLatencyProbe, AnOverloadComesOutWholeWithoutAModelAndLimitedWithOne)
 {
-    auto instance = createInstance (48000.0, 256);
-    ASSERT_NE (instance, nullptr);
-    prepare (*instance, 48000.0, 256);
-    EXPECT_GT (peakOfAnOverload (*instance, 48000.0), overloadLimit);
-    instance->releaseResources();
+    // Each on a fresh instance, the model restored before the first preparation as in the
+    // rows below (a restore into a playing instance would fade over to it).
+    auto empty = createInstance (48000.0, 256);
+    ASSERT_NE (empty, nullptr);
+    prepare (*empty, 48000.0, 256);
+    EXPECT_GT (peakOfAnOverload (*empty, 48000.0), overloadLimit);
 
-    restorePluginState (*instance, makePluginState ({}, { delayModel (ampSlot, 48000.0, 0) }));
-    prepare (*instance, 48000.0, 256);
-    EXPECT_LT (peakOfAnOverload (*instance, 48000.0), overloadLimit);
+    auto loaded = createInstance (48000.0, 256);
+    ASSERT_NE (loaded, nullptr);
+    restorePluginState (*loaded, makePluginState ({}, { delayModel (ampSlot, 48000.0, 0) }));
+    prepare (*loaded, 48000.0, 256);
+    EXPECT_LT (peakOfAnOverload (*loaded, 48000.0), overloadLimit);
 }
 
 TEST_P (HostLatency, ReportedLatencyIsWhereTheSoundComesOut)
