@@ -7,6 +7,7 @@
 
 #include "library/SafePaths.h"
 #include "library/slots/LibraryAlerts.h"
+#include "library/slots/ModelDownloadRequest.h"
 #include "rig/PluginIdentity.h"
 #include "service/AssetKind.h"
 #include "service/ModelLists.h"
@@ -18,8 +19,6 @@ namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-constexpr int modelDownloadTimeoutMilliseconds = 60000;
 
 LoadedAssetSlot slotOfModel (const Model& model)
 {
@@ -79,27 +78,24 @@ void Controller::downloadModel (std::int64_t toneId, const Model& model)
     if (index < 0)
         return;
 
+    // The library's answer says only whether the file is on disk, so whether a download or
+    // load is already under way is the cached copy's state.
+    const auto cachedState = models[index].downloadState;
     const auto current = libraryStore->applyToModel (models[index]);
     cancelPendingSlotLoad (slotOfModel (current));
 
-    switch (current.downloadState)
+    if (current.downloadState == ModelDownloadState::downloaded)
     {
-        case ModelDownloadState::downloaded:
-            updateModel (toneId, current, setState (ModelDownloadState::loading));
-            loadLibraryModelIntoSlot (current, true);
-            updateModel (toneId, current, copyOf (current));
-            return;
-
-        case ModelDownloadState::downloading:
-        case ModelDownloadState::loading:
-            return; // already under way
-
-        case ModelDownloadState::notDownloaded:
-        case ModelDownloadState::error:
-        default:
-            startModelDownload (toneId, current, "downloadModel", std::nullopt);
-            return;
+        updateModel (toneId, current, setState (ModelDownloadState::loading));
+        loadLibraryModelIntoSlot (current, true);
+        updateModel (toneId, current, copyOf (current));
+        return;
     }
+
+    if (cachedState == ModelDownloadState::downloading || cachedState == ModelDownloadState::loading)
+        return; // no second request
+
+    startModelDownload (toneId, current, "downloadModel", std::nullopt);
 }
 
 void Controller::downloadModelForLoadedPackSlot (LoadedAssetSlot slot, std::int64_t toneId, const Model& model)
@@ -175,12 +171,7 @@ void Controller::startModelDownload (std::int64_t toneId, const Model& model, co
     SafePaths::deleteFileInside (libraryStore->tempRoot, file);
     traceServiceLine (road + ": " + describeModelForLog (toneId, model) + " temporaryFile=" + describeFileForLog (file));
 
-    HttpRequest request;
-    request.method = HttpMethod::GET;
-    request.url = model.modelUrl.startsWith ("https://") ? juce::URL (model.modelUrl) : juce::URL();
-    request.downloadFile = file;
-    request.timeoutMs = modelDownloadTimeoutMilliseconds;
-    request.maxRedirects = 3;
+    auto request = makeModelDownloadRequest (model, file);
     request.onProgress = [this, alive = liveness.handle(), toneId, model] (double progress)
     {
         if (const auto use = alive.tryUse())
