@@ -266,6 +266,22 @@ void Controller::setSessionForTesting (const OAuthSession& replacement)
     session = replacement;
 }
 
+void Controller::setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText)
+{
+    const juce::ScopedLock guard (lock);
+    viewState.source = source;
+    viewState.category = category;
+    viewState.searchText = searchText;
+    applyLibraryAvailabilityFlags();
+}
+
+void Controller::setLoadedSlotsForTesting (const std::array<std::optional<Tone>, 3>& tones, const std::array<juce::File, 3>& files)
+{
+    const juce::ScopedLock guard (lock);
+    loadedSlotTones = tones;
+    loadedSlotFiles = files;
+}
+
 OAuthSession Controller::getSessionForTesting() const
 {
     const juce::ScopedLock guard (lock);

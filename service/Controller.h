@@ -302,6 +302,8 @@ public:
     void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
     void setLibraryForTesting (std::unique_ptr<SavedToneLibrary> library);
     void setSessionForTesting (const OAuthSession& session);
+    void setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText);
+    void setLoadedSlotsForTesting (const std::array<std::optional<Tone>, 3>& tones, const std::array<juce::File, 3>& files);
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
@@ -344,7 +346,7 @@ private:
     void handlePollReply (int attemptNumber, const HttpResponse& reply);
     void endBrowserPhase();
     void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
-    void applyRecentToneList (const SavedToneLists& list, const juce::String& statusText);
+    void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();

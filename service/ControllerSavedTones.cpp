@@ -68,15 +68,20 @@ void Controller::reloadRecentModels (const juce::String& statusText)
     const auto recent = library->loadRecentPacks (copy.searchText, copy.a2ModelsOnly, copy.authState == AuthState::signedIn);
     {
         const juce::ScopedLock guard (lock);
-        applyRecentToneList (recent, statusText);
+        applySavedToneLists (recent, statusText);
     }
     publishStateChange();
 }
 
-void Controller::applyRecentToneList (const SavedToneLists& list, const juce::String& statusText)
+// [lock held] Replaces the lists, models and visible tones with `lists` as the source and
+// category show them, with the library flags, favourite changes and slot flags applied.
+void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText)
 {
     viewState.toneListsByCategory.clear();
+    viewState.modelsByTone = lists.modelsByTone;
+    applyLibraryAvailabilityFlags();
 
+    // Filtered with the live selections, which may have changed since the caller read them.
     for (int group = 0; group <= 7; ++group)
     {
         if (! passesCategory (group, viewState.category))
@@ -84,15 +89,14 @@ void Controller::applyRecentToneList (const SavedToneLists& list, const juce::St
 
         auto& target = viewState.toneListsByCategory[group];
 
-        if (const auto found = list.tonesByCategory.find (group); found != list.tonesByCategory.end())
+        if (const auto found = lists.tonesByCategory.find (group); found != lists.tonesByCategory.end())
             for (const auto& tone : found->second)
-                if (tonePasses (tone, group, list, viewState.source, viewState.authState, viewState.category))
+                if (tonePasses (tone, group, lists, viewState.source, viewState.authState, viewState.category))
                     target.add (tone);
     }
 
-    viewState.modelsByTone = list.modelsByTone;
     applyFavoriteOverrides (viewState.toneListsByCategory);
-    applyLibraryAvailabilityFlags();
+    syncFavoriteToneLists();
     viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
     refreshSlotFileFlags();
     viewState.loading = false;
@@ -120,32 +124,7 @@ void Controller::refreshLibraryTones (const juce::String& statusText)
 
     {
         const juce::ScopedLock guard (lock);
-        viewState.toneListsByCategory.clear();
-        viewState.modelsByTone = index.modelsByTone;
-        applyLibraryAvailabilityFlags();
-
-        for (int group = 0; group <= 7; ++group)
-        {
-            if (! passesCategory (group, viewState.category))
-                continue;
-
-            auto& target = viewState.toneListsByCategory[group];
-
-            if (const auto found = index.tonesByCategory.find (group); found != index.tonesByCategory.end())
-                for (const auto& tone : found->second)
-                    if (tonePasses (tone, group, index, viewState.source, viewState.authState, viewState.category))
-                        target.add (tone);
-        }
-
-        applyFavoriteOverrides (viewState.toneListsByCategory);
-        syncFavoriteToneLists();
-        viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
-        refreshSlotFileFlags();
-        viewState.loading = false;
-        viewState.loadingMore = false;
-        viewState.hasMorePages = false;
-        viewState.statusMessage = statusText;
-        viewState.canRetry = false;
+        applySavedToneLists (index, statusText);
     }
     publishStateChange();
 

@@ -39,6 +39,8 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     : juce::AudioProcessorEditor (&processor),
       openMark (processor),
       pluginProcessor (processor),
+      browserState (processor.getBrowserSessionState()),
+      presetMenu (processor, browserState, processor.getPresetSessionState()),
       zoom (clampZoom (Settings::readEditorZoom()))
 {
     // The controller loads into the rig through the processor's switchable adapters, in
@@ -53,6 +55,7 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller> (access, &processor.getBrowserSessionState());
 
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
+    addAndMakeVisible (presetMenu);
 
     // The host shows the window after this returns: take the keyboard focus then, once.
     setWantsKeyboardFocus (true);
@@ -79,7 +82,15 @@ double PluginEditor::clampZoom (double value) noexcept
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
     controller->restoreFromPluginState (state);
+    // The processor has read the restored preset session record; the menu shows it.
+    presetMenu.restoreSessionPreset();
     repaint();
+}
+
+void PluginEditor::resized()
+{
+    const int width = juce::jmin (presetMenuWidth, getWidth());
+    presetMenu.setBounds ((getWidth() - width) / 2, presetMenuTop, width, presetMenuHeight);
 }
 
 void PluginEditor::grabFocusOnce()

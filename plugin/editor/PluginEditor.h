@@ -1,10 +1,13 @@
 #pragma once
 
 // The plug-in's window. For now it carries what the processor relies on while an editor
-// is open: the open mark that makes restores from other threads wait for the message
-// thread, the state-restored handler, and the TONE3000 controller, which lives exactly
-// as long as the window. Its size follows the "editor" section
-// of the settings file (zoom, width, height) within the window's limits.
+// is open (the open mark that makes restores from other threads wait for the message
+// thread, and the state-restored handler), the preset menu at its top, and the TONE3000
+// controller, which lives exactly as long as the window. Its size follows the "editor"
+// section of the settings file (zoom, width, height) within the window's limits.
+
+#include "presets/PelorinPresetMenu.h"
+#include "presets/SessionBrowserStateSource.h"
 
 #include "service/Controller.h"
 
@@ -24,6 +27,9 @@ public:
     static constexpr int minimumExpandedHeight = 672;
     static constexpr int maximumExpandedHeight = 2800;
     static constexpr int defaultExpandedHeight = 715;
+    static constexpr int presetMenuWidth = 360;
+    static constexpr int presetMenuHeight = 30;
+    static constexpr int presetMenuTop = 5;
 
     // Marks the processor's editor open and installs the state-restored handler. [message thread]
     explicit PluginEditor (PluginProcessor& processor);
@@ -38,6 +44,9 @@ public:
     Karvo::Pelorin::Tone3000::Controller& getController() noexcept { return *controller; }
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return presetMenu; }
 
     // The zoom factor read from the settings, limited to 0.5..4.
     double getZoom() const noexcept { return zoom; }
@@ -67,6 +76,8 @@ private:
 
     OpenMark openMark;
     PluginProcessor& pluginProcessor;
+    Karvo::Pelorin::SessionBrowserStateSource browserState;
+    Karvo::Pelorin::PelorinPresetMenu presetMenu;
     std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
     double zoom = 1.0;
     int rememberedExpandedHeight = defaultExpandedHeight;

@@ -344,6 +344,27 @@ TEST_F (ControllerRequestTest, restoreFollowsWhatTheStoreHolds)
     }
 }
 
+TEST_F (ControllerRequestTest, twoStaleRequestsEachRefresh)
+{
+    server().acceptTokens ({}, { "r" });
+    storeSession ("", "r", 0);
+    ReplyBox box;
+    controller->submitAuthenticated (controller->makeAuthorizedGetRequest (tone3000ApiUrl ("/thing")), box.completion(), true);
+    controller->submitAuthenticated (controller->makeAuthorizedGetRequest (tone3000ApiUrl ("/thing")), box.completion(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return box.size() == 2; }));
+    EXPECT_EQ (server().requests (tokenPath).size(), 2);
+}
+
+TEST_F (ControllerRequestTest, aUserRejectionThatOutlivesTheRefreshEndsInErrorWithRetry)
+{
+    storeSession ("rejected", "unknown", 3600000);
+    controller->fetchUser();
+    ASSERT_TRUE (pumpUntil ([&] { return state().authState == AuthState::error; }));
+    EXPECT_EQ (state().statusMessage, "Please log in to TONE3000 again.");
+    EXPECT_TRUE (state().canRetry);
+    EXPECT_EQ (server().requests ("/api/v1/user").size(), 1);
+}
+
 TEST_F (ControllerRequestTest, aSlowRefreshShowsUnavailableAndStillAppliesLater)
 {
     server().acceptTokens ({}, { "r" });

@@ -247,6 +247,103 @@ TEST_F (ControllerSignInTest, withoutABrokerSignInIsNotOfferedAndLoginDoesNothin
     EXPECT_EQ (state().statusMessage, "TONE3000 sign-in is not available in this version.");
 }
 
+TEST_F (ControllerSignInTest, aFailureReportCarriesTheReplyOnlyWhenThereIsOne)
+{
+    approveInBrowser = false;
+    server().script (pollPath, R"([{"status": 429, "headers": {"X-Pelorin-Error": "rate_limited"}, "body": "{}"}])");
+    begin();
+    pollOnce();
+    ASSERT_TRUE (waitForRequests (completePath, 1));
+    const auto report = juce::JSON::parse (server().requests (completePath)[0]["body"].toString());
+    EXPECT_EQ (report["status"].toString(), "error");
+    EXPECT_EQ ((int) report["httpStatus"], 429);
+    EXPECT_EQ (report["error"].toString(), "rate_limited");
+
+    // A cancelled sign-in has no reply to report.
+    server().reset();
+    makeController();
+    approveInBrowser = false;
+    server().script (pollPath, R"([{"body": "{\"status\": \"canceled\"}"}])");
+    begin();
+    pollOnce();
+    ASSERT_TRUE (waitForRequests (completePath, 1));
+    const auto cancelled = juce::JSON::parse (server().requests (completePath)[0]["body"].toString());
+    EXPECT_EQ (cancelled["message"].toString(), "TONE3000 sign-in was canceled.");
+    EXPECT_FALSE (cancelled.hasProperty ("httpStatus"));
+    EXPECT_FALSE (cancelled.hasProperty ("error"));
+}
+
+TEST_F (ControllerSignInTest, aNewAttemptSilencesTheOldOnesGuardAndPolls)
+{
+    approveInBrowser = false;
+    begin();
+    const auto firstState = controller->getLoginAttemptForTesting().state;
+    clock->advanceBy (500);
+    begin(); // the retry: a new attempt
+    EXPECT_NE (controller->getLoginAttemptForTesting().state, firstState);
+
+    // The first attempt's poll (due now) and guard (due at 10 s) do nothing; the second's run.
+    clock->advanceBy (500);
+    pumpFor (300);
+    EXPECT_TRUE (server().requests (pollPath).isEmpty());
+    pollOnce();
+    const auto polls = server().requests (pollPath);
+    ASSERT_EQ (polls.size(), 1);
+    EXPECT_EQ (polls[0]["query"]["state"].toString(), controller->getLoginAttemptForTesting().state);
+
+    clock->advanceTo (clock->nowMilliseconds() + 8600); // the first guard's moment
+    pumpFor (100);
+    EXPECT_EQ (state().authState, AuthState::signingIn);
+}
+
+TEST_F (ControllerSignInTest, loginDoesNothingWhileSigningInOrRefreshing)
+{
+    approveInBrowser = false;
+    begin();
+    controller->login();
+    EXPECT_EQ (browserOpenings, 1);
+
+    controller->restoreSessionFromKeychain();
+    controller->login();
+    EXPECT_EQ (browserOpenings, 1);
+}
+
+TEST_F (ControllerSignInTest, codeExchangeAndUserRepliesOfEveryShape)
+{
+    struct Case
+    {
+        const char* tokenReplies;
+        const char* userReplies;
+        AuthState state;
+        const char* message;
+        std::int64_t userId;
+    };
+
+    const Case cases[] = {
+        { "[]", R"([{"body": "not json"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
+        { "[]", R"([{"body": "{\"data\": {\"id\": 5}}"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
+        { R"([{"body": "{\"data\": {\"refresh_token\": \"r\"}}"}])", "[]", AuthState::error, "TONE3000 sign-in did not return a usable session.", 0 },
+        { R"([{"status": 400, "body": "{\"error\": \"invalid_grant\"}"}])", "[]", AuthState::error, "Something went wrong while contacting TONE3000.", 0 },
+        { R"([{"status": 502, "body": "<html>bad gateway</html>"}])", "[]", AuthState::error, "TONE3000 is not available right now. Try again later.", 0 },
+        { "[]", R"([{"status": 500}, {"status": 500}])", AuthState::serviceUnavailable, "TONE3000 is not available right now. Try again later.", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tokenReplies + juce::String (" / ") + c.userReplies);
+        server().reset();
+        makeController();
+        server().script (tokenPath, c.tokenReplies);
+        server().script (userPath, c.userReplies);
+        begin();
+        pollOnce();
+        EXPECT_TRUE (waitForMessage (c.message));
+        EXPECT_EQ (state().authState, c.state);
+        EXPECT_EQ (state().userId, c.userId);
+        EXPECT_EQ (controller->getSessionForTesting().exists(), c.state != AuthState::error || juce::String (c.tokenReplies) == "[]");
+    }
+}
+
 TEST_F (ControllerSignInTest, aFailedSaveStillSignsInAndSaysSo)
 {
     secrets->failing = true;

@@ -85,6 +85,17 @@ TEST_F (HttpClientTest, unreachableServerIsANetworkError)
     EXPECT_EQ (reply.errorMessage, "Network request failed before receiving a response.");
 }
 
+TEST_F (HttpClientTest, aStalledReplyEndsAsANetworkError)
+{
+    // JUCE's curl time-out is a stall rule in whole seconds: one second without data ends it.
+    server().script ("/files/stall", R"([{"delay": 4, "body": "late"}])");
+    auto request = get ("/files/stall");
+    request.timeoutMs = 1000;
+    const auto reply = fetch (request);
+    EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
+    EXPECT_TRUE (reply.body.isEmpty());
+}
+
 TEST_F (HttpClientTest, sendsMethodHeadersAndBodyExactly)
 {
     auto request = HttpRequest::makeJsonPost (juce::URL (server().origin() + "/files/post"), "{\"state\": \"s\"}");

@@ -152,6 +152,21 @@ TEST (ModelFromApiJson, readsIdentityFields)
     EXPECT_EQ (model.downloadState, ModelDownloadState::notDownloaded);
 }
 
+TEST (ModelEquality, comparesEveryFieldWithFilesIgnoringCase)
+{
+    Model a;
+    a.localFilePath = juce::File ("/lib/Amp.nam");
+    auto b = a;
+    b.localFilePath = juce::File ("/LIB/amp.NAM");
+    EXPECT_TRUE (a == b);
+    b.extraText = "x";
+    EXPECT_FALSE (a == b);
+    b = a;
+    b.downloadProgress = std::numeric_limits<double>::quiet_NaN();
+    a.downloadProgress = b.downloadProgress;
+    EXPECT_FALSE (a == b); // a not-a-number progress never compares equal
+}
+
 TEST (RecordEnums, wordsReadBackAndFallBack)
 {
     EXPECT_EQ (assetCategoryFromCode ("amp-cab-combo"), AssetCategory::ampCabCombo);

@@ -7,6 +7,8 @@
 
 #include "service/SessionKeychain.h"
 
+#include <libsecret/secret.h>
+
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
@@ -28,6 +30,30 @@ protected:
 
 using SessionKeychainTest = RealStoreTest;
 
+// The label of the one item with our service and account, as the desktop shows it.
+juce::String itemLabel()
+{
+    auto* attributes = g_hash_table_new (g_str_hash, g_str_equal);
+    const auto service = SessionKeychain::serviceName().toStdString();
+    const auto account = SessionKeychain::accountName().toStdString();
+    g_hash_table_insert (attributes, (gpointer) "service", (gpointer) service.c_str());
+    g_hash_table_insert (attributes, (gpointer) "account", (gpointer) account.c_str());
+    auto* items = secret_service_search_sync (nullptr, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, nullptr);
+    g_hash_table_unref (attributes);
+
+    juce::String label;
+
+    if (items != nullptr && items->next == nullptr)
+    {
+        auto* text = secret_item_get_label (SECRET_ITEM (items->data));
+        label = juce::String::fromUTF8 (text);
+        g_free (text);
+    }
+
+    g_list_free_full (items, g_object_unref);
+    return label;
+}
+
 TEST_F (SessionKeychainTest, savesUpdatesLoadsAndRemoves)
 {
     SessionKeychain::remove();
@@ -41,7 +67,10 @@ TEST_F (SessionKeychainTest, savesUpdatesLoadsAndRemoves)
     EXPECT_EQ (loaded.accessToken, "a1");
     EXPECT_EQ (loaded.expiresAtMilliseconds, 1234);
 
+    EXPECT_EQ (itemLabel(), "Pelorin TONE3000 Login");
+
     EXPECT_TRUE (SessionKeychain::save ({ "", "r2", 0 }).saved); // an update, with only a refresh token
+    EXPECT_EQ (itemLabel(), "Pelorin TONE3000 Login");            // still one item, its label kept
     ASSERT_TRUE (SessionKeychain::load (loaded));
     EXPECT_EQ (loaded.accessToken, "");
     EXPECT_EQ (loaded.refreshToken, "r2");
