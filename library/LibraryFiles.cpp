@@ -27,7 +27,8 @@ namespace
 
 std::int64_t leadingInteger (const juce::String& text)
 {
-    auto p = text.trimStart().getCharPointer();
+    const auto trimmed = text.trimStart();
+    auto p = trimmed.getCharPointer();
     bool negative = false;
 
     if (*p == '-' || *p == '+')
@@ -99,7 +100,17 @@ int readLow32 (const juce::var& value)
 
 std::int64_t negativeMagnitude (std::int64_t value) noexcept
 {
+    if (value == std::numeric_limits<std::int64_t>::min())
+        return -std::numeric_limits<std::int64_t>::max();
     return value < 0 ? value : -value;
+}
+
+juce::var int64ToJson (std::int64_t value)
+{
+    constexpr std::int64_t eighteenDigits = 999999999999999999;
+    if (value >= -eighteenDigits && value <= eighteenDigits)
+        return (juce::int64) value;
+    return juce::String (value);
 }
 
 std::uint64_t unsignedMagnitude (std::int64_t value) noexcept

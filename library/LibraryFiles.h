@@ -27,10 +27,15 @@ bool writeJson (const juce::File& file, const juce::var& value);
 // texts by their leading sign and decimal digits (saturating), anything else 0.
 std::int64_t readInt64 (const juce::var& value);
 
+// [any thread] A 64-bit id or time as the files write it: a JSON integer while it has at
+// most 18 digits, its decimal text beyond (the checked JSON reading refuses integer
+// parts of 19 digits, which JUCE's parser could overflow on). readInt64 reads both exactly.
+juce::var int64ToJson (std::int64_t value);
+
 // [any thread] The low 32 bits of readInt64, for the counts.
 int readLow32 (const juce::var& value);
 
-// [any thread] -|value| without overflow (the most negative value stays as it is).
+// [any thread] -|value|, held at -(2^63 - 1) so that it never overflows and can itself be negated.
 std::int64_t negativeMagnitude (std::int64_t value) noexcept;
 
 // [any thread] |value| as an unsigned number, exact for the most negative value too.

@@ -30,8 +30,8 @@ juce::var toJson (const LibraryAsset& asset)
 
     set ("collection", modelCollectionWord (asset.collection));
     set ("category", assetCategoryCode (asset.category));
-    set ("toneId", (juce::int64) asset.toneId);
-    set ("modelId", (juce::int64) asset.modelId);
+    set ("toneId", LibraryFiles::int64ToJson (asset.toneId));
+    set ("modelId", LibraryFiles::int64ToJson (asset.modelId));
     set ("sourceUrl", asset.sourceUrl);
     set ("path", asset.path);
     set ("displayName", asset.displayName);
@@ -58,8 +58,8 @@ juce::var toJson (const LibraryAsset& asset)
     set ("favoritesCount", asset.favoritesCount);
     set ("availableModelsCount", asset.availableModelsCount);
     set ("metadataOnly", asset.metadataOnly);
-    set ("createdAtMilliseconds", (juce::int64) asset.createdAtMilliseconds);
-    set ("updatedAtMilliseconds", (juce::int64) asset.updatedAtMilliseconds);
+    set ("createdAtMilliseconds", LibraryFiles::int64ToJson (asset.createdAtMilliseconds));
+    set ("updatedAtMilliseconds", LibraryFiles::int64ToJson (asset.updatedAtMilliseconds));
     return juce::var (object.release());
 }
 

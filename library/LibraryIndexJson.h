@@ -1,8 +1,8 @@
 #pragma once
 
 // The JSON form of one library index entry, and of the index file around the entries:
-// {"version": 2, "assets": [...]}. Ids and times are written as JSON integers so that
-// every 64-bit value reads back exactly (readers accept any number form).
+// {"version": 2, "assets": [...]}. Ids and times are written exactly, never through a
+// double: as JSON integers, or as decimal texts past 18 digits (LibraryFiles::int64ToJson).
 
 #include "library/LibraryAsset.h"
 

@@ -3,6 +3,7 @@
 
 #include "library/LibraryStore.h"
 
+#include "library/FileChecks.h"
 #include "library/LibraryFiles.h"
 #include "library/SafePaths.h"
 #include "service/AssetKind.h"
@@ -79,11 +80,6 @@ juce::String relativeTo (const juce::File& file, const juce::File& folder)
     return file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
 }
 
-bool existsAsFile (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
 bool& failFinalMoveForTesting()
 {
     static bool fail = false;
@@ -131,7 +127,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
     // The download is ours, in the temporary session; anything else is left alone.
     const auto discardDownload = [this, &downloadedFile] { SafePaths::deleteFileInside (tempRoot, downloadedFile); };
 
-    if (! existsAsFile (downloadedFile) || downloadedFile.getSize() <= 0)
+    if (! isExistingFile (downloadedFile) || downloadedFile.getSize() <= 0)
     {
         discardDownload();
         return false;
@@ -186,7 +182,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
     if (auto* found = findToneReferenceAsset (model.toneId))
         reference = *found;
 
-    if (! existsAsFile (toneImage) && reference.has_value())
+    if (! isExistingFile (toneImage) && reference.has_value())
         artwork = cacheImage (assetImageFile (*reference), collectionFolder);
 
     LibraryAsset entry;
@@ -204,7 +200,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
     entry.architecture = model.architectureVersion;
     entry.sourceType = "tone3000";
     entry.supportsLite = model.supportsLite || sizeLabelFromText (model.size) == "lite";
-    entry.imageCachePath = existsAsFile (artwork) ? relativeTo (artwork, collectionFolder) : juce::String();
+    entry.imageCachePath = isExistingFile (artwork) ? relativeTo (artwork, collectionFolder) : juce::String();
     entry.collection = collection;
     entry.createdAtMilliseconds = entry.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
 
@@ -212,7 +208,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
     {
         const auto& r = *reference;
 
-        if (toneTitle.isEmpty() && toneSearchText.isEmpty() && ! existsAsFile (toneImage))
+        if (toneTitle.isEmpty() && toneSearchText.isEmpty() && ! isExistingFile (toneImage))
             entry.category = r.category;
 
         const auto fill = [] (juce::String& text, const juce::String& from) { if (text.isEmpty()) text = from; };
@@ -254,7 +250,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
 
 juce::File LibraryStore::cacheImage (const juce::File& sourceImage, const juce::File& collectionFolder)
 {
-    if (! existsAsFile (sourceImage))
+    if (! isExistingFile (sourceImage))
         return {};
 
     if (sourceImage == collectionFolder || sourceImage.isAChildOf (collectionFolder))
@@ -276,7 +272,7 @@ juce::File LibraryStore::cacheImage (const juce::File& sourceImage, const juce::
 juce::File LibraryStore::assetImageFile (const LibraryAsset& asset)
 {
     const auto file = SafePaths::childOf (collectionDirectory (asset.collection), asset.imageCachePath);
-    return existsAsFile (file) ? file : juce::File();
+    return isExistingFile (file) ? file : juce::File();
 }
 
 LibraryAsset* LibraryStore::findToneReferenceAsset (std::int64_t toneId)
@@ -291,7 +287,7 @@ LibraryAsset* LibraryStore::findToneReferenceAsset (std::int64_t toneId)
         if (! asset.isTone3000Entry() || asset.toneId != toneId || ! isAssetCompatible (asset))
             continue;
 
-        if (existsAsFile (assetImageFile (asset)))
+        if (isExistingFile (assetImageFile (asset)))
             return &asset;
 
         if (first == nullptr)
@@ -410,11 +406,11 @@ bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<i
         takeCount (e.favoritesCount, from.favoritesCount);
         takeCount (e.availableModelsCount, from.availableModelsCount);
 
-        if (existsAsFile (sourceArtwork))
+        if (isExistingFile (sourceArtwork))
         {
             const auto folder = collectionDirectory (e.collection);
             const auto cached = cacheImage (sourceArtwork, folder);
-            if (existsAsFile (cached))
+            if (isExistingFile (cached))
                 takeText (e.imageCachePath, relativeTo (cached, folder));
         }
 
@@ -450,7 +446,7 @@ bool LibraryStore::removeToneFilesIfMatching (ModelCollection collection, std::i
         return false;
 
     const auto file = assetFile (asset);
-    if (existsAsFile (file))
+    if (isExistingFile (file))
         SafePaths::deleteFileInside (containmentRoot (asset.collection), file);
 
     removed = true;
@@ -471,7 +467,7 @@ juce::File LibraryStore::imageCacheFile (const Tone& tone)
 Tone LibraryStore::withCachedImage (Tone tone)
 {
     const auto file = imageCacheFile (tone);
-    if (existsAsFile (file))
+    if (isExistingFile (file))
         tone.localImagePath = file;
     return tone;
 }

@@ -2,6 +2,7 @@
 
 #include "library/LibraryStore.h"
 
+#include "library/FileChecks.h"
 #include "library/LibraryFiles.h"
 #include "library/SafePaths.h"
 #include "service/RecordWords.h"
@@ -10,11 +11,6 @@ namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-bool present (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
 
 // Every scanned file without a tone forms a tone of its own; files of one tone id one tone.
 long long groupingKey (const LibraryAsset& asset)
@@ -84,8 +80,8 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
                 representative = entry;
             else if (entry->metadataOnly && ! representative->metadataOnly)
                 representative = entry;
-            else if (! present (SafePaths::childOf (collectionDirectory (representative->collection), representative->imageCachePath))
-                     && present (assetImageFile (*entry)))
+            else if (! isExistingFile (SafePaths::childOf (collectionDirectory (representative->collection), representative->imageCachePath))
+                     && isExistingFile (assetImageFile (*entry)))
                 representative = entry;
 
             if (entry->metadataOnly)
@@ -95,7 +91,7 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
                 continue;
 
             const auto file = assetFile (*entry);
-            if (! present (file))
+            if (! isExistingFile (file))
                 continue;
 
             Model model;
@@ -131,7 +127,7 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
         tone.imageUrl = r.imageUrl;
 
         const auto artwork = SafePaths::childOf (collectionDirectory (r.collection), r.imageCachePath);
-        if (present (artwork))
+        if (isExistingFile (artwork))
             tone.localImagePath = artwork;
 
         tone.manual = ! fromService;
@@ -213,11 +209,11 @@ void LibraryStore::syncToneMetadata (const Model& model, const Tone& tone, const
         count (updated.favoritesCount, tone.favoritesCount);
         count (updated.availableModelsCount, tone.availableModelsCount);
 
-        if (present (artwork))
+        if (isExistingFile (artwork))
         {
             const auto folder = collectionDirectory (entry.collection);
             const auto cached = cacheImage (artwork, folder);
-            if (present (cached))
+            if (isExistingFile (cached))
                 updated.imageCachePath = cached.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
         }
 
@@ -259,7 +255,7 @@ void LibraryStore::recordFavoriteTones (const Tone& tone, const juce::File& artw
     if (tone.id <= 0 || tone.manual)
         return;
 
-    const auto artworkFile = present (artwork) ? artwork : tone.localImagePath;
+    const auto artworkFile = isExistingFile (artwork) ? artwork : tone.localImagePath;
 
     LibraryAsset entry;
     entry.category = tone.category;
@@ -287,7 +283,7 @@ void LibraryStore::recordFavoriteTones (const Tone& tone, const juce::File& artw
 
     const auto favorites = libraryRoot.getChildFile ("Favorites");
     const auto cached = cacheImage (artworkFile, favorites);
-    if (present (cached))
+    if (isExistingFile (cached))
         entry.imageCachePath = cached.getRelativePathFrom (favorites).replaceCharacter ('\\', '/');
 
     if (entry.format.isEmpty())

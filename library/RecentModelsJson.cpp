@@ -16,7 +16,7 @@ juce::var toneToJson (const Tone& tone)
     const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
 
     set ("category", assetCategoryCode (tone.category));
-    set ("id", (juce::int64) tone.id);
+    set ("id", LibraryFiles::int64ToJson (tone.id));
     set ("title", tone.title);
     set ("description", tone.description);
     set ("userName", tone.userName);
@@ -44,8 +44,8 @@ juce::var modelToJson (const Model& model)
     const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
 
     set ("category", assetCategoryCode (model.category));
-    set ("id", (juce::int64) model.id);
-    set ("toneId", (juce::int64) model.toneId);
+    set ("id", LibraryFiles::int64ToJson (model.id));
+    set ("toneId", LibraryFiles::int64ToJson (model.toneId));
     set ("name", model.name);
     set ("modelUrl", model.modelUrl);
     set ("gear", model.gear);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The JSON form of the recent-models file: {"version": 1, "packs": [{"tone": {...},
-// "updatedAtMilliseconds": "<digits>", "models": [...]}]}. Ids are written as JSON
-// integers so that every 64-bit id reads back exactly; readers accept any number form.
+// "updatedAtMilliseconds": "<digits>", "models": [...]}]}. Ids are written exactly, never
+// through a double (LibraryFiles::int64ToJson); readers accept any number form.
 
 #include "library/RecentPack.h"
 

@@ -33,7 +33,7 @@ juce::var makeInstance (const juce::String& id, std::int64_t lastSeen)
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty (idKey, id);
     // Written as an integer so the time survives exactly.
-    object->setProperty (lastSeenKey, (juce::int64) lastSeen);
+    object->setProperty (lastSeenKey, LibraryFiles::int64ToJson (lastSeen));
     return juce::var (object.release());
 }
 
@@ -253,6 +253,28 @@ juce::String TempSessionStore::manifestPathOf (const juce::File& file) const
 
 void TempSessionStore::registerFile (const juce::File& file)
 {
+    editFiles (file, [] (juce::Array<juce::var>& files, const juce::String& path)
+    {
+        for (const auto& entry : files)
+            if (entry.toString() == path)
+                return;
+        files.add (path);
+    });
+}
+
+void TempSessionStore::unregisterFile (const juce::File& file)
+{
+    editFiles (file, [] (juce::Array<juce::var>& files, const juce::String& path)
+    {
+        for (int i = files.size(); --i >= 0;)
+            if (files.getReference (i).toString() == path)
+                files.remove (i);
+    });
+}
+
+void TempSessionStore::editFiles (const juce::File& file,
+                                  const std::function<void (juce::Array<juce::var>&, const juce::String&)>& edit)
+{
     if (! opened)
         return;
 
@@ -269,38 +291,7 @@ void TempSessionStore::registerFile (const juce::File& file)
         return;
 
     auto files = manifestArray (manifest, filesKey);
-    bool listed = false;
-
-    for (const auto& entry : files)
-        listed = listed || entry.toString() == path;
-
-    if (! listed)
-        files.add (path);
-
-    setMember (manifest, filesKey, files);
-    writeManifest (manifest);
-}
-
-void TempSessionStore::unregisterFile (const juce::File& file)
-{
-    if (! opened)
-        return;
-
-    const auto path = manifestPathOf (file);
-    if (path.isEmpty())
-        return;
-
-    const ScopedManifestLock scoped (lock);
-    if (! scoped.entered)
-        return;
-
-    auto manifest = readManifest();
-    auto files = manifestArray (manifest, filesKey);
-
-    for (int i = files.size(); --i >= 0;)
-        if (files.getReference (i).toString() == path)
-            files.remove (i);
-
+    edit (files, path);
     setMember (manifest, filesKey, files);
     writeManifest (manifest);
 }
@@ -330,7 +321,7 @@ void TempSessionStore::refreshLastSeen()
         if (instance[idKey].toString() == instanceId)
         {
             if (auto* object = instance.getDynamicObject())
-                object->setProperty (lastSeenKey, (juce::int64) now);
+                object->setProperty (lastSeenKey, LibraryFiles::int64ToJson (now));
             found = true;
         }
     }

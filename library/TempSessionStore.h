@@ -21,6 +21,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Karvo::Pelorin::Tone3000
@@ -78,6 +79,8 @@ private:
     void release();
     // The path of `file` relative to the root with '/' separators; empty when it is not inside.
     juce::String manifestPathOf (const juce::File& file) const;
+    // Changes the manifest's "files" under the lock for a file inside the root.
+    void editFiles (const juce::File& file, const std::function<void (juce::Array<juce::var>&, const juce::String&)>& edit);
     // Renames a folder inside the root to a ".deleting-" name and removes it in the background.
     void retireFolder (const juce::File& folder) const;
 

@@ -202,7 +202,8 @@ public:
     // Loads the file into the slot and, with a pack folder and its models, records the pack.
     void loadLocalFileIntoSlot (LoadedAssetSlot slot, const juce::File& file, const juce::File& packFolder,
                                 const juce::Array<Model>& packModels);
-    // [lock held] Records the slot's local pack, or removes it without a folder or models.
+    // [message thread] Records the slot's local pack, or removes it without a folder or
+    // models. The caller holds the lock.
     void updateLocalPackSelection (LoadedAssetSlot slot, const juce::File& packFolder, const juce::File& file,
                                    const juce::Array<Model>& packModels);
     // One file of the local browser into its target's slot, without a pack.
@@ -216,7 +217,7 @@ public:
     // Steps to the next loadable model and loads it after 45 ms without a further step.
     void schedulePendingSlotLoad (LoadedAssetSlot slot, int step);
     void cancelPendingSlotLoad (LoadedAssetSlot slot);
-    // [lock held] The tone's models as the controller holds them.
+    // [message thread] The tone's models as the controller holds them. The caller holds the lock.
     juce::Array<Model> getCachedModelsForTone (std::int64_t toneId) const;
 
     // A library model (its local file set) into the slot its category names; records the
@@ -235,7 +236,8 @@ public:
     // A model download: with the token only under the service's API base.
     void submitModelDownload (HttpRequest request, std::function<void (HttpResponse)> onResponse);
 
-    // What a slot holds (any other slot: the default record). [lock held]
+    // [message thread] What a slot holds (any other slot: the default record). The caller
+    // holds the lock.
     LoadedAssetInfo getLoadedAssetInfo (LoadedAssetSlot slot) const;
     LoadedAssetSummary getLoadedPedalAssetSummary() const;
     LoadedAssetSummary getLoadedAmpAssetSummary() const;
@@ -325,7 +327,7 @@ private:
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
-    // [lock held] The slot files into the model lists' selected flags.
+    // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
     void syncLoadedSlotFiles();
     LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const;
     juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;

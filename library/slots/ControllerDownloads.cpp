@@ -79,27 +79,24 @@ void Controller::downloadModel (std::int64_t toneId, const Model& model)
     if (index < 0)
         return;
 
+    // The library's answer says only whether the file is on disk, so whether a download or
+    // load is already under way is the cached copy's state.
+    const auto cachedState = models[index].downloadState;
     const auto current = libraryStore->applyToModel (models[index]);
     cancelPendingSlotLoad (slotOfModel (current));
 
-    switch (current.downloadState)
+    if (current.downloadState == ModelDownloadState::downloaded)
     {
-        case ModelDownloadState::downloaded:
-            updateModel (toneId, current, setState (ModelDownloadState::loading));
-            loadLibraryModelIntoSlot (current, true);
-            updateModel (toneId, current, copyOf (current));
-            return;
-
-        case ModelDownloadState::downloading:
-        case ModelDownloadState::loading:
-            return; // already under way
-
-        case ModelDownloadState::notDownloaded:
-        case ModelDownloadState::error:
-        default:
-            startModelDownload (toneId, current, "downloadModel", std::nullopt);
-            return;
+        updateModel (toneId, current, setState (ModelDownloadState::loading));
+        loadLibraryModelIntoSlot (current, true);
+        updateModel (toneId, current, copyOf (current));
+        return;
     }
+
+    if (cachedState == ModelDownloadState::downloading || cachedState == ModelDownloadState::loading)
+        return; // no second request
+
+    startModelDownload (toneId, current, "downloadModel", std::nullopt);
 }
 
 void Controller::downloadModelForLoadedPackSlot (LoadedAssetSlot slot, std::int64_t toneId, const Model& model)

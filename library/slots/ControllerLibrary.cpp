@@ -3,6 +3,7 @@
 
 #include "service/Controller.h"
 
+#include "library/FileChecks.h"
 #include "library/LibrarySavedTones.h"
 #include "library/StoragePaths.h"
 #include "library/slots/LoadedAssetRecords.h"
@@ -16,16 +17,6 @@ int slotIndex (LoadedAssetSlot slot)
 {
     const auto index = (int) slot;
     return index >= 0 && index < 3 ? index : -1;
-}
-
-bool existsAsFile (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
-juce::File fileOf (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 } // namespace
@@ -72,7 +63,7 @@ void Controller::syncLoadedSlotFiles()
 {
     for (size_t i = 0; i < 3; ++i)
     {
-        loadedSlotFiles[i] = fileOf (slotRecords[i].filePath);
+        loadedSlotFiles[i] = fileFromPath (slotRecords[i].filePath);
         const auto& info = slotRecords[i].info;
         loadedSlotTones[i] = info.hasTone ? std::optional<Tone> (info.tone) : std::nullopt;
     }
@@ -85,15 +76,17 @@ juce::String Controller::favoriteFileForSlot (const juce::String& slotFile, cons
     if (libraryStore == nullptr)
         return {};
 
+    // The library's own file of the slot's model, in whichever collection it lies, so a
+    // reopened project finds a temporary download too while its session lives.
     if (info.hasModel)
     {
-        const auto favourite = libraryStore->resolveFavoriteModel (info.model);
-        if (existsAsFile (favourite.localFilePath))
-            return favourite.localFilePath.getFullPathName();
+        const auto inLibrary = libraryStore->applyToModel (info.model);
+        if (isExistingFile (inLibrary.localFilePath))
+            return inLibrary.localFilePath.getFullPathName();
     }
 
-    const auto file = fileOf (slotFile);
-    if (existsAsFile (file))
+    const auto file = fileFromPath (slotFile);
+    if (isExistingFile (file))
         if (const auto asset = libraryStore->findAssetByFile (file); asset.has_value() && asset->collection == ModelCollection::favorites)
             return slotFile;
 
@@ -129,7 +122,7 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
             return asset.has_value() && asset->collection == ModelCollection::favorites;
         };
 
-        bool favourite = inFavorites (fileOf (slotFile));
+        bool favourite = inFavorites (fileFromPath (slotFile));
         if (! favourite && info.hasModel && info.model.localFilePath != juce::File()
             && info.model.localFilePath.getFullPathName() != slotFile)
             favourite = inFavorites (info.model.localFilePath);

@@ -4,6 +4,7 @@
 
 #include "service/Controller.h"
 
+#include "library/FileChecks.h"
 #include "library/slots/LibraryAlerts.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "service/AssetKind.h"
@@ -17,11 +18,6 @@ namespace
 {
 
 using Karvo::NeuralAmpLoader::Access;
-
-bool existsAsFile (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
 
 bool isEmptyTone (const Tone& tone)
 {
@@ -43,13 +39,13 @@ void considerTone (Tone& best, juce::File& artwork, const Tone& candidate, std::
     if (isEmptyTone (candidate) && hasNoImage (candidate))
         return;
 
-    const bool bestHasImage = existsAsFile (best.localImagePath);
-    const bool candidateHasImage = existsAsFile (candidate.localImagePath);
+    const bool bestHasImage = isExistingFile (best.localImagePath);
+    const bool candidateHasImage = isExistingFile (candidate.localImagePath);
 
     if ((isEmptyTone (best) && hasNoImage (best)) || ! bestHasImage || candidateHasImage)
         best = candidate;
 
-    if (candidateHasImage && ! existsAsFile (artwork))
+    if (candidateHasImage && ! isExistingFile (artwork))
         artwork = candidate.localImagePath;
 }
 
@@ -135,10 +131,10 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     summary.supportsLite = model.supportsLite;
     summary.usesLiteParameter = isArchitectureTwoText (model.architectureVersion);
 
-    const auto artworkPath = existsAsFile (artwork) ? artwork.getFullPathName() : juce::String();
+    const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
     const auto stored = LoadedAssetRecords::completeLoadedAssetInfo (info, file.getFullPathName(), artworkPath, summary,
                                                                      model.toneId, model.category);
-    const auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
+    auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
 
     const auto size = isArchitectureTwoText (model.architectureVersion) ? Access::sizeFromLiteParameter : Access::notSlimmable;
 
@@ -208,7 +204,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
         auto& record = slotRecords[(size_t) slot];
         record.artworkToneId = model.toneId;
         record.artworkFile = artwork;
-        record.artworkPng = png;
+        record.artworkPng = std::move (png); // moved: JUCE copies an empty block through a null pointer
         record.summary = summary;
         record.info = stored;
         record.filePath = file.getFullPathName();

@@ -4,6 +4,7 @@
 
 #include "service/Controller.h"
 
+#include "library/FileChecks.h"
 #include "library/LocalLibrary.h"
 #include "service/ModelLists.h"
 
@@ -14,16 +15,6 @@ namespace
 
 constexpr int deferredLoadMilliseconds = 45;
 
-bool existsAsFile (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
-juce::File fileOfPath (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
-
 bool inRange (int index, int count)
 {
     return (unsigned) index < (unsigned) count;
@@ -32,7 +23,7 @@ bool inRange (int index, int count)
 // Downloaded, on disk, or downloadable because the user is signed in.
 bool isLoadable (const Model& model, AuthState authState)
 {
-    if (model.downloadState == ModelDownloadState::downloaded || existsAsFile (model.localFilePath))
+    if (model.downloadState == ModelDownloadState::downloaded || isExistingFile (model.localFilePath))
         return true;
 
     const bool canDownload = authState == AuthState::refreshing || authState == AuthState::signedIn;
@@ -122,7 +113,7 @@ LoadedModelPackSelection Controller::getLoadedModelPackSelection (LoadedAssetSlo
         selection.isTone3000Pack = false;
         selection.title = directory.getFileName();
         selection.selectedIndex = inRange (pendingIndex, models.size()) ? pendingIndex
-                                                                         : findModelIndex (models, info.model, fileOfPath (slotPath));
+                                                                         : findModelIndex (models, info.model, fileFromPath (slotPath));
         selection.models = models;
         return selection;
     }
@@ -174,7 +165,7 @@ LoadedModelPackSelection Controller::getLoadedModelPackSelection (LoadedAssetSlo
     selection.isTone3000Pack = true;
     selection.authState = authState;
     selection.title = info.tone.title.isNotEmpty() ? info.tone.title : info.model.name;
-    selection.selectedIndex = findModelIndex (models, info.model, fileOfPath (slotPath));
+    selection.selectedIndex = findModelIndex (models, info.model, fileFromPath (slotPath));
 
     if (pending.active && pending.toneId == toneId)
     {
@@ -294,7 +285,7 @@ void Controller::loadPackModelIntoSlot (LoadedAssetSlot slot, int index)
             pack = found != loadedPacks.end() ? found->second : LoadedPack();
         }
 
-        if (! pack.local || ! existsAsFile (model.localFilePath))
+        if (! pack.local || ! isExistingFile (model.localFilePath))
             return;
 
         const juce::File directory (juce::File::isAbsolutePath (pack.directory) ? juce::File (pack.directory) : juce::File());

@@ -4,6 +4,7 @@
 
 #include "service/Controller.h"
 
+#include "library/FileChecks.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "service/BrowserStateKeys.h"
 
@@ -13,16 +14,6 @@ namespace
 {
 
 constexpr int coalescedPublicationMilliseconds = 50;
-
-bool existsAsFile (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
-juce::File fileOf (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
 
 juce::String categoryWord (BrowserCategory category)
 {
@@ -97,7 +88,7 @@ LoadedAssetSelections Controller::getLoadedAssetSelections() const
             artwork = slotRecords[(size_t) i].artworkFile;
         }
 
-        if (existsAsFile (artwork))
+        if (isExistingFile (artwork))
         {
             slot.artworkFile = artwork;
             slot.artworkModifiedMilliseconds = artwork.getLastModificationTime().toMilliseconds();
@@ -142,11 +133,15 @@ juce::ValueTree Controller::createStateTree() const
     juce::ValueTree tree (treeType);
 
     const auto view = getViewState();
-    std::array<SlotRecord, 3> records;
+    // Copied by construction: JUCE assigns an empty MemoryBlock through a null pointer.
+    const auto records = [this]
+    {
+        const juce::ScopedLock guard (lock);
+        return slotRecords;
+    }();
     std::array<LoadedPack, 3> packs;
     {
         const juce::ScopedLock guard (lock);
-        records = slotRecords;
         for (int i = 0; i < 3; ++i)
             if (const auto found = loadedPacks.find ((LoadedAssetSlot) i); found != loadedPacks.end())
                 packs[(size_t) i] = found->second;
@@ -158,8 +153,8 @@ juce::ValueTree Controller::createStateTree() const
     tree.setProperty (viewMode, view.viewMode == BrowserViewMode::list ? "list" : "grid", nullptr);
     tree.setProperty (browserExpanded, view.browserExpanded, nullptr);
 
-    // The slot's file as the tree records it: the Favorites copy of its model, or the file
-    // when it is a Favorites entry; a temporary download is not worth restoring.
+    // The slot's file as the tree records it: the library's file of its model, or the file
+    // when it is a Favorites entry; a file from outside the library is not recorded.
     std::array<juce::String, 3> favouriteFiles;
     std::array<LoadedAssetInfo, 3> infos;
     for (size_t i = 0; i < 3; ++i)
@@ -168,16 +163,16 @@ juce::ValueTree Controller::createStateTree() const
         infos[i] = records[i].info;
         if (infos[i].hasModel)
         {
-            const auto favourite = fileOf (favouriteFiles[i]);
+            const auto favourite = fileFromPath (favouriteFiles[i]);
             infos[i].model.localFilePath = favourite;
-            infos[i].model.downloadState = existsAsFile (favourite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
+            infos[i].model.downloadState = isExistingFile (favourite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
         }
     }
 
     for (size_t i = 0; i < 3; ++i)
     {
-        const auto favourite = fileOf (favouriteFiles[i]);
-        if (! existsAsFile (favourite))
+        const auto favourite = fileFromPath (favouriteFiles[i]);
+        if (! isExistingFile (favourite))
             continue;
 
         if (libraryStore != nullptr)
@@ -194,23 +189,23 @@ juce::ValueTree Controller::createStateTree() const
     {
         const auto& record = records[i];
         const auto& info = infos[i];
-        const auto favourite = fileOf (favouriteFiles[i]);
+        const auto favourite = fileFromPath (favouriteFiles[i]);
 
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
             summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i]);
 
         juce::File artwork;
-        if (existsAsFile (record.artworkFile))
+        if (isExistingFile (record.artworkFile))
             artwork = record.artworkFile;
-        else if (info.hasTone && existsAsFile (info.tone.localImagePath))
+        else if (info.hasTone && isExistingFile (info.tone.localImagePath))
             artwork = info.tone.localImagePath;
-        else if (libraryStore != nullptr && existsAsFile (favourite))
+        else if (libraryStore != nullptr && isExistingFile (favourite))
             if (const auto asset = libraryStore->findAssetByFile (favourite))
                 artwork = libraryStore->assetImageFile (*asset);
 
         const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : LoadedAssetRecords::loadArtworkPngData (artwork);
-        const auto artworkPath = existsAsFile (artwork) ? artwork.getFullPathName() : juce::String();
+        const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
         const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favouriteFiles[i], artworkPath, summary,
                                                                             record.artworkToneId, defaultCategories[i]);
 

@@ -1,5 +1,6 @@
 #include "library/slots/LoadedAssetRecords.h"
 
+#include "library/FileChecks.h"
 #include "library/LibraryStore.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "rig/Access.h"
@@ -16,16 +17,6 @@ namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-bool existsAsFile (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-}
-
-juce::File fileOf (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
 
 juce::var stringArray (const juce::StringArray& texts)
 {
@@ -107,8 +98,8 @@ LoadedAssetSummary loadedAssetLabels (LoadedAssetSummary seed, const LoadedAsset
 LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore& library, const juce::String& slotFile,
                                          AssetCategory defaultCategory)
 {
-    const auto file = fileOf (slotFile);
-    const bool fileExists = existsAsFile (slotFile);
+    const auto file = fileFromPath (slotFile);
+    const bool fileExists = isExistingFile (fileFromPath (slotFile));
 
     if (labels.displayName.isEmpty() && labels.fileName.isEmpty())
     {
@@ -170,7 +161,7 @@ LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::Strin
                                          const LoadedAssetSummary& summary, std::int64_t toneId, AssetCategory defaultCategory)
 {
     const auto category = summary.hasCategory ? summary.category : defaultCategory;
-    const auto slot = fileOf (slotFile);
+    const auto slot = fileFromPath (slotFile);
     const auto gearWord = gearListForCategory (category).gears;
 
     const auto formatFromModel = [&] { return info.hasModel && info.model.format.isNotEmpty() ? info.model.format : fileFormatWord (slot); };
@@ -186,7 +177,7 @@ LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::Strin
             tone.format = formatFromModel();
         if (tone.gear.isEmpty())
             tone.gear = gearFromModel();
-        if ((tone.localImagePath == juce::File() || ! tone.localImagePath.existsAsFile()) && existsAsFile (artworkPath))
+        if ((tone.localImagePath == juce::File() || ! tone.localImagePath.existsAsFile()) && isExistingFile (fileFromPath (artworkPath)))
             tone.localImagePath = juce::File (artworkPath);
         if (tone.title.isEmpty())
             tone.title = summary.displayName;
@@ -200,7 +191,7 @@ LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::Strin
         tone.title = summary.displayName;
         tone.format = formatFromModel();
         tone.gear = gearFromModel();
-        tone.localImagePath = fileOf (artworkPath);
+        tone.localImagePath = fileFromPath (artworkPath);
     }
 
     const auto formatFromTone = [&] { return info.hasTone && info.tone.format.isNotEmpty() ? info.tone.format : fileFormatWord (slot); };
@@ -322,7 +313,7 @@ void writeSlotSummaryProperties (juce::ValueTree& tree, const LoadedAssetSummary
         tree.setProperty (slotKey (prefix, category), assetCategoryCode (summary.category), nullptr);
     tree.setProperty (displayNameFlagKey (prefix, supportsLiteSuffix), summary.supportsLite, nullptr);
     tree.setProperty (displayNameFlagKey (prefix, usesLiteParameterSuffix), summary.usesLiteParameter, nullptr);
-    if (existsAsFile (artworkPath))
+    if (isExistingFile (fileFromPath (artworkPath)))
         tree.setProperty (slotKey (prefix, BrowserStateKeys::artworkPath), artworkPath, nullptr);
     if (toneId != 0)
         tree.setProperty (slotKey (prefix, BrowserStateKeys::toneId), juce::String (toneId), nullptr);

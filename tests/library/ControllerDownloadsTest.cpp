@@ -1,5 +1,4 @@
 #include "support/ControllerFixture.h"
-#include "support/StandInServer.h"
 
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
@@ -14,14 +13,6 @@ namespace
 class ControllerDownloadsTest : public LibraryTest::ControllerFixture
 {
 protected:
-    void SetUp() override
-    {
-        service_test::StandInServer::get().reset();
-        ControllerFixture::SetUp();
-    }
-
-    service_test::StandInServer& server() { return service_test::StandInServer::get(); }
-
     Model model (const juce::String& url, std::int64_t id = 42)
     {
         Model m;
@@ -69,6 +60,7 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
 
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, twin);
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, twin); // the same pick again
+    controller->downloadModel (7, twin);                                       // and in the rows
     EXPECT_EQ (cachedCopy (twin).downloadState, ModelDownloadState::downloading);
 
     ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
@@ -96,6 +88,26 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
     controller->downloadModel (7, twin);
     EXPECT_EQ (ampModel.files.size(), 2u);
     EXPECT_EQ (server().requests ("/files/twin.nam").size(), 1);
+}
+
+TEST_F (ControllerDownloadsTest, progressReachesTheCachedModelWhileItDownloads)
+{
+    scriptFile ("/files/big.nam", R"({"status": 200, "bodyBytes": 3000000})");
+    const auto big = model (server().origin() + "/files/big.nam");
+
+    double seen = 0.0;
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, big);
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        const auto copy = cachedCopy (big);
+        if (copy.downloadState == ModelDownloadState::downloading)
+            seen = std::max (seen, copy.downloadProgress);
+        return ! ampModel.files.empty();
+    }));
+
+    EXPECT_GT (seen, 0.0);
+    EXPECT_LE (seen, 1.0);
+    EXPECT_EQ (ampModel.files[0].getSize(), 3000000);
 }
 
 TEST_F (ControllerDownloadsTest, theTokenGoesOnlyToDownloadsUnderTheServiceApi)
@@ -158,6 +170,34 @@ TEST_F (ControllerDownloadsTest, anAddressThatIsNotHttpsFailsWithoutARequest)
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, plain);
     ASSERT_TRUE (pumpUntil ([&] { return cachedCopy (plain).downloadState == ModelDownloadState::error; }));
     EXPECT_TRUE (ampModel.files.empty());
+}
+
+TEST_F (ControllerDownloadsTest, theSelectorShowsAPackModelBeingDownloadedForItsSlot)
+{
+    scriptFile ("/files/one.nam", R"({"status": 200, "body": "one"})");
+    scriptFile ("/files/two.nam", R"({"status": 200, "body": "two", "delay": 0.5})");
+    const auto one = model (server().origin() + "/files/one.nam", 1);
+    auto two = model (server().origin() + "/files/two.nam", 2);
+    two.name = "Twin Two";
+
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, one);
+    ASSERT_TRUE (pumpUntil ([this] { return ampModel.files.size() == 1; }));
+
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, two);
+    auto selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    ASSERT_TRUE (selection.hasPack);
+    EXPECT_TRUE (selection.isTone3000Pack);
+    EXPECT_TRUE (selection.isLoading);
+    ASSERT_TRUE ((unsigned) selection.selectedIndex < (unsigned) selection.models.size());
+    EXPECT_EQ (selection.models[selection.selectedIndex].id, 2);
+    EXPECT_EQ (selection.models[selection.selectedIndex].downloadState, ModelDownloadState::downloading);
+
+    ASSERT_TRUE (pumpUntil ([this] { return ampModel.files.size() == 2; }));
+    selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    EXPECT_FALSE (selection.isLoading);
+    EXPECT_EQ (selection.models[selection.selectedIndex].id, 2);
+    EXPECT_EQ (selection.models[selection.selectedIndex].downloadState, ModelDownloadState::downloaded);
+    EXPECT_TRUE (selection.models[selection.selectedIndex].selected);
 }
 
 TEST_F (ControllerDownloadsTest, aNewerPackPickWinsTheSlot)

@@ -122,6 +122,8 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     // A single dropped file ends the pack.
     controller->loadFileIntoAmpSlot (file ("single.nam"));
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).hasPack);
+
+    pumpFor (100); // lets the coalesced publication of the last step run out
 }
 
 TEST_F (ControllerSlotLoadsTest, foldersWithoutSupportedFilesLeaveTheSlotAlone)
@@ -237,8 +239,75 @@ TEST_F (ControllerSlotLoadsTest, theStateTreeOfEmptySlotsHoldsTheViewAndLiteFlag
     const auto stored = sessionState.copyTree();
     EXPECT_EQ (stored["currentIrDisplayName"].toString(), "room");
     EXPECT_EQ (stored["currentIrCategory"].toString(), "cab");
-    EXPECT_FALSE (stored.hasProperty ("currentIrAbsolutePath")); // not a Favorites file
+    EXPECT_FALSE (stored.hasProperty ("currentIrAbsolutePath")); // not a library file
     EXPECT_FALSE (stored.hasProperty ("currentIrToneId"));
+}
+
+TEST_F (ControllerSlotLoadsTest, libraryFilesAreRecordedWithTheirPathsInTheTree)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto promote = [&library] (std::int64_t id, ModelCollection collection)
+    {
+        auto model = libraryModel (id, AssetCategory::amp, "nam", {});
+        model.gear = "amp";
+        const auto download = library.createTemporaryDownloadFile (model);
+        download.replaceWithText ("bytes");
+        EXPECT_TRUE (library.promoteDownload (model, download, {}, {}, "Saved Tone", collection));
+        return library.applyToModel (model);
+    };
+
+    const auto temporary = promote (12345, ModelCollection::temporary);
+    controller->loadLibraryModelIntoSlot (temporary, false);
+    auto tree = controller->createStateTree();
+    EXPECT_EQ (tree["currentNamRelativePath"].toString(), "Amps/model-12345-Model-12345.nam");
+    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), temporary.localFilePath.getFullPathName());
+    EXPECT_EQ (tree["currentNamToneId"].toString(), "500");
+
+    const auto favourite = promote (54321, ModelCollection::favorites);
+    controller->loadLibraryModelIntoSlot (favourite, false);
+    tree = controller->createStateTree();
+    EXPECT_EQ (tree["currentNamRelativePath"].toString(), "Amps/model-54321-Model-54321.nam");
+    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), favourite.localFilePath.getFullPathName());
+    // The slot shows the tone's title, which the first model of tone 500 gave it.
+    EXPECT_EQ (tree["currentNamDisplayName"].toString(), "Model 12345");
+    EXPECT_EQ (tree["currentNamCategory"].toString(), "amp");
+
+    const auto model = juce::JSON::parse (tree["currentNamModelMetadataJson"].toString());
+    EXPECT_EQ (model["id"].toString(), "54321");
+    EXPECT_EQ (model["collection"].toString(), "favorites");
+    EXPECT_EQ (model["localFilePath"].toString(), favourite.localFilePath.getFullPathName());
+}
+
+TEST_F (ControllerSlotLoadsTest, aReplacedArtworkImageOfTheSamePathIsNoticed)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto art = writeFile (home().getChildFile ("art.png"), "first image");
+
+    auto model = libraryModel (60, AssetCategory::amp, "nam", {});
+    model.gear = "amp";
+    const auto download = library.createTemporaryDownloadFile (model);
+    download.replaceWithText ("bytes");
+    ASSERT_TRUE (library.promoteDownload (model, download, art, {}, "Pictured", ModelCollection::favorites));
+
+    // The saved tone, with its cached artwork, is among the browser's lists.
+    controller->setBrowserSelectionForTesting (BrowserSource::favorites, BrowserCategory::all, {});
+    controller->refreshLibraryTones ({});
+
+    LibraryTest::PublicationCounter counter;
+    controller->addLoadedAssetListener (&counter);
+    controller->loadLibraryModelIntoSlot (library.applyToModel (model), false);
+    ASSERT_EQ (counter.assetChanges, 1);
+    const auto artwork = counter.last.amp.artworkFile;
+    ASSERT_TRUE (artwork.existsAsFile());
+    EXPECT_EQ (counter.last.amp.artworkSizeBytes, (std::int64_t) juce::String ("first image").length());
+
+    controller->publishStateChange();
+    EXPECT_EQ (counter.assetChanges, 1);
+
+    artwork.replaceWithText ("a longer second image");
+    controller->publishStateChange();
+    EXPECT_EQ (counter.assetChanges, 2);
+    controller->removeLoadedAssetListener (&counter);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST (LibraryFilesTest, magnitudesNeverOverflow)
 {
     EXPECT_EQ (LibraryFiles::negativeMagnitude (5), -5);
     EXPECT_EQ (LibraryFiles::negativeMagnitude (-5), -5);
-    EXPECT_EQ (LibraryFiles::negativeMagnitude (int64Min), int64Min);
+    EXPECT_EQ (LibraryFiles::negativeMagnitude (int64Min), -int64Max);
     EXPECT_EQ (LibraryFiles::negativeMagnitude (int64Max), -int64Max);
     EXPECT_EQ (LibraryFiles::unsignedMagnitude (int64Min), (std::uint64_t) 1 << 63);
     EXPECT_EQ (LibraryFiles::unsignedMagnitude (-3), 3u);
@@ -68,15 +68,21 @@ TEST (LibraryFilesTest, largeIdsSurviveAWriteAndReadExactly)
 
     juce::Array<juce::var> written;
     for (auto id : ids)
-        written.add ((juce::int64) id);
+        written.add (LibraryFiles::int64ToJson (id));
+    written.add (LibraryFiles::int64ToJson (999999999999999999));
 
     ASSERT_TRUE (LibraryFiles::writeJson (file, written));
-    EXPECT_FALSE (file.loadFileAsString().containsAnyOf ("\r\n"));
+    const auto text = file.loadFileAsString();
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    // Up to 18 digits as a number; longer ones as text, which no parser can overflow on.
+    EXPECT_TRUE (text.contains (",999999999999999999]") || text.contains (", 999999999999999999]"));
+    EXPECT_TRUE (text.contains ("\"9223372036854775807\""));
 
     const auto read = LibraryFiles::readJson (file);
     ASSERT_TRUE (read.isArray());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (LibraryFiles::readInt64 (read[i]), ids[i]);
+    EXPECT_TRUE (read[4].isInt64() || read[4].isInt());
 }
 
 TEST (LibraryFilesTest, deeplyNestedFilesReadAsNothing)

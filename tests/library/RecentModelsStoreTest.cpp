@@ -205,6 +205,33 @@ TEST_F (RecentModelsStoreTest, recentPacksAreResolvedAgainstTheLibrary)
     EXPECT_EQ (store.loadRecentPacks (library, {}, BrowserCategory::amp, false).tones[0].id, 1);
 }
 
+TEST_F (RecentModelsStoreTest, browserCopiesLendTheirFlagsAndModelsAreAppendedOnce)
+{
+    auto cached = tone (3);
+    cached.favorited = true;
+    cached.created = true;
+    auto downloaded = model (31, 3, "b");
+    downloaded.downloadState = ModelDownloadState::loading;
+
+    std::map<int, juce::Array<Tone>> lists { { 2, { cached } } };
+    std::map<std::int64_t, juce::Array<Model>> models { { 3, { downloaded } } };
+
+    auto recent = tone (3);
+    RecentModelsStore::mergeFavoriteState (recent, lists, models, false);
+    EXPECT_FALSE (recent.favorited);
+    EXPECT_TRUE (recent.created);
+    EXPECT_TRUE (recent.modelsRequested);
+    EXPECT_TRUE (recent.hasDownloadedModels);
+    RecentModelsStore::mergeFavoriteState (recent, lists, models, true);
+    EXPECT_TRUE (recent.favorited);
+
+    RecentModelsStore::appendModels (models, 3, { model (30, 3, "a"), downloaded });
+    ASSERT_EQ (models[3].size(), 2);
+    EXPECT_EQ (models[3][0].name, "a");
+    RecentModelsStore::appendModels (models, 4, {});
+    EXPECT_EQ (models.count (4), 0u);
+}
+
 TEST_F (RecentModelsStoreTest, twoProcessesRecordingAtOnceLoseNothing)
 {
     constexpr int perProcess = 10;

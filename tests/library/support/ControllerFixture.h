@@ -1,30 +1,27 @@
 #pragma once
 
-// A fixture whose thread is JUCE's message thread, with a Controller built on fake slot
-// loaders and a session state, a fresh program data tree, and captured alerts.
+// A fixture whose thread is JUCE's message thread (the service tests' base, with the
+// stand-in server reset), with a Controller built on fake slot loaders and a session
+// state, a fresh program data tree, and captured alerts.
 
 #include "support/FakeSlots.h"
 #include "support/LibraryTestSupport.h"
+#include "support/ServiceTestBase.h"
 
 #include "library/slots/LibraryAlerts.h"
 #include "service/Controller.h"
 
-#include <juce_events/juce_events.h>
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
 #include <memory>
 
 namespace Karvo::Pelorin::Tone3000::LibraryTest
 {
 
-class ControllerFixture : public ::testing::Test
+class ControllerFixture : public service_test::ServiceTestBase
 {
 protected:
     void SetUp() override
     {
+        ServiceTestBase::SetUp();
         clearProgramData();
         LibraryAlerts::setPresenterForTesting ([this] (const juce::String& title, const juce::String& message)
         {
@@ -51,24 +48,8 @@ protected:
         controller = std::make_unique<Controller> (access, &sessionState);
     }
 
-    // Dispatches messages until `condition` holds; false after a generous hang guard.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-        return true;
-    }
-
-    void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
     juce::File home() const { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SlotLog log;
     FakeModelSlot pedalModel { log, "pedal" };
     FakeImpulseSlot pedalImpulse { log, "pedalIr" };
