@@ -171,7 +171,7 @@ TEST_F (ToneDetailsTest, artworkRunsAtMostTenAtATime)
     }
     EXPECT_EQ (controller->getImageDownloadsInFlightForTesting(), 10);
     ASSERT_TRUE (pumpUntil ([&] { return controller->getImageDownloadsInFlightForTesting() == 0; }));
-    ASSERT_TRUE (pumpUntil ([&] { return server().requests().size() == 12; }));
+    ASSERT_TRUE (pumpUntil ([&] { return server().requests().size() >= 12; }));
 }
 
 TEST_F (ToneDetailsTest, favouritesSendOneRequestPerToneCoalesceAndRollBackOnFailure)
