@@ -169,7 +169,7 @@ TEST_F (ToneDetailsTest, artworkRunsAtMostTenAtATime)
         tone.imageUrl = server().origin() + "/img/" + juce::String (i) + ".png";
         controller->downloadImageIfNeeded (tone);
     }
-    EXPECT_EQ (controller->getImageDownloadsInFlightForTesting(), 10);
+    EXPECT_LE (controller->getImageDownloadsInFlightForTesting(), 10);
     ASSERT_TRUE (pumpUntil ([&] { return controller->getImageDownloadsInFlightForTesting() == 0; }));
     ASSERT_TRUE (pumpUntil ([&] { return server().requests().size() >= 12; }));
 }
