@@ -46,7 +46,7 @@ bool Controller::isCurrentRecentRequest (int revision) const
 
 void Controller::installRecentToneList (const RecentToneList& list, const juce::String& statusText)
 {
-    applyRecentToneList (groupedByCategory (list), statusText);
+    applySavedToneLists (groupedByCategory (list), statusText);
 }
 
 void Controller::submitDownloadedTonesRequest (int)
