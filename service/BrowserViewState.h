@@ -44,6 +44,8 @@ struct BrowserViewState
     bool hasCreated = false;
     bool hasSavedTones = false;
     bool a2ModelsOnly = true;
+    int viewMode = 0;             // 0 list, 1 grid
+    bool browserExpanded = false;
     std::map<int, juce::Array<Tone>> toneListsByCategory; // the source's cached lists by category number
     bool rateLimitAnnounced = false;        // the service named its wait
     std::int64_t rateLimitNotedAt = 0;      // wall-clock ms

@@ -61,12 +61,6 @@ BrowserViewState Controller::getViewState() const
     return copy;
 }
 
-void Controller::publishStateChange()
-{
-    const auto copy = getViewState();
-    listeners.call ([&copy] (Listener& l) { l.controllerChanged (copy); });
-}
-
 void Controller::post (std::function<void()> fn)
 {
     juce::MessageManager::callAsync ([alive = liveness.handle(), fn = std::move (fn)]

@@ -14,6 +14,16 @@
 // half-destroyed Controller. The recursive `lock` guards the view state and the session,
 // which pool threads read; listeners are always called without it.
 
+#include "library/LibraryStore.h"
+#include "library/LoadedAssetSlot.h"
+#include "library/RecentModelsStore.h"
+#include "library/slots/LoadedAssetInfo.h"
+#include "library/slots/LoadedAssetSelections.h"
+#include "library/slots/LoadedAssetSummary.h"
+#include "library/slots/LoadedPack.h"
+#include "rig/Access.h"
+#include "rig/CabImpulseAccess.h"
+#include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
 #include "service/HttpClient.h"
@@ -36,7 +46,7 @@
 namespace Karvo::Pelorin::Tone3000
 {
 
-class Controller
+class Controller : private juce::Timer
 {
 public:
     class Listener
@@ -48,6 +58,32 @@ public:
         virtual void controllerChanged (const BrowserViewState& state) = 0;
     };
 
+    class LoadedAssetListener
+    {
+    public:
+        virtual ~LoadedAssetListener() = default;
+
+        // [message thread] What the three slots hold, only when it changed.
+        virtual void onLoadedAssetChanged (const LoadedAssetSelections& selections) = 0;
+    };
+
+    // The rig's five slot access interfaces, in the rig's order; any may be null (a slot
+    // without that loader).
+    struct SlotAccess
+    {
+        Karvo::NeuralAmpLoader::Access* pedalModel = nullptr;
+        Karvo::Pelorin::CabImpulseAccess* pedalImpulse = nullptr;
+        Karvo::NeuralAmpLoader::Access* ampModel = nullptr;
+        Karvo::NeuralAmpLoader::Access* cabModel = nullptr;
+        Karvo::Pelorin::CabImpulseAccess* cabImpulse = nullptr;
+    };
+
+    // [message thread] The controller of an open editor: loads into the rig through
+    // `access`, brings up the library at its location (reading and rescanning the
+    // collections) and the recent models, and keeps the browser tree in `sessionState`
+    // (may be null).
+    Controller (SlotAccess access, BrowserSessionState* sessionState);
+
     // [message thread] Signed out, nothing requested; the stored session is read later,
     // when the browser first shows (restoreSessionFromKeychain).
     Controller();
@@ -58,6 +94,8 @@ public:
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+    void addLoadedAssetListener (LoadedAssetListener* listener);
+    void removeLoadedAssetListener (LoadedAssetListener* listener);
 
     // [any thread] A copy of the view state with the current request counts.
     BrowserViewState getViewState() const;
@@ -121,8 +159,19 @@ public:
     // A GET with the bearer token and the JSON content type.
     HttpRequest makeAuthorizedGetRequest (const juce::URL& url) const;
 
-    // Publishes the view state now (with fresh request counts). Call without the lock.
+    // Publishes now: the slot snapshot, the browser tree into the session state, the view
+    // state to every Listener (each its own copy with fresh request counts), and the slots
+    // to the LoadedAssetListeners when they changed. Call without the lock.
     void publishStateChange();
+
+    // Publishes 50 ms later, once for any number of calls before then.
+    void notifyListenersSoon();
+
+    // What the three slots hold, as the rig editor shows it.
+    LoadedAssetSelections getLoadedAssetSelections() const;
+
+    // The "Tone3000Browser" tree of the view and the slots, as the host project keeps it.
+    juce::ValueTree createStateTree() const;
 
     // Saved tones -----------------------------------------------------------------------
 
@@ -143,6 +192,59 @@ public:
     // the library's sources are listed by this side of the Controller.
     void submitCurrentSourceRequest (bool loadMore);
 
+    // Library and slots ------------------------------------------------------------------
+
+    // Files dropped on a slot tile: ".nam" (and impulse responses for pedal and cab).
+    void loadFileIntoPedalSlot (const juce::File& file);
+    void loadFileIntoAmpSlot (const juce::File& file);
+    void loadFileIntoCabSlot (const juce::File& file);
+    // Loads the file into the slot and, with a pack folder and its models, records the pack.
+    void loadLocalFileIntoSlot (LoadedAssetSlot slot, const juce::File& file, const juce::File& packFolder,
+                                const juce::Array<Model>& packModels);
+    // [message thread] Records the slot's local pack, or removes it without a folder or
+    // models. The caller holds the lock.
+    void updateLocalPackSelection (LoadedAssetSlot slot, const juce::File& packFolder, const juce::File& file,
+                                   const juce::Array<Model>& packModels);
+    // One file of the local browser into its target's slot, without a pack.
+    void loadLocalBrowserFile (const juce::File& file, LocalBrowserTarget target);
+    // The folder as the target slot's pack; loads the selected file or the pack's first.
+    void setLoadedLocalPack (const juce::File& folder, LocalBrowserTarget target, const juce::File& selectedFile);
+
+    // The pack selector of one slot.
+    LoadedModelPackSelection getLoadedModelPackSelection (LoadedAssetSlot slot) const;
+    void loadPackModelIntoSlot (LoadedAssetSlot slot, int index);
+    // Steps to the next loadable model and loads it after 45 ms without a further step.
+    void schedulePendingSlotLoad (LoadedAssetSlot slot, int step);
+    void cancelPendingSlotLoad (LoadedAssetSlot slot);
+    // [message thread] The tone's models as the controller holds them. The caller holds the lock.
+    juce::Array<Model> getCachedModelsForTone (std::int64_t toneId) const;
+
+    // A library model (its local file set) into the slot its category names; records the
+    // slot and, when asked, the recent pack.
+    void loadLibraryModelIntoSlot (const Model& model, bool recordInRecents);
+    // Applies `mutate` to every cached copy of the model; publishes when any changed.
+    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate);
+    void setPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model, bool isDownloading, bool isLoading);
+    void markPendingSlotDownloadLoading (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+    void clearPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+
+    // A model picked in the browser: loaded when on disk, else downloaded, promoted and loaded.
+    void downloadModel (std::int64_t toneId, const Model& model);
+    // A model picked in a slot's pack selector; the newest pick for a slot wins.
+    void downloadModelForLoadedPackSlot (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+    // A model download: with the token only under the service's API base.
+    void submitModelDownload (HttpRequest request, std::function<void (HttpResponse)> onResponse);
+
+    // [message thread] What a slot holds (any other slot: the default record). The caller
+    // holds the lock.
+    LoadedAssetInfo getLoadedAssetInfo (LoadedAssetSlot slot) const;
+    LoadedAssetSummary getLoadedPedalAssetSummary() const;
+    LoadedAssetSummary getLoadedAmpAssetSummary() const;
+    LoadedAssetSummary getLoadedCabAssetSummary() const;
+
+    LibraryStore* getLibraryStore() const { return libraryStore.get(); }
+    RecentModelsStore* getRecentModelsStore() const { return recentModels.get(); }
+
     // Testing ----------------------------------------------------------------------------
 
     void setClockForTesting (std::shared_ptr<ControllerClock> clock);
@@ -156,6 +258,31 @@ public:
     const HttpClient& getHttpClient() const { return httpClient; }
 
 private:
+    // What the controller records of one slot.
+    struct SlotRecord
+    {
+        juce::String filePath;       // the library or local-pack file loaded; empty for others
+        LoadedAssetSummary summary;
+        LoadedAssetInfo info;
+        juce::File artworkFile;
+        juce::MemoryBlock artworkPng;
+        std::int64_t artworkToneId = 0;
+    };
+
+    void timerCallback() override;
+    void loadSlotFile (LoadedAssetSlot slot, const juce::File& file);
+    // Whether the slot's loader took the file (an impulse response may be refused).
+    bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
+    void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
+    // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
+    void syncLoadedSlotFiles();
+    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const;
+    juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
+    void finishModelDownload (std::int64_t toneId, const Model& model, const juce::File& file, const HttpResponse& reply,
+                              std::optional<LoadedAssetSlot> packSlot);
+    bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
+    void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
+
     void submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce, int refreshesLeft);
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
@@ -200,6 +327,23 @@ private:
     std::set<std::int64_t> metadataRefreshIds;
 
     juce::ListenerList<Listener> listeners;
+    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
+
+    // The library side: the slots' loaders, the stores, and the records of each slot.
+    SlotAccess slotAccess;
+    BrowserSessionState* browserSessionState = nullptr;
+    std::unique_ptr<LibraryStore> libraryStore;
+    std::unique_ptr<RecentModelsStore> recentModels;
+    std::array<SlotRecord, 3> slotRecords;
+    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
+    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
+    std::map<LoadedAssetSlot, int> pendingSlotLoads;
+    std::set<juce::String> packDownloadsInFlight;
+    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
+    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
+    int publishSerial = 0;
+    bool publishPending = false;
+    std::optional<LoadedAssetSelections> lastPublishedSelections;
     std::shared_ptr<ControllerClock> clock = ControllerClock::system();
     std::function<bool (const juce::URL&)> openBrowser;
 
