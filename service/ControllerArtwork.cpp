@@ -204,7 +204,7 @@ void Controller::handleImageResponse (const Tone& tone, const HttpResponse& resp
             if (record.artworkToneId == tone.id)
             {
                 record.artworkFile = updated.localImagePath;
-                record.artworkPng = png;
+                record.artworkPng = juce::MemoryBlock (png);
                 if (record.info.hasTone)
                     record.info.tone.localImagePath = updated.localImagePath;
             }

@@ -425,7 +425,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
         const auto savedArtwork = readStateArtworkPath (tree, slotKey (prefix, artworkPath));
         const auto savedToneId = leadingInt64 (tree[slotKey (prefix, BrowserStateKeys::toneId)].toString());
         if (const auto* block = tree[slotKey (prefix, artworkImageData)].getBinaryData())
-            slot.artworkBytes = *block;
+            slot.artworkBytes = juce::MemoryBlock (*block);
 
         const auto written = writeStateArtworkFile (slot.artworkBytes, slotWords[i]);
         slot.info = toneFromStateJson (tree, slotKey (prefix, toneMetadataJson), slotKey (prefix, modelMetadataJson), defaultCategories[i]);
@@ -457,7 +457,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
             const auto& slot = slots[i];
             record.filePath = isFileOnDisk (slot.slotFile.file) ? slot.slotFile.file.getFullPathName() : juce::String();
             record.artworkFile = slot.artworkFile;
-            record.artworkPng = slot.artworkBytes;
+            record.artworkPng = juce::MemoryBlock (slot.artworkBytes); // built, not assigned: JUCE 7.0.5 copies an empty block through a null pointer
             record.summary = LoadedAssetRecords::loadedAssetLabels (slot.summary, slot.info);
             record.info = slot.info;
             record.artworkToneId = slot.toneId;

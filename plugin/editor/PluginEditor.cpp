@@ -151,6 +151,8 @@ double PluginEditor::clampZoom (double value) noexcept
 
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
+    ++restoredStateCount;
+    lastRestoredState = state;
     // The controller takes the browser state first; the processor has read the restored
     // preset session, which the menu then shows.
     controller->restoreFromPluginState (state);

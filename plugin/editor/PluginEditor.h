@@ -45,6 +45,10 @@ public:
     Karvo::Pelorin::UpdateAvailableBadge& getUpdateBadge() noexcept { return *updateBadge; }
     Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return ampEditor->presetMenu; }
 
+    // How many restored states the processor has handed this window, and the last one. [message thread]
+    int getRestoredStateCount() const noexcept { return restoredStateCount; }
+    const juce::ValueTree& getLastRestoredState() const noexcept { return lastRestoredState; }
+
     double getZoom() const noexcept { return zoom; }
     int getRememberedExpandedHeight() const noexcept { return expandedHeight; }
     bool isBrowserCollapsing() const noexcept { return browserCollapsing; }
@@ -117,6 +121,8 @@ private:
     bool phoneLayout = false;
     Karvo::Pelorin::PhoneDestination phoneDestination = Karvo::Pelorin::PhoneDestination::Rig;
     bool tunerOpen = false;
+    int restoredStateCount = 0;
+    juce::ValueTree lastRestoredState;
     std::function<juce::Rectangle<int>()> displayAreaForTesting;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)

@@ -22,7 +22,7 @@ struct ModelWatcher : Access::Listener
     void currentModelChanged (Access&, const Access::CurrentModel& model) override
     {
         name = model.name;
-        data = model.data;
+        data = juce::MemoryBlock (model.data); // built, then moved: JUCE assigns an empty block through a null pointer
     }
 
     juce::String name;

@@ -134,6 +134,14 @@ TEST_F (LibraryIndexTest, hostilePathsInAnIndexAreDropped)
     bool removed = false;
     EXPECT_TRUE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
     EXPECT_TRUE (outside.existsAsFile());
+
+    // A plain path through a folder linked out of the library: readable, never deleted.
+    const auto elsewhere = outside.getParentDirectory().getChildFile ("elsewhere");
+    const auto kept = writeFile (elsewhere.getChildFile ("kept.nam"), "{}");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (favorites.getChildFile ("Amps/linked"), true));
+    planted.path = "Amps/linked/kept.nam";
+    EXPECT_TRUE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
+    EXPECT_TRUE (kept.existsAsFile());
 }
 
 TEST_F (LibraryIndexTest, aScanAddsUnknownFilesWithTheirNamesAndIds)
