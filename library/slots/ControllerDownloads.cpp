@@ -7,6 +7,7 @@
 
 #include "library/SafePaths.h"
 #include "library/slots/LibraryAlerts.h"
+#include "library/slots/ModelDownloadRequest.h"
 #include "rig/PluginIdentity.h"
 #include "service/AssetKind.h"
 #include "service/ModelLists.h"
@@ -18,8 +19,6 @@ namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-constexpr int modelDownloadTimeoutMilliseconds = 60000;
 
 LoadedAssetSlot slotOfModel (const Model& model)
 {
@@ -172,12 +171,7 @@ void Controller::startModelDownload (std::int64_t toneId, const Model& model, co
     SafePaths::deleteFileInside (libraryStore->tempRoot, file);
     traceServiceLine (road + ": " + describeModelForLog (toneId, model) + " temporaryFile=" + describeFileForLog (file));
 
-    HttpRequest request;
-    request.method = HttpMethod::GET;
-    request.url = model.modelUrl.startsWith ("https://") ? juce::URL (model.modelUrl) : juce::URL();
-    request.downloadFile = file;
-    request.timeoutMs = modelDownloadTimeoutMilliseconds;
-    request.maxRedirects = 3;
+    auto request = makeModelDownloadRequest (model, file);
     request.onProgress = [this, alive = liveness.handle(), toneId, model] (double progress)
     {
         if (const auto use = alive.tryUse())

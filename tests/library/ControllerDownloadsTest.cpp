@@ -3,6 +3,7 @@
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
 #include "library/TempSessionStore.h"
+#include "library/slots/ModelDownloadRequest.h"
 #include "service/ServiceEndpoints.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -162,6 +163,26 @@ TEST_F (ControllerDownloadsTest, aRefusedProxyDownloadRaisesTheAlertAndMarksTheM
     EXPECT_EQ (alerts[0], "TONE3000 Download Error: Pelorin could not proxy this TONE3000 download. "
                           "Please report this with the selected model name: Twin");
     EXPECT_TRUE (pumpUntil ([&] { return cachedCopy (huge).downloadState == ModelDownloadState::error; }));
+}
+
+TEST (ModelDownloadRequestTest, aDownloadWaitsAMinuteAndGoesOnlyToHttpsAddresses)
+{
+    Model m;
+    m.modelUrl = "https://cdn.example/files/m.nam?sig=1";
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("m.tmp");
+
+    const auto request = makeModelDownloadRequest (m, file);
+    EXPECT_EQ (request.method, HttpMethod::GET);
+    EXPECT_EQ (request.url.toString (true), m.modelUrl);
+    EXPECT_EQ (request.downloadFile, file);
+    EXPECT_EQ (request.timeoutMs, 60000);
+    EXPECT_EQ (request.maxRedirects, 3);
+
+    for (const auto* address : { "http://cdn.example/m.nam", "file:///etc/passwd", "ftp://x/m.nam", "" })
+    {
+        m.modelUrl = address;
+        EXPECT_TRUE (makeModelDownloadRequest (m, file).url.toString (true).isEmpty()) << address;
+    }
 }
 
 TEST_F (ControllerDownloadsTest, anAddressThatIsNotHttpsFailsWithoutARequest)
