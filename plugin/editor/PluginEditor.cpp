@@ -82,6 +82,8 @@ double PluginEditor::clampZoom (double value) noexcept
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
     controller->restoreFromPluginState (state);
+    ++restoredStateCount;
+    lastRestoredState = state;
     // The processor has read the restored preset session record; the menu shows it.
     presetMenu.restoreSessionPreset();
     repaint();
