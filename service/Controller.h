@@ -253,8 +253,6 @@ public:
     void setBrowserSource (BrowserSource source);
     // Switches the layout; publishes only when it changed.
     void setViewMode (BrowserViewMode mode);
-    // [message thread] Stores whether the editor shows the tone browser; publishes a change.
-    void setBrowserExpanded (bool expanded);
     // [lock held] Rebuilds the visible tones from the cached lists, keeping their order.
     void refreshVisibleToneList();
 

@@ -106,17 +106,6 @@ void Controller::setViewMode (BrowserViewMode mode)
     publishStateChange();
 }
 
-void Controller::setBrowserExpanded (bool expanded)
-{
-    {
-        const juce::ScopedLock guard (lock);
-        if (viewState.browserExpanded == expanded)
-            return;
-        viewState.browserExpanded = expanded;
-    }
-    publishStateChange();
-}
-
 void Controller::submitCurrentSourceRequest (bool loadMore)
 {
     const auto copy = getViewState();

@@ -66,6 +66,12 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
     setLookAndFeel (&lookAndFeel);
     appearanceManager = AppearanceManager::getInstance();
 
+    if (controller != nullptr)
+    {
+        toneBrowser = std::make_unique<ToneBrowser::ToneBrowserComponent> (*controller);
+        addChildComponent (*toneBrowser);
+    }
+
     // Header preset controls and the tuner panel.
     addChildComponent (presetMenu);
     addChildComponent (previousPresetArrow);
@@ -132,6 +138,12 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
     autoLoadFirstModelOnClick = SettingsStore::readAutoLoadFirstModelOnClick();
     autoLoadSwitch.setToggleState (autoLoadFirstModelOnClick, juce::dontSendNotification);
     autoLoadSwitch.onClick = [this] { autoLoadChanged(); };
+
+    if (toneBrowser != nullptr)
+    {
+        toneBrowser->autoLoadFirstModelOnClick = autoLoadFirstModelOnClick;
+        toneBrowser->updateHeaderAndAuthUi();
+    }
     tunerAutoMute = SettingsStore::readTunerAutoMute();
     tunerPanel.setAutoMute (tunerAutoMute);
     eqResetBehavior = SettingsStore::readPostEqResetOnLoad();

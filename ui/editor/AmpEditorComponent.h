@@ -22,6 +22,7 @@
 #include "presets/SessionBrowserStateSource.h"
 #include "service/Controller.h"
 #include "tuner/UI.h"
+#include "ui/browser/ToneBrowserComponent.h"
 #include "ui/AmpLookAndFeel.h"
 #include "ui/AppearanceManager.h"
 #include "ui/AppearanceSwitchComponent.h"
@@ -178,6 +179,7 @@ public:
 
     // Children, public so the window, the layout tests and the snapshots can reach them --
     AmpLookAndFeel lookAndFeel;
+    std::unique_ptr<ToneBrowser::ToneBrowserComponent> toneBrowser; // built when there is a controller
     SessionBrowserStateSource presetBrowserState;
     PelorinPresetMenu presetMenu;
     BrixPresetMenu::ArrowButton previousPresetArrow { 2 }, nextPresetArrow { 3 };

@@ -137,6 +137,11 @@ juce::Array<juce::Component*> AmpEditorComponent::collectFocusOrder() const
 
     // Browser, then the footer.
     take (browserExpansionButton.get());
+
+    if (toneBrowser != nullptr && toneBrowser->isVisible())
+        for (auto* c : toneBrowser->collectFocusChain())
+            take (c);
+
     take (&self->autoLoadSwitch);
     take (&self->zoomLabel);
     take (&self->audioSetupButton);

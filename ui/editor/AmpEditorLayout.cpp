@@ -165,6 +165,15 @@ void AmpEditorComponent::resized()
 
     placeHeader (layout);
 
+    if (toneBrowser != nullptr)
+    {
+        const bool shown = browserExpansionProgress > 0.0001 && ! layout.browserArea.isEmpty();
+        toneBrowser->setVisible (shown);
+
+        if (shown)
+            toneBrowser->setBounds (layout.browserArea.getUnion (layout.lowerArea.withTrimmedTop (layout.browserHeaderArea.getHeight() + 6)));
+    }
+
     if (browserExpansionButton != nullptr)
     {
         const auto strip = layout.browserHeaderArea;

@@ -80,7 +80,7 @@ void AmpEditorComponent::paint (juce::Graphics& g)
         Theme::paintEditorPanel (g, panel, 10.0f);
 
     // The lower area holds the tone browser; its panel shows while the browser is out.
-    if (! layout.browserArea.isEmpty())
+    if (! layout.browserArea.isEmpty() && toneBrowser == nullptr)
         Theme::paintEditorPanel (g, layout.browserArea.toFloat(), 10.0f);
 
     // Dividers between the meters and the tiles.
@@ -161,10 +161,10 @@ void AmpEditorComponent::refreshFooterDynamicContent()
     if (controller != nullptr)
     {
         const auto view = controller->getViewState();
-        statusText = view.statusMessage;
+        statusText = toneBrowser != nullptr ? toneBrowser->statusLabel.getText() : view.statusMessage;
 
         if (footerShowsRequestRate)
-            rateText = juce::String (view.requestsThisMinute) + "/min";
+            rateText = toneBrowser != nullptr ? ToneBrowser::formatRequestRateText (*toneBrowser) : juce::String (view.requestsThisMinute) + "/min";
 
         rateLimited = view.rateLimitedUntil > juce::Time::currentTimeMillis();
     }

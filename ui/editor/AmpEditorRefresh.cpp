@@ -266,6 +266,13 @@ void AmpEditorComponent::appearanceChanged()
 
     tunerPanel.setLightAppearance (! dark);
 
+    if (toneBrowser != nullptr)
+    {
+        toneBrowser->configureControls();
+        toneBrowser->updateHeaderAndAuthUi();
+        toneBrowser->repaint();
+    }
+
     for (auto& popover : pdcPopovers)
         if (popover != nullptr)
             popover->applyTheme();

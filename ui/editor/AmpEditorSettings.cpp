@@ -33,6 +33,15 @@ void AmpEditorComponent::autoLoadChanged()
         return;
 
     autoLoadFirstModelOnClick = value;
+
+    if (toneBrowser != nullptr && toneBrowser->autoLoadFirstModelOnClick != value)
+    {
+        toneBrowser->autoLoadFirstModelOnClick = value;
+        toneBrowser->updateHeaderAndAuthUi();
+        toneBrowser->resized();
+        toneBrowser->repaint();
+    }
+
     SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", value);
     repaint();
 }

@@ -77,6 +77,7 @@ void UpdateAvailableBadge::refresh()
     shownVersion = latest;
     showingRelease = true;
     fading = false;
+    alpha = 1.0f;
     setAlpha (1.0f);
     setVisible (true);
     toFront (false);
@@ -106,7 +107,8 @@ void UpdateAvailableBadge::timerCallback()
         return;
     }
 
-    const float alpha = getAlpha() - fadeStep;
+    // Kept apart from the component's alpha, which JUCE stores in 8 bits.
+    alpha -= fadeStep;
 
     if (alpha <= 0.0f)
     {

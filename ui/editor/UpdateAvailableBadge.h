@@ -64,6 +64,7 @@ private:
     std::function<juce::String()> latestVersion;
     std::function<void()> unsubscribe;
     juce::String shownVersion;
+    float alpha = 1.0f;
     bool showingRelease = false, fading = false, shownForThisEditor = false, hovering = false, closeHovered = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateAvailableBadge)
