@@ -123,11 +123,10 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 
     setResizable (true, true);
     const auto section = Settings::getSection (Settings::load(), "editor");
-    const int width = readEditorInt (section, "width", defaultWidth);
-    const int storedHeight = readEditorInt (section, "height", defaultExpandedHeight);
-    expandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight, storedHeight);
+    const int width = juce::jlimit (minimumWidth, maximumWidth, readEditorInt (section, "width", defaultWidth));
+    expandedHeight = juce::jlimit (minimumExpandedHeight, maximumExpandedHeight, readEditorInt (section, "height", defaultExpandedHeight));
     applyResizeLimits();
-    const int height = ampEditor->isBrowserExpanded() ? storedHeight : collapsedHeight;
+    const int height = ampEditor->isBrowserExpanded() ? expandedHeight : collapsedHeight;
     setSize (roundHalfToEven (width * zoom), roundHalfToEven (height * zoom));
 
     lastLogicalBounds = {};

@@ -82,26 +82,32 @@ struct SizeCase
 {
     const char* name;
     juce::var zoom, width, height;
+    bool expanded;
     double expectedZoom;
-    int expectedWidth, expectedHeight, minimumWidth, maximumWidth, expandedHeight;
+    int expectedWidth, expectedHeight, minimumWidth, maximumWidth, minimumHeight, maximumHeight, expandedHeight;
 };
 
 TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
 {
+    // Expanded (the browser state's default) it opens at the stored height; collapsed at 411.
     const SizeCase cases[] = {
-        { "no settings", {}, {}, {}, 1.0, 1160, 411, 1050, 3840, 715 },
-        { "zoom below the range", 0.3, {}, {}, 0.5, 580, 206, 525, 1920, 715 },
-        { "zoom above the range", 6.0, {}, {}, 4.0, 4640, 1644, 4200, 15360, 715 },
-        { "zoom 1.25 rounds halves to even", 1.25, 1160, 715, 1.25, 1450, 514, 1312, 4800, 715 },
-        { "too narrow and too low", {}, 900, 500, 1.0, 1050, 411, 1050, 3840, 672 },
-        { "too wide and too high", {}, 5000, 4000, 1.0, 3840, 411, 1050, 3840, 2800 },
-        { "a width that is no number", {}, "wide", {}, 1.0, 1050, 411, 1050, 3840, 715 },
+        { "no settings", {}, {}, {}, true, 1.0, 1160, 715, 1050, 3840, 672, 2800, 715 },
+        { "collapsed", {}, {}, {}, false, 1.0, 1160, 411, 1050, 3840, 411, 411, 715 },
+        { "zoom below the range", 0.2, {}, {}, true, 0.5, 580, 358, 525, 1920, 336, 1400, 715 },
+        { "zoom above the range", 6.0, {}, {}, false, 4.0, 4640, 1644, 4200, 15360, 1644, 1644, 715 },
+        { "zoom 1.25 rounds halves to even", 1.25, 1160, 715, true, 1.25, 1450, 894, 1312, 4800, 840, 3500, 715 },
+        { "too narrow and too low", {}, 900, 500, true, 1.0, 1050, 672, 1050, 3840, 672, 2800, 672 },
+        { "too wide and too high", {}, 5000, 4000, true, 1.0, 3840, 2800, 1050, 3840, 672, 2800, 2800 },
+        { "a width that is no number", {}, "wide", {}, false, 1.0, 1050, 411, 1050, 3840, 411, 411, 715 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         Settings::getSettingsFile().deleteFile();
+        juce::ValueTree state ("PluginState");
+        state.appendChild (juce::ValueTree ("Tone3000Browser").setProperty ("browserExpanded", c.expanded, nullptr), nullptr);
+        processor->getBrowserSessionState().restoreFrom (state);
 
         if (! c.zoom.isVoid())
             Settings::writeValue ("editor", "zoom", c.zoom);
@@ -113,6 +119,7 @@ TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
             Settings::writeValue ("editor", "height", c.height);
 
         PluginEditor editor (*processor);
+        EXPECT_EQ (editor.getAmpEditor().isBrowserExpanded(), c.expanded);
         EXPECT_DOUBLE_EQ (editor.getZoom(), c.expectedZoom);
         EXPECT_EQ (editor.getWidth(), c.expectedWidth);
         EXPECT_EQ (editor.getHeight(), c.expectedHeight);
@@ -121,8 +128,11 @@ TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMinimumWidth(), c.minimumWidth);
         EXPECT_EQ (limits->getMaximumWidth(), c.maximumWidth);
-        EXPECT_EQ (limits->getMinimumHeight(), c.expectedHeight);
-        EXPECT_EQ (limits->getMaximumHeight(), c.expectedHeight);
+        EXPECT_EQ (limits->getMinimumHeight(), c.minimumHeight);
+        EXPECT_EQ (limits->getMaximumHeight(), c.maximumHeight);
+
+        // The rig editor is laid out unzoomed and scaled by the zoom.
+        EXPECT_EQ (editor.getAmpEditor().getWidth(), juce::jlimit (1050, 3840, juce::roundToInt (editor.getWidth() / c.expectedZoom)));
     }
 }
 

@@ -199,6 +199,8 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
     if (tunerMuteChanged)
         tunerMuteChanged (tunerAutoMute && tunerOpen);
 
+    built = true;
+    updateModelControlState();
     refreshFooterDynamicContent();
     footerRefreshTimer = std::make_unique<FooterDynamicRefreshTimer> (*this);
     footerRefreshTimer->startTimer (250);

@@ -290,10 +290,13 @@ private:
     bool standaloneLayout = false;
     bool audioSettingsAvailable = false;
     bool destroying = false;
+    bool built = false; // set once every child exists
 
     // Refresh state.
     EqResetBehavior eqResetBehavior;
     std::array<int, 5> firstNotificationSeen { 0, 0, 0, 0, 0 };
+    std::array<std::size_t, 3> lastModelHash { 0, 0, 0 };
+    std::array<std::size_t, 2> lastImpulseHash { 0, 0 };
     Tone3000::LoadedAssetSelections loadedAssetSelections;
     std::array<bool, 3> slotSwitchedOff { false, false, false };
     bool sizeSwitchAvailable = false;

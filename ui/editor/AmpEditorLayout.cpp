@@ -146,6 +146,9 @@ void AmpEditorComponent::placeHeader (const EditorLayout& layout)
 
 void AmpEditorComponent::resized()
 {
+    if (! built)
+        return;
+
     if (! destroying)
     {
         resizeSettlePending = true;

@@ -19,6 +19,11 @@ namespace
 
 const juce::Identifier knobFillColourId ("knobFillColour");
 
+std::size_t contentHash (const juce::MemoryBlock& data)
+{
+    return data.isEmpty() ? 0 : std::hash<std::string_view>() (std::string_view (static_cast<const char*> (data.getData()), data.getSize()));
+}
+
 void writeGesture (juce::RangedAudioParameter& parameter, float normalised)
 {
     parameter.beginChangeGesture();
@@ -49,14 +54,20 @@ void AmpEditorComponent::currentModelChanged (Karvo::NeuralAmpLoader::Access& so
     if (known)
     {
         auto& seen = firstNotificationFlag (&source);
+        auto& lastModel = lastModelHash[(size_t) (&source == &pedalModelAccess ? 0 : &source == &ampModelAccess ? 1 : 2)];
+        const auto hash = contentHash (model.data);
 
         if (seen == 0)
         {
             // The notification that registration fires: building the editor writes nothing.
             seen = 1;
+            lastModel = hash;
         }
-        else if (! source.isLoading() && model.data.getSize() > 0 && ! source.wasRestoredFromState())
+        else if (! source.isLoading() && hash != 0 && hash != lastModel && ! source.wasRestoredFromState())
         {
+            // The rig can repeat a model's notification (posted from its loader threads, and
+            // again for its latency): only a model the editor has not seen yet is a new load.
+            lastModel = hash;
             const bool reset = &source == &pedalModelAccess ? eqResetBehavior.resetOnPedalLoad
                                : &source == &ampModelAccess ? eqResetBehavior.resetOnAmpLoad : eqResetBehavior.resetOnCabLoad;
 
@@ -77,6 +88,10 @@ void AmpEditorComponent::currentModelChanged (Karvo::NeuralAmpLoader::Access& so
                             writeGesture (*irBypass, wanted ? 1.0f : 0.0f);
                 }
             }
+        }
+        else if (hash == 0)
+        {
+            lastModel = 0; // cleared: the same model loaded again is a new load
         }
     }
 
@@ -100,14 +115,21 @@ void AmpEditorComponent::impulseResponseChanged (Karvo::Pelorin::CabImpulseAcces
         if (seen == 0)
         {
             seen = 1;
+            lastImpulseHash[(size_t) (&source == &pedalImpulseAccess ? 0 : 1)] =
+                contentHash (response.bytes) ^ std::hash<juce::String>() (response.name + response.path);
         }
         else
         {
             const bool present = response.bytes.getSize() > 0 || response.name.isNotEmpty() || response.path.isNotEmpty();
             const bool flag = &source == &pedalImpulseAccess ? eqResetBehavior.resetOnPedalLoad : eqResetBehavior.resetOnCabLoad;
+            const auto key = contentHash (response.bytes) ^ std::hash<juce::String>() (response.name + response.path);
+            auto& lastResponse = lastImpulseHash[(size_t) (&source == &pedalImpulseAccess ? 0 : 1)];
 
-            if (present && ! source.wasRestoredFromState() && flag)
+            // A repeated notification of the same response is no new load.
+            if (present && key != lastResponse && ! source.wasRestoredFromState() && flag)
                 resetPostEqIfConfigured();
+
+            lastResponse = present ? key : 0;
         }
     }
 
@@ -162,7 +184,7 @@ void AmpEditorComponent::setKnobFillColour (juce::Slider& knob, juce::Colour col
 
 void AmpEditorComponent::updateModelControlState()
 {
-    if (destroying)
+    if (destroying || ! built)
         return;
 
     const auto pedal = loadedAssetSelections.pedal.pack;

@@ -117,7 +117,8 @@ void AmpEditorComponent::openPdcPopover (PdcOffsetSlot slot)
 {
     const int index = (int) slot;
 
-    if (pdcPopoverOpen && openPdcSlot == index)
+    // Nothing opens over the tuner; the open one stays as it is.
+    if (tunerShown || (pdcPopoverOpen && openPdcSlot == index))
         return;
 
     dismissEqResetPopover();

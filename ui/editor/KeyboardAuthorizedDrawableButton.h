@@ -14,7 +14,7 @@ namespace Karvo::Pelorin
 class KeyboardAuthorizedDrawableButton : public juce::DrawableButton
 {
 public:
-    // The command message a button's click path answers to.
+    // The command message that juce::Button's own click path answers to.
     static constexpr int clickCommand = 0x2F3F4F99;
 
     KeyboardAuthorizedDrawableButton (const juce::String& name, juce::DrawableButton::ButtonStyle style)
@@ -30,14 +30,6 @@ public:
 
         postCommandMessage (clickCommand);
         return true;
-    }
-
-    void handleCommandMessage (int commandId) override
-    {
-        if (commandId == clickCommand)
-            triggerClick();
-        else
-            juce::DrawableButton::handleCommandMessage (commandId);
     }
 };
 
