@@ -174,7 +174,14 @@ void AmpEditorComponent::resized()
         toneBrowser->setVisible (shown);
 
         if (shown)
-            toneBrowser->setBounds (layout.browserArea.getUnion (layout.lowerArea.withTrimmedTop (layout.browserHeaderArea.getHeight() + 6)));
+        {
+            // The browser spans the strip and the lower area (for the slide) and lays its
+            // content out in the browser area.
+            const auto bounds = layout.browserHeaderArea.getUnion (layout.browserArea).getUnion (layout.lowerArea);
+            toneBrowser->layoutHints[2] = layout.browserArea - bounds.getPosition();
+            toneBrowser->setBounds (bounds);
+            toneBrowser->resized();
+        }
     }
 
     if (browserExpansionButton != nullptr)
