@@ -384,6 +384,11 @@ void NamModelDropper::paint (juce::Graphics& g)
     g.drawRoundedRectangle (card, corner, dragHover ? 2.0f : 1.0f);
     g.fillRoundedRectangle (card.withHeight (3.0f).reduced (corner, 0.0f), 1.5f);
 
+    // The caption band: the slot's name (a press there opens the slot's delay offset).
+    g.setColour (Theme::mutedText.get());
+    g.setFont (Theme::makeFont (1, juce::Font::bold));
+    g.drawText (labels.slotName.toUpperCase(), 10, 5, juce::jmax (0, getWidth() - 90), 18, juce::Justification::centredLeft);
+
     // Texts sit between the control row and the knobs placed over the tile's bottom.
     auto textArea = getLocalBounds().reduced (12, 0).withTrimmedTop (headerInset + 30).withTrimmedBottom (reservedBottom);
 
