@@ -411,6 +411,7 @@ private:
     // [lock held] The visible tones again from the cached lists, for the current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
+    void showListFailure (const char* handler, int revision, const HttpResponse& response);
     void syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index);
     void handleDownloadedTonesResponse (int revision, const HttpResponse& response);
     void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites);
