@@ -13,12 +13,13 @@
 
 #include "plugin/PluginStateTrees.h"
 #include "presets/PresetStateFilter.h"
+#include "rig/StateKeys.h"
 
 namespace
 {
 
-const juce::Identifier pluginStateType ("PluginState");
-const juce::Identifier parametersType ("Parameters");
+const juce::Identifier pluginStateType (Karvo::Pelorin::StateKeys::pluginState);
+const juce::Identifier parametersType (Karvo::Pelorin::StateKeys::parameters);
 
 } // namespace
 

@@ -35,6 +35,7 @@
 #include "PostEq.h"
 #include "RigAccessBases.h"
 #include "RigParameterCache.h"
+#include "StateKeys.h"
 
 #include "loader/CabImpulseProcessor.h"
 #include "loader/Engine.h"
@@ -467,8 +468,8 @@ private:
     ModelLoader ampModelLoader { "NAM Model Loader" };
     ModelLoader pedalModelLoader { "Pedal NAM Model Loader" };
     ModelLoader cabModelLoader { "Cab NAM Model Loader" };
-    CabImpulseProcessor pedalImpulse { "PedalImpulseLoader" };
-    CabImpulseProcessor cabImpulse { "CabImpulseLoader" };
+    CabImpulseProcessor pedalImpulse { StateKeys::pedalImpulse };
+    CabImpulseProcessor cabImpulse { StateKeys::cabImpulse };
 
     // Chain state.
     NoiseGate noiseGate;
