@@ -5,7 +5,7 @@
 
 #include "ui/AppearanceSwitchComponent.h"
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -216,4 +216,4 @@ TEST_F (SwitchFixture, keysActOnlyDuringKeyboardNavigation)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

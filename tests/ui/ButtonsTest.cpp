@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -398,4 +398,4 @@ TEST_F (LookAndFeelTest, alertWindowsGetTheirButtonsKeysAndPlace)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

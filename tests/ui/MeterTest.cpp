@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -146,4 +146,4 @@ TEST_F (MeterTest, theProcessorsSnapshotsFeedTheMeters)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -280,4 +280,4 @@ TEST_F (EqPopoverTest, theSettingsButtonPlacesItsIconBySize)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

@@ -11,7 +11,7 @@
 #include "ui/NumericText.h"
 #include "ui/ZoomValueLabel.h"
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -288,4 +288,4 @@ TEST_F (KnobTest, returnOpensTheReadoutsEditorAndFocusHoldsIt)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

@@ -41,7 +41,7 @@
 #include <memory>
 #include <vector>
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -449,4 +449,4 @@ TEST_F (SnapshotTest, everyControlRendersInBothThemes)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

@@ -6,7 +6,7 @@
 #include "ui/FontOptions.h"
 #include "ui/Theme.h"
 
-namespace ui_test
+namespace uitest
 {
 namespace
 {
@@ -183,4 +183,4 @@ TEST_F (ThemeTest, skinImagesAreDecodedWithTheirSizes)
 }
 
 } // namespace
-} // namespace ui_test
+} // namespace uitest

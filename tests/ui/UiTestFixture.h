@@ -20,7 +20,7 @@
 #include <functional>
 #include <optional>
 
-namespace ui_test
+namespace uitest
 {
 
 // Windows on bare Xvfb need the window-manager atoms that JUCE only looks up: they are
@@ -119,4 +119,4 @@ public:
     juce::Component host;
 };
 
-} // namespace ui_test
+} // namespace uitest
