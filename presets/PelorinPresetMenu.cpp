@@ -5,6 +5,7 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetStateFilter.h"
 #include "rig/PluginIdentity.h"
+#include "rig/StateKeys.h"
 #include "service/BrowserStateKeys.h"
 #include "ui/ProcessFlags.h"
 
@@ -163,7 +164,7 @@ void PelorinPresetMenu::setStateFromPreset (const void* data, size_t sizeInBytes
     if (! preset.isValid())
         return;
 
-    juce::ValueTree live ("PluginState");
+    juce::ValueTree live (StateKeys::pluginState);
 
     if (auto current = controller.createStateTree(); current.isValid())
         live.appendChild (current, nullptr);
