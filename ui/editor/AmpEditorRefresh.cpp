@@ -158,17 +158,8 @@ void AmpEditorComponent::resetPostEqIfConfigured()
 
 juce::Colour AmpEditorComponent::ampCategoryColour (int category)
 {
-    switch (category)
-    {
-        case 1: return Theme::pick (0xFFB987FF, 0xFF7F4FC6);
-        case 3: return Theme::pick (0xFF58A9FF, 0xFF1F79C8);
-        case 4: return Theme::pick (0xFFFF7AA8, 0xFFCC3F73);
-        case 5: return Theme::pick (0xFF39D0B4, 0xFF0B806F);
-        case 6: return Theme::pick (0xFF62D8F0, 0xFF147C94);
-        case 7: return Theme::pick (0xFFC7E85B, 0xFF657A12);
-        case 8: return Theme::pick (0xFFD4C5A4, 0xFF6E6044);
-        default: return Theme::pick (0xFFFF941F, 0xFFC86400);
-    }
+    // The same colours as the tiles' accents, which number the categories alike.
+    return NamModelDropper::accentColour (category);
 }
 
 void AmpEditorComponent::setKnobFillColour (juce::Slider& knob, juce::Colour colour)
