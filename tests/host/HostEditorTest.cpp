@@ -130,20 +130,20 @@ struct SizeCase
     juce::Rectangle<int> largest;
 };
 
-// The window opens with the tone browser collapsed, so its height is the collapsed
-// height (411) times the zoom, and fixed.
+// The tone browser opens expanded (the browser state's default), so the window takes the
+// stored height within 672..2800, times the zoom, and can be dragged within those limits.
 TEST_F (HostEditor, SizeAndLimitsComeFromTheSettingsFile)
 {
     const SizeCase cases[] = {
-        { "", { 1160, 411 }, { 1050, 411 }, { 3840, 411 } },
-        { "{\"width\":1300,\"height\":900}", { 1300, 411 }, { 1050, 411 }, { 3840, 411 } },
-        { "{\"width\":900}", { 1050, 411 }, { 1050, 411 }, { 3840, 411 } },
-        { "{\"width\":5000}", { 3840, 411 }, { 1050, 411 }, { 3840, 411 } },
-        { "{\"width\":\"wide\"}", { 1050, 411 }, { 1050, 411 }, { 3840, 411 } },
-        // 1050 x 1.25 lies halfway and rounds to the even 1312; 411 x 1.25 gives 514.
-        { "{\"zoom\":1.25,\"width\":1160,\"height\":715}", { 1450, 514 }, { 1312, 514 }, { 4800, 514 } },
-        { "{\"zoom\":0.3}", { 580, 206 }, { 525, 206 }, { 1920, 206 } },
-        { "{\"zoom\":6.0,\"width\":1050}", { 4200, 1644 }, { 4200, 1644 }, { 15360, 1644 } },
+        { "", { 1160, 715 }, { 1050, 672 }, { 3840, 2800 } },
+        { "{\"width\":1300,\"height\":900}", { 1300, 900 }, { 1050, 672 }, { 3840, 2800 } },
+        { "{\"width\":900}", { 1050, 715 }, { 1050, 672 }, { 3840, 2800 } },
+        { "{\"width\":5000}", { 3840, 715 }, { 1050, 672 }, { 3840, 2800 } },
+        { "{\"width\":\"wide\"}", { 1050, 715 }, { 1050, 672 }, { 3840, 2800 } },
+        // 1050 x 1.25 lies halfway and rounds to the even 1312; 715 x 1.25 gives 894.
+        { "{\"zoom\":1.25,\"width\":1160,\"height\":715}", { 1450, 894 }, { 1312, 840 }, { 4800, 3500 } },
+        { "{\"zoom\":0.3}", { 580, 358 }, { 525, 336 }, { 1920, 1400 } },
+        { "{\"zoom\":6.0,\"width\":1050}", { 4200, 2860 }, { 4200, 2688 }, { 15360, 11200 } },
     };
 
     for (const auto& sizeCase : cases)
@@ -169,7 +169,7 @@ TEST_F (HostEditor, OpensAndClosesAgainAndAgainWhileAudioRuns)
     {
         EditorWindow window (*instance);
         ASSERT_NE (window.get(), nullptr);
-        EXPECT_EQ (window.size(), (juce::Rectangle<int> { 1160, 411 }));
+        EXPECT_EQ (window.size(), (juce::Rectangle<int> { 1160, 715 }));
         audio.waitForBlocks (5);
 
         if (round % 5 == 0)
