@@ -3,6 +3,7 @@
 
 #include "ui/browser/ToneBrowserComponent.h"
 
+#include "ui/browser/BrowserControllerCalls.h"
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/browser/ToneBrowserComponentParts.h"
 #include "ui/ProcessFlags.h"
@@ -16,12 +17,6 @@ using Tone3000::authStateLabel;
 
 namespace
 {
-bool isRetryState (AuthState s)
-{
-    return s == AuthState::signedOut || s == AuthState::authExpired || s == AuthState::offline || s == AuthState::serviceUnavailable
-           || s == AuthState::error;
-}
-
 bool enabledWithParents (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
