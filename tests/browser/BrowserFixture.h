@@ -102,7 +102,10 @@ protected:
     void signIn()
     {
         server().acceptTokens ({ "access-1" }, { "refresh-1" });
-        controller->setSessionForTesting ({ "access-1", "refresh-1", juce::Time::currentTimeMillis() + 3600000 });
+        const OAuthSession session { "access-1", "refresh-1", juce::Time::currentTimeMillis() + 3600000 };
+        // Also in the store, so the panel's visible refresh finds it.
+        SessionKeychain::save (session);
+        controller->setSessionForTesting (session);
         controller->fetchUser();
         ASSERT_TRUE (pumpUntil ([this] { return controller->getViewState().authState == AuthState::signedIn; }));
     }

@@ -132,6 +132,7 @@ void ToneBrowserComponent::configureControls()
 
 void ToneBrowserComponent::searchTextChanged()
 {
+    lastSeenSearchText = searchBox.getText();
     if (isLocal())
     {
         localBrowser->setSearchText (searchBox.getText());
