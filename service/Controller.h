@@ -433,6 +433,7 @@ private:
     // [lock held] The visible tones again from the cached lists, for the current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
+    void showListFailure (const char* handler, int revision, const HttpResponse& response);
     void syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index);
     void handleDownloadedTonesResponse (int revision, const HttpResponse& response);
     void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites);
@@ -462,6 +463,9 @@ private:
     void handleFavoriteResponse (std::int64_t toneId, bool favorite, int revision, const HttpResponse& response);
     void promoteTemporaryFilesToFavorites (std::int64_t toneId);
     void removeToneFromFavorites (std::int64_t toneId);
+    // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
+    // when the controller has no record of it; `summary` unchanged when the slot is empty.
+    LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
     // [lock held] Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 

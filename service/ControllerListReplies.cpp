@@ -72,6 +72,21 @@ juce::String pagingStatus (const BrowserViewState& view, int page, int totalPage
 
 } // namespace
 
+void Controller::showListFailure (const char* handler, int revision, const HttpResponse& response)
+{
+    // Every failure class takes this road; the list, its models and its paging stay, so
+    // the same request can be made again. Sign-in is the request layer's business.
+    traceServiceLine (juce::String (handler) + ": revision=" + juce::String (revision) + " error " + describeResponseForLog (response, true));
+    {
+        const juce::ScopedLock guard (lock);
+        viewState.loading = false;
+        viewState.loadingMore = false;
+        viewState.statusMessage = userMessageForResponse (response);
+        viewState.canRetry = true;
+    }
+    publishStateChange();
+}
+
 Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested)
 {
     ToneListPage result;
@@ -123,18 +138,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
     }
 
     if (response.statusClass != HttpStatusClass::success)
-    {
-        traceServiceLine ("handleSearchResponse: revision=" + juce::String (revision) + " error " + describeResponseForLog (response, true));
-        {
-            const juce::ScopedLock guard (lock);
-            viewState.loading = false;
-            viewState.loadingMore = false;
-            viewState.statusMessage = userMessageForResponse (response);
-            viewState.canRetry = true;
-        }
-        publishStateChange();
-        return;
-    }
+        return showListFailure ("handleSearchResponse", revision, response);
 
     const auto requested = category == BrowserCategory::all ? std::optional<AssetCategory>()
                                                             : std::optional<AssetCategory> ((AssetCategory) ((int) category - 1));
@@ -234,18 +238,7 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
     }
 
     if (response.statusClass != HttpStatusClass::success)
-    {
-        traceServiceLine ("handleUserToneListResponse: revision=" + juce::String (revision) + " error " + describeResponseForLog (response, true));
-        {
-            const juce::ScopedLock guard (lock);
-            viewState.loading = false;
-            viewState.loadingMore = false;
-            viewState.statusMessage = userMessageForResponse (response);
-            viewState.canRetry = true;
-        }
-        publishStateChange();
-        return;
-    }
+        return showListFailure ("handleUserToneListResponse", revision, response);
 
     const auto copy = getViewState();
     if (copy.authState != AuthState::signedIn || copy.source != source)

@@ -194,6 +194,8 @@ juce::ValueTree Controller::createStateTree() const
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
             summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i]);
+        if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
+            summary = rigSlotSummary ((int) i, summary);
 
         juce::File artwork;
         if (isExistingFile (record.artworkFile))

@@ -81,11 +81,10 @@ double PluginEditor::clampZoom (double value) noexcept
 
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
+    controller->restoreFromPluginState (state);
     ++restoredStateCount;
     lastRestoredState = state;
-    // The controller takes the browser state first; the processor has read the restored
-    // preset session record, which the menu then shows.
-    controller->restoreFromPluginState (state);
+    // The processor has read the restored preset session record; the menu shows it.
     presetMenu.restoreSessionPreset();
     repaint();
 }

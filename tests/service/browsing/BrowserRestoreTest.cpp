@@ -22,6 +22,31 @@ juce::ValueTree browserTree (std::initializer_list<std::pair<const char*, juce::
 
 class BrowserRestoreTest : public BrowsingFixture
 {
+protected:
+    // A Favorites entry of model 5 of tone 9 at `path`, and that model as the browser knows it.
+    static LibraryAsset entry (const juce::String& path)
+    {
+        LibraryAsset asset;
+        asset.toneId = 9;
+        asset.modelId = 5;
+        asset.category = AssetCategory::amp;
+        asset.collection = ModelCollection::favorites;
+        asset.path = path;
+        asset.format = "nam";
+        asset.gear = "amp";
+        return asset;
+    }
+
+    static Model twinOfToneNine()
+    {
+        Model model;
+        model.id = 5;
+        model.toneId = 9;
+        model.name = "Twin";
+        model.category = AssetCategory::amp;
+        model.format = "nam";
+        return model;
+    }
 };
 
 TEST_F (BrowserRestoreTest, theViewIsNormalisedWithWordsComparedExactly)
@@ -117,27 +142,9 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
     const auto outside = LibraryTest::writeFile (home().getChildFile ("precious.nam"), "keep");
     favourites.getChildFile ("Amps/link.nam").createSymbolicLink (outside, true);
 
-    const auto entry = [] (std::int64_t id, const juce::String& path)
-    {
-        LibraryAsset asset;
-        asset.toneId = 9;
-        asset.modelId = id;
-        asset.category = AssetCategory::amp;
-        asset.collection = ModelCollection::favorites;
-        asset.path = path;
-        asset.format = "nam";
-        asset.gear = "amp";
-        asset.displayName = "Twin";
-        return asset;
-    };
-    library.assets = { entry (5, "Amps/model-5-Twin.nam"), entry (5, "Amps/link.nam"), entry (5, "../../precious.nam") };
+    library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/link.nam"), entry ("../../precious.nam") };
 
-    Model model;
-    model.id = 5;
-    model.toneId = 9;
-    model.name = "Twin";
-    model.category = AssetCategory::amp;
-    model.format = "nam";
+    const auto model = twinOfToneNine();
     controller->updateViewStateForTesting ([&] (BrowserViewState& v) { v.modelsByTone[9] = { model }; });
 
     controller->deleteModelFromLibrary (9, model);
@@ -146,6 +153,46 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
     EXPECT_TRUE (library.assets.size() < 3u);
     for (const auto& asset : library.assets)
         EXPECT_NE (asset.path, "Amps/model-5-Twin.nam");
+}
+
+// Whether `chattr` could change the file's immutable flag (root deletes anything else).
+bool setImmutable (const juce::File& file, bool immutable)
+{
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "chattr", immutable ? "+i" : "-i", file.getFullPathName() })
+        && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+
+TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntriesWhoseFilesAreGone)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
+    const auto first = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto stuck = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-2.nam"), "nam");
+    const auto last = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-3.nam"), "nam");
+    if (! setImmutable (stuck, true))
+        GTEST_SKIP() << "no immutable files here";
+
+    library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/model-5-Twin-2.nam"), entry ("Amps/model-5-Twin-3.nam") };
+
+    const auto model = twinOfToneNine();
+    controller->updateViewStateForTesting ([&] (BrowserViewState& v) { v.modelsByTone[9] = { model }; });
+
+    controller->deleteModelFromLibrary (9, model);
+    const bool stuckKept = stuck.existsAsFile();
+    setImmutable (stuck, false);
+
+    EXPECT_FALSE (first.exists());
+    EXPECT_TRUE (stuckKept);
+    EXPECT_TRUE (last.exists()); // the walk stopped at the failure
+
+    juce::StringArray paths;
+    for (const auto& asset : library.assets)
+        paths.add (asset.path);
+    EXPECT_EQ (paths, juce::StringArray ({ "Amps/model-5-Twin-2.nam", "Amps/model-5-Twin-3.nam" }));
+    const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
+    EXPECT_FALSE (text.contains ("\"Amps/model-5-Twin.nam\""));
+    EXPECT_TRUE (text.contains ("model-5-Twin-2.nam"));
 }
 
 TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)

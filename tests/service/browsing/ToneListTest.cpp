@@ -216,5 +216,51 @@ TEST_F (ToneListTest, theVisibleListKeepsItsOrderAndTakesTheLowestCategorysCopy)
     EXPECT_EQ (tones[1].title, "visible");
 }
 
+TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavouriteWalkClearsNoFlag)
+{
+    signIn();
+    const juce::String downloadedPath = "/api/v1/tones/downloaded";
+    const auto downloaded = pageReply ({ toneJson (1, "amp", "nam", "\"a2_models_count\": 1"),
+                                         toneJson (2, "amp", "nam", "\"favorited\": true, \"a2_models_count\": 1") }, 1, 1);
+
+    struct Case
+    {
+        const char* name;
+        int pagesServed;   // the walk's replies: page 1 of 1000, then 2, 3, ...
+        bool repeatFirst;  // every reply claims page 1
+        int expectedRequests;
+    };
+    const Case cases[] = { { "a page that does not advance", 2, true, 2 }, { "the page cap", 60, false, 50 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        server().reset();
+        signIn();
+        script (downloadedPath, downloaded);
+        juce::StringArray walk;
+        for (int page = 1; page <= c.pagesServed; ++page)
+            walk.add (pageReply ({ toneJson (1, "amp", "nam", "\"favorited\": true") }, c.repeatFirst ? 1 : page, 1000));
+        script (favoritedPath, walk.joinIntoString (", "));
+
+        StateLog log;
+        controller->addListener (&log);
+        controller->setBrowserSource (BrowserSource::recent);
+        ASSERT_FALSE (log.states.empty());
+        EXPECT_EQ (log.states.back().statusMessage, "Updating recent downloads...");
+        EXPECT_TRUE (log.states.back().loading);
+
+        ASSERT_TRUE (waitForStatus ("Showing recent downloads."));
+        EXPECT_EQ (requestsTo (favoritedPath), c.expectedRequests);
+        EXPECT_EQ (server().requests (favoritedPath)[0]["query"]["page_size"].toString(), "100");
+        const auto tones = state().tones;
+        ASSERT_EQ (tones.size(), 2);
+        EXPECT_TRUE (tones[0].favorited);
+        EXPECT_TRUE (tones[1].favorited); // not among the pages read, and the walk did not finish
+        controller->removeListener (&log);
+        controller->setBrowserSource (BrowserSource::browse);
+    }
+}
+
 } // namespace
 } // namespace browsing_test
