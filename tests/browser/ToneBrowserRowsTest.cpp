@@ -149,6 +149,23 @@ TEST_F (ToneBrowserRowsTest, theOpenedPackOfTheGridIsACardOverTheResults)
     // Closing it with its button asks the controller once.
     card->getOverlayCloseButton().onClick();
     ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
+
+    // Opened again, a click on the darkened overlay closes it once, after the click.
+    row (1).onActivate();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() != nullptr; }));
+    ToneBrowserComponent::PopupDismissOverlay* overlay = nullptr;
+    for (auto* child : window->getChildren())
+        if (auto* found = dynamic_cast<ToneBrowserComponent::PopupDismissOverlay*> (child))
+            overlay = found;
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getBounds(), window->getLocalBounds());
+    const auto at = juce::Point<float> (5, 5);
+    const auto now = juce::Time::getCurrentTime();
+    overlay->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0, 0, 0, 0, 0, overlay, overlay, now, at, now, 1, false));
+    EXPECT_NE (panel->getExpandedCard(), nullptr); // not during the click itself
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
+    pumpFor (200);
+    EXPECT_EQ (panel->getExpandedCard(), nullptr);
 }
 
 TEST_F (ToneBrowserRowsTest, theFocusChainFollowsThePanelsOrder)
