@@ -70,7 +70,7 @@ void ToneBrowserRowComponent::paintModelLine (juce::Graphics& g, const Tone3000:
                                               juce::Point<int> size) const
 {
     const juce::Rectangle<int> line (position.x, position.y, size.x, size.y);
-    auto style = makeLineStyle (line);
+    auto style = makeLineStyle();
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition()).roundToInt();
     style.hovered = juce::Rectangle<int> (position.x, position.y, size.x, lineHeight).contains (mouse) && isMouseOver (true);
     style.removeButtonHovered = style.hovered && hitTestModelList (line, model, style).contains (mouse);
