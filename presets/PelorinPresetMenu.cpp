@@ -1,10 +1,12 @@
 #include "presets/PelorinPresetMenu.h"
 
+#include "library/StoragePaths.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetStateFilter.h"
 #include "rig/PluginIdentity.h"
+#include "rig/StateKeys.h"
 #include "service/BrowserStateKeys.h"
 #include "ui/ProcessFlags.h"
 
@@ -57,11 +59,7 @@ juce::File PelorinPresetMenu::getPresetFolder()
     if (presetFolderForTesting() != juce::File())
         return presetFolderForTesting();
 
-    const auto& identity = PluginIdentity::get();
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (juce::File::createLegalFileName (identity.companyName).trim())
-        .getChildFile (juce::File::createLegalFileName (identity.documentsProductName).trim())
-        .getChildFile ("Presets");
+    return Karvo::Pelorin::Tone3000::StoragePaths::documentsProductDirectory().getChildFile ("Presets");
 }
 
 void PelorinPresetMenu::setPresetFolderForTesting (const juce::File& folder)
@@ -163,7 +161,7 @@ void PelorinPresetMenu::setStateFromPreset (const void* data, size_t sizeInBytes
     if (! preset.isValid())
         return;
 
-    juce::ValueTree live ("PluginState");
+    juce::ValueTree live (StateKeys::pluginState);
 
     if (auto current = controller.createStateTree(); current.isValid())
         live.appendChild (current, nullptr);

@@ -133,8 +133,8 @@ public:
     // Tells the broker once how the browser sign-in ended; nothing when none is open.
     void publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
 
-    // [message thread, or a pool thread after a rejected reply] Renews the access token
-    // with the refresh token; `completion` (may be empty) gets the outcome.
+    // Renews the access token with the refresh token; `completion` (may be empty) gets the
+    // outcome. [not the audio thread] (the message thread, or a pool thread after a rejected reply)
     void refreshSession (std::function<void (bool)> completion, bool updateVisibleState);
 
     // Requests ---------------------------------------------------------------------------

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         server().reset();
-        SessionKeychain::setStoreForTesting (std::make_unique<service_test::MemorySecretStore> (secrets));
+        SessionKeychain::setStoreForTesting (std::make_unique<servicetest::MemorySecretStore> (secrets));
         ControllerFixture::SetUp();
     }
 
@@ -53,7 +53,7 @@ protected:
         SessionKeychain::setStoreForTesting (nullptr);
     }
 
-    service_test::StandInServer& server() { return service_test::StandInServer::get(); }
+    servicetest::StandInServer& server() { return servicetest::StandInServer::get(); }
 
     void signIn()
     {
@@ -73,7 +73,7 @@ protected:
 
     int requestsTo (const juce::String& path) { return server().requests (path).size(); }
 
-    std::shared_ptr<service_test::MemorySecretItems> secrets = std::make_shared<service_test::MemorySecretItems>();
+    std::shared_ptr<servicetest::MemorySecretItems> secrets = std::make_shared<servicetest::MemorySecretItems>();
 };
 
 // Records every published state.

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace service_test
+namespace servicetest
 {
 
 class ControllerTestBase : public ServiceTestBase
@@ -88,4 +88,4 @@ protected:
     int browserOpenings = 0;
 };
 
-} // namespace service_test
+} // namespace servicetest
