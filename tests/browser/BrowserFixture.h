@@ -93,7 +93,7 @@ protected:
         SettingsStore::setApplicationDataDirectoryForTesting (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("settings"));
         SettingsStore::getSettingsFile().deleteFile();
         LibraryAlerts::setPresenterForTesting ([] (const juce::String&, const juce::String&) {});
-        SessionKeychain::setStoreForTesting (std::make_unique<service_test::MemorySecretStore> (secrets));
+        SessionKeychain::setStoreForTesting (std::make_unique<servicetest::MemorySecretStore> (secrets));
         server().reset();
         makeController();
     }
@@ -181,10 +181,10 @@ protected:
 
     void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
-    static service_test::StandInServer& server() { return service_test::StandInServer::get(); }
+    static servicetest::StandInServer& server() { return servicetest::StandInServer::get(); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::shared_ptr<service_test::MemorySecretItems> secrets = std::make_shared<service_test::MemorySecretItems>();
+    std::shared_ptr<servicetest::MemorySecretItems> secrets = std::make_shared<servicetest::MemorySecretItems>();
     LibraryTest::SlotLog log;
     LibraryTest::FakeModelSlot pedalModel { log, "pedal" };
     LibraryTest::FakeImpulseSlot pedalImpulse { log, "pedalIr" };
