@@ -2,8 +2,8 @@
 
 // The plug-in's window. For now it carries what the processor relies on while an editor
 // is open (the open mark that makes restores from other threads wait for the message
-// thread, and the state-restored handler), the TONE3000 controller, which lives exactly as
-// long as the window, and the preset menu at its top. Its size follows the "editor"
+// thread, and the state-restored handler), the preset menu at its top, and the TONE3000
+// controller, which lives exactly as long as the window. Its size follows the "editor"
 // section of the settings file (zoom, width, height) within the window's limits.
 
 #include "presets/PelorinPresetMenu.h"
