@@ -21,6 +21,7 @@
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,6 +47,39 @@ struct Backdrop : juce::Component
     Backdrop() { setLookAndFeel (&getSharedAmpLookAndFeel()); }
     ~Backdrop() override { setLookAndFeel (nullptr); }
     void paint (juce::Graphics& g) override { Theme::paintGradientBackground (g, getWidth(), getHeight()); }
+};
+
+// The system's time with delayed calls on timers the clock owns, so calls still pending
+// when a test ends (sign-in limits, refresh guards) are freed with the clock.
+class OwnedTimerClock final : public ControllerClock
+{
+public:
+    std::int64_t nowMilliseconds() override { return juce::Time::currentTimeMillis(); }
+
+    void callAfterDelay (int delayMs, std::function<void()> function) override
+    {
+        calls.erase (std::remove_if (calls.begin(), calls.end(), [] (const auto& c) { return c->done; }), calls.end());
+        calls.push_back (std::make_unique<Call> (std::move (function)));
+        calls.back()->startTimer (juce::jmax (1, delayMs));
+    }
+
+private:
+    struct Call : juce::Timer
+    {
+        explicit Call (std::function<void()> f) : function (std::move (f)) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            done = true;
+            auto f = std::move (function);
+            if (f)
+                f();
+        }
+        std::function<void()> function;
+        bool done = false;
+    };
+
+    std::vector<std::unique_ptr<Call>> calls;
 };
 
 class BrowserFixture : public ::testing::Test
@@ -82,6 +116,7 @@ protected:
         access.cabModel = &cabModel;
         access.cabImpulse = &cabImpulse;
         controller = std::make_unique<Controller> (access, &sessionState);
+        controller->setClockForTesting (clock);
         controller->setBrowserOpenerForTesting ([] (const juce::URL&) { return true; });
     }
 
@@ -102,7 +137,10 @@ protected:
     void signIn()
     {
         server().acceptTokens ({ "access-1" }, { "refresh-1" });
-        controller->setSessionForTesting ({ "access-1", "refresh-1", juce::Time::currentTimeMillis() + 3600000 });
+        const OAuthSession session { "access-1", "refresh-1", juce::Time::currentTimeMillis() + 3600000 };
+        // Also in the store, so the panel's visible refresh finds it.
+        SessionKeychain::save (session);
+        controller->setSessionForTesting (session);
         controller->fetchUser();
         ASSERT_TRUE (pumpUntil ([this] { return controller->getViewState().authState == AuthState::signedIn; }));
     }
@@ -154,6 +192,7 @@ protected:
     LibraryTest::FakeModelSlot cabModel { log, "cab" };
     LibraryTest::FakeImpulseSlot cabImpulse { log, "cabIr" };
     BrowserSessionState sessionState;
+    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
     std::unique_ptr<Controller> controller;
     std::unique_ptr<juce::Component> window;
     std::unique_ptr<ToneBrowserComponent> panel;

@@ -125,6 +125,56 @@ TEST_F (ToneBrowserPanelTest, theSortOrderIsRequestedAndRemembered)
     EXPECT_EQ (searches().size(), before);
 }
 
+TEST_F (ToneBrowserPanelTest, tabsAndCategoriesGoToTheControllerOnlyWhenTheyChange)
+{
+    showResults (2);
+    panel->favoritesTab.onClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::favorites; }));
+    EXPECT_TRUE (panel->favoritesTab.getToggleState());
+    EXPECT_FALSE (panel->browseTab.getToggleState());
+    EXPECT_TRUE (panel->sortCombo.getBounds().isEmpty()); // only Browse sorts
+
+    StateLog states;
+    controller->addListener (&states);
+    panel->favoritesTab.onClick(); // the current tab again: nothing
+    pumpFor (100);
+    EXPECT_TRUE (states.states.empty());
+    controller->removeListener (&states);
+
+    panel->browseTab.onClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::browse; }));
+    const int before = searches().size();
+    panel->categoryCombo.setSelectedId (2, juce::sendNotificationSync); // "Pedals"
+    ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; }));
+    EXPECT_EQ (controller->getViewState().category, BrowserCategory::pedal);
+    EXPECT_EQ (queryOf (searches().getLast(), "gears"), "pedal");
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().category == BrowserCategory::pedal; }));
+    EXPECT_EQ (panel->getResultsViewport().getVerticalScrollBar().findColour (juce::ScrollBar::thumbColourId),
+               ToneBrowserComponent::browserCategoryAccentColour (1));
+}
+
+TEST_F (ToneBrowserPanelTest, clearingTheSearchSendsOneSearchForTheEmptyTextAndKeepsTheFocus)
+{
+    signIn();
+    makePanel (1100, 800, true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isSessionRefreshRequested() && panel->getState().authState == AuthState::signedIn; }, 5000))
+        << authStateLabel (panel->getState().authState) << " " << panel->getState().statusMessage;
+    typeSearch ("fuzz");
+    ASSERT_TRUE (pumpUntil ([&] { return ! searches().isEmpty() && ! panel->isSearchPending(); }));
+    ASSERT_TRUE (panel->searchClearButton->isVisible());
+    const int before = searches().size();
+    panel->searchClearButton->onClick();
+    EXPECT_EQ (panel->searchBox.getText(), "");
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isSearchPending(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; }, 5000)) << controller->getViewState().searchText << "|" << searches().size() << " " << before;
+    pumpFor (600);
+    EXPECT_EQ (searches().size(), before + 1);
+    EXPECT_EQ (queryOf (searches().getLast(), "query"), "");
+    EXPECT_TRUE (panel->searchBox.hasKeyboardFocus (true));
+    EXPECT_FALSE (panel->searchClearButton->isVisible());
+}
+
 TEST_F (ToneBrowserPanelTest, rowsAreReusedByToneIdAndLaidOutAsListOrGrid)
 {
     showResults (3);

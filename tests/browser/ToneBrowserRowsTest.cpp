@@ -5,6 +5,7 @@
 #include "ui/browser/RowPainters.h"
 #include "ui/browser/ToneBrowserComponentParts.h"
 #include "ui/browser/ToneBrowserRowControls.h"
+#include "ui/ProcessFlags.h"
 
 namespace Karvo::Pelorin::ToneBrowser::BrowserTest
 {
@@ -149,6 +150,58 @@ TEST_F (ToneBrowserRowsTest, theOpenedPackOfTheGridIsACardOverTheResults)
     // Closing it with its button asks the controller once.
     card->getOverlayCloseButton().onClick();
     ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
+
+    // Opened again, a click on the darkened overlay closes it once, after the click.
+    row (1).onActivate();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() != nullptr; }));
+    ToneBrowserComponent::PopupDismissOverlay* overlay = nullptr;
+    for (auto* child : window->getChildren())
+        if (auto* found = dynamic_cast<ToneBrowserComponent::PopupDismissOverlay*> (child))
+            overlay = found;
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getBounds(), window->getLocalBounds());
+    const auto at = juce::Point<float> (5, 5);
+    const auto now = juce::Time::getCurrentTime();
+    overlay->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0, 0, 0, 0, 0, overlay, overlay, now, at, now, 1, false));
+    EXPECT_NE (panel->getExpandedCard(), nullptr); // not during the click itself
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
+    pumpFor (200);
+    EXPECT_EQ (panel->getExpandedCard(), nullptr);
+}
+
+TEST_F (ToneBrowserRowsTest, theOpenedPackKeepsTheKeyboardFocusWhereTheUserLeftIt)
+{
+    // On screen, so components can hold the focus; the visible refresh signs in again.
+    panel.reset();
+    makePanel (1100, 800, true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isSessionRefreshRequested() && panel->getState().authState == AuthState::signedIn; }));
+    controller->setViewMode (BrowserViewMode::grid);
+    showTones (370, 2, "amp");
+    scriptModels (modelJson (41, "First", "amp") + "," + modelJson (42, "Second", "amp"));
+    panel->autoLoadFirstModelOnClick = false;
+    panel->rebuildRows();
+    row (0).onActivate();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() != nullptr && panel->getExpandedCard()->getModels().size() == 2
+                                         && ! panel->getExpandedCard()->getTone().modelsLoading; }));
+
+    // Choosing the second model by keyboard: the focus stays on its line while the
+    // controller downloads and republishes.
+    keyboardNavigationActive = true;
+    auto* line = panel->getExpandedCard()->getModelFocusButton (1);
+    ASSERT_NE (line, nullptr);
+    line->grabKeyboardFocus();
+    line->onClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! ampModel.files.empty(); }));
+    pumpFor (200);
+    ASSERT_NE (panel->getExpandedCard(), nullptr);
+    EXPECT_TRUE (panel->getExpandedCard()->getModelFocusButton (1)->hasKeyboardFocus (true));
+
+    // Closed with its close button, the focus goes back to the tone's card.
+    panel->getExpandedCard()->getOverlayCloseButton().onClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
+    EXPECT_TRUE (row (0).hasKeyboardFocus (false));
+    EXPECT_TRUE (keyboardNavigationActive);
+    keyboardNavigationActive = false;
 }
 
 TEST_F (ToneBrowserRowsTest, theFocusChainFollowsThePanelsOrder)

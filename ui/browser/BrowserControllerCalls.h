@@ -29,6 +29,14 @@ inline void removeModelFilesFromLibrary (Tone3000::Controller& controller, std::
     controller.deleteModelFromLibrary (toneId, model);
 }
 
+// [any thread] The sign-in states in which the last failure may be retried.
+inline bool isRetryState (Tone3000::AuthState s)
+{
+    using Tone3000::AuthState;
+    return s == AuthState::signedOut || s == AuthState::authExpired || s == AuthState::offline || s == AuthState::serviceUnavailable
+           || s == AuthState::error;
+}
+
 // [message thread] Shows "Refreshing" and restores the stored sign-in for the visible browser.
 inline void beginVisibleRefresh (Tone3000::Controller& controller) { controller.restoreSessionFromKeychain(); }
 

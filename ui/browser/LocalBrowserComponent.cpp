@@ -14,7 +14,9 @@ namespace Karvo::Pelorin::ToneBrowser
 class LocalBrowserComponent::ScanThread : public juce::Thread
 {
 public:
-    explicit ScanThread (LocalBrowserComponent& o) : juce::Thread ("Local Browser Scanner"), owner (o) {}
+    // The weak reference is made here, on the message thread: its shared master is created
+    // on first use, which must not race with the message thread's own references.
+    explicit ScanThread (LocalBrowserComponent& o) : juce::Thread ("Local Browser Scanner"), owner (o), weakOwner (&o) {}
 
     void run() override
     {
@@ -34,7 +36,7 @@ public:
                 auto result = scanDirectory (root, expanded, searching, [this] { return threadShouldExit(); });
                 if (! threadShouldExit())
                 {
-                    juce::WeakReference<LocalBrowserComponent> weak (&owner);
+                    auto weak = weakOwner;
                     auto shared = std::make_shared<std::vector<TreeNode>> (std::move (result));
                     juce::MessageManager::callAsync ([weak, shared]
                     {
@@ -49,6 +51,7 @@ public:
 
 private:
     LocalBrowserComponent& owner;
+    juce::WeakReference<LocalBrowserComponent> weakOwner;
 };
 
 namespace

@@ -14,15 +14,7 @@ juce::String modelStatusBadgeText (const Model& model)
         return "Selected";
     if (model.downloadState == ModelDownloadState::downloaded && model.manual)
         return "Local";
-    switch (model.downloadState)
-    {
-        case ModelDownloadState::notDownloaded: return "Not Downloaded";
-        case ModelDownloadState::downloaded: return "Downloaded";
-        case ModelDownloadState::downloading: return "Downloading";
-        case ModelDownloadState::loading: return "Loading";
-        case ModelDownloadState::error: return "Error";
-    }
-    return "Unknown";
+    return Tone3000::downloadStateLabel (model.downloadState);
 }
 
 namespace

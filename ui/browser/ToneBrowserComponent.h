@@ -172,6 +172,10 @@ private:
     juce::Rectangle<int> thumbnailWindow;
     std::array<CardTransition, 2> cardTransitions;
     juce::String pendingSearchText;
+    // The field's text as the panel last saw it (set from a snapshot or reported by the
+    // field). The field reports edits asynchronously, so a differing text is an edit not
+    // yet reported, which a snapshot must not overwrite.
+    juce::String lastSeenSearchText;
     juce::uint32 lastSearchEditMs = 0;
     bool searchPending = false;
     bool sessionRefreshRequested = false;

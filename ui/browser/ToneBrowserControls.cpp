@@ -3,6 +3,7 @@
 
 #include "ui/browser/ToneBrowserComponent.h"
 
+#include "ui/browser/BrowserControllerCalls.h"
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/browser/ToneBrowserComponentParts.h"
 #include "ui/SettingsStore.h"
@@ -16,10 +17,19 @@ using Tone3000::BrowserSource;
 
 namespace
 {
-bool isRetryState (AuthState s)
+// A selector's colours; its menu highlights in `focus`.
+void styleSelector (juce::ComboBox& box, juce::Colour focus, juce::Colour textColour, juce::Colour arrow)
 {
-    return s == AuthState::signedOut || s == AuthState::authExpired || s == AuthState::offline || s == AuthState::serviceUnavailable
-           || s == AuthState::error;
+    const auto text = Theme::text.get(), window = Theme::window.get();
+    box.setColour (juce::ComboBox::backgroundColourId, window.withAlpha ((juce::uint8) 0xDB));
+    box.setColour (juce::ComboBox::outlineColourId, Theme::lines.get());
+    box.setColour (juce::ComboBox::focusedOutlineColourId, focus);
+    box.setColour (juce::ComboBox::textColourId, textColour);
+    box.setColour (juce::ComboBox::arrowColourId, arrow);
+    box.setColour (juce::PopupMenu::backgroundColourId, Theme::field.get());
+    box.setColour (juce::PopupMenu::textColourId, text);
+    box.setColour (juce::PopupMenu::highlightedBackgroundColourId, window.interpolatedWith (focus, 0.16f));
+    box.setColour (juce::PopupMenu::highlightedTextColourId, text);
 }
 
 void styleLabel (juce::Label& label, juce::Justification justification, const juce::Font& font, juce::Colour colour, float minimumScale = 0.7f)
@@ -36,7 +46,7 @@ void ToneBrowserComponent::configureControls()
 {
     const bool dark = darkAppearanceActive;
     const auto text = Theme::text.get(), accent = Theme::accent.get(), muted = Theme::mutedText.get();
-    const auto lines = Theme::lines.get(), window = Theme::window.get(), field = Theme::field.get();
+    const auto window = Theme::window.get();
 
     logo->rebuild();
 
@@ -82,15 +92,7 @@ void ToneBrowserComponent::configureControls()
     categoryCombo.addItem ("Amps", 4);
     categoryCombo.addItem ("Cabs", 5);
     categoryCombo.setSelectedId ((int) state.category + 1, juce::dontSendNotification);
-    categoryCombo.setColour (juce::ComboBox::backgroundColourId, window.withAlpha ((juce::uint8) 0xDB));
-    categoryCombo.setColour (juce::ComboBox::outlineColourId, lines);
-    categoryCombo.setColour (juce::ComboBox::focusedOutlineColourId, categoryAccent);
-    categoryCombo.setColour (juce::ComboBox::textColourId, categoryAccent.brighter (0.18f));
-    categoryCombo.setColour (juce::ComboBox::arrowColourId, categoryAccent);
-    categoryCombo.setColour (juce::PopupMenu::backgroundColourId, field);
-    categoryCombo.setColour (juce::PopupMenu::textColourId, text);
-    categoryCombo.setColour (juce::PopupMenu::highlightedBackgroundColourId, window.interpolatedWith (categoryAccent, 0.16f));
-    categoryCombo.setColour (juce::PopupMenu::highlightedTextColourId, text);
+    styleSelector (categoryCombo, categoryAccent, categoryAccent.brighter (0.18f), categoryAccent);
 
     sortCombo.clear (juce::dontSendNotification);
     sortCombo.addItem ("Best Match", 1);
@@ -99,15 +101,7 @@ void ToneBrowserComponent::configureControls()
     sortCombo.addItem ("Most Downloaded", 5);
     sortCombo.addItem ("Oldest", 3);
     sortCombo.setSelectedId ((int) state.sortOrder + 1, juce::dontSendNotification);
-    sortCombo.setColour (juce::ComboBox::backgroundColourId, window.withAlpha ((juce::uint8) 0xDB));
-    sortCombo.setColour (juce::ComboBox::outlineColourId, lines);
-    sortCombo.setColour (juce::ComboBox::focusedOutlineColourId, accent);
-    sortCombo.setColour (juce::ComboBox::textColourId, text);
-    sortCombo.setColour (juce::ComboBox::arrowColourId, muted);
-    sortCombo.setColour (juce::PopupMenu::backgroundColourId, field);
-    sortCombo.setColour (juce::PopupMenu::textColourId, text);
-    sortCombo.setColour (juce::PopupMenu::highlightedBackgroundColourId, window.interpolatedWith (accent, 0.16f));
-    sortCombo.setColour (juce::PopupMenu::highlightedTextColourId, text);
+    styleSelector (sortCombo, accent, text, muted);
 
     for (auto* button : { &accountButton, &retryButton, &loginCardButton })
         styleMutedButton (*button);
@@ -138,6 +132,7 @@ void ToneBrowserComponent::configureControls()
 
 void ToneBrowserComponent::searchTextChanged()
 {
+    lastSeenSearchText = searchBox.getText();
     if (isLocal())
     {
         localBrowser->setSearchText (searchBox.getText());

@@ -384,7 +384,7 @@ int ToneBrowserRowComponent::modelIndexAt (juce::Point<int> p) const
     return i < models.size() ? i : -1;
 }
 
-ModelListLineStyle ToneBrowserRowComponent::makeLineStyle (juce::Rectangle<int> lineArea) const
+ModelListLineStyle ToneBrowserRowComponent::makeLineStyle() const
 {
     ModelListLineStyle style;
     style.showRemoveButton = (bool) onModelRemoveRequested;
@@ -397,7 +397,6 @@ ModelListLineStyle ToneBrowserRowComponent::makeLineStyle (juce::Rectangle<int> 
     style.nameFontHeight = 12.5f;
     style.badgeFontHeight = 10.0f;
     style.sizeChipFontHeight = 10.0f;
-    juce::ignoreUnused (lineArea);
     return style;
 }
 
@@ -406,7 +405,7 @@ juce::Rectangle<int> ToneBrowserRowComponent::removeButtonBoundsForLine (int ind
     if (! juce::isPositiveAndBelow (index, models.size()) || models.getReference (index).downloadState != ModelDownloadState::downloaded)
         return {};
     const auto line = getModelLineBounds (index);
-    return hitTestModelList (line, models.getReference (index), makeLineStyle (line));
+    return hitTestModelList (line, models.getReference (index), makeLineStyle());
 }
 
 bool ToneBrowserRowComponent::focusModelLine (int index)

@@ -52,7 +52,7 @@ public:
 
     // The favourite is shown: a tone id, a callback, and signed in or a favourite state.
     bool isFavoriteShown() const;
-    ModelListLineStyle makeLineStyle (juce::Rectangle<int> lineArea) const;
+    ModelListLineStyle makeLineStyle() const;
 
     static juce::String formatArchitectureLabel (const Tone3000::Model& model);
     static juce::String formatModelSizeLabel (const Tone3000::Model& model);

@@ -2,7 +2,7 @@
 
 #include "ui/browser/ToneBrowserRowComponent.h"
 
-#include "ui/browser/ModelFilePresence.h"
+#include "service/ToneFilters.h"
 #include "ui/browser/ModelListPainting.h"
 #include "ui/browser/RowPainters.h"
 #include "ui/browser/ToneBrowserRowControls.h"
@@ -38,7 +38,7 @@ void ToneBrowserRowComponent::paint (juce::Graphics& g)
 void ToneBrowserRowComponent::paintBadgeStrip (juce::Graphics& g, juce::Rectangle<int> area, bool alignRight, int maximumCategoryWidth,
                                                bool savedFirst) const
 {
-    const bool saved = Tone3000::isModelFilePresent (tone, models.begin(), models.size());
+    const bool saved = Tone3000::toneHasSavedModels (tone, models.begin(), models.size());
     const int total = juce::jmin (saved ? maximumCategoryWidth + 68 : maximumCategoryWidth, area.getWidth());
     const int x0 = alignRight ? area.getRight() - total : area.getX();
     const int y = area.getY();
@@ -70,7 +70,7 @@ void ToneBrowserRowComponent::paintModelLine (juce::Graphics& g, const Tone3000:
                                               juce::Point<int> size) const
 {
     const juce::Rectangle<int> line (position.x, position.y, size.x, size.y);
-    auto style = makeLineStyle (line);
+    auto style = makeLineStyle();
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition()).roundToInt();
     style.hovered = juce::Rectangle<int> (position.x, position.y, size.x, lineHeight).contains (mouse) && isMouseOver (true);
     style.removeButtonHovered = style.hovered && hitTestModelList (line, model, style).contains (mouse);
@@ -92,7 +92,7 @@ void ToneBrowserRowComponent::paintListRow (juce::Graphics& g)
     const int textX = 10 + artW + gap;
     const int rest = innerW - artW - gap;
     int textW = rest - juce::jmin (rest, isFavoriteShown() ? 84 : 30);
-    const bool saved = Tone3000::isModelFilePresent (tone, models.begin(), models.size());
+    const bool saved = Tone3000::toneHasSavedModels (tone, models.begin(), models.size());
     const int badgeWidth = saved ? 180 : 110;
 
     if (tone.modelsLoading && expansionButton->isVisible())

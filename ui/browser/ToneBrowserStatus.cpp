@@ -3,6 +3,7 @@
 
 #include "ui/browser/ToneBrowserComponent.h"
 
+#include "ui/browser/BrowserControllerCalls.h"
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/browser/ToneBrowserComponentParts.h"
 #include "ui/ProcessFlags.h"
@@ -16,12 +17,6 @@ using Tone3000::authStateLabel;
 
 namespace
 {
-bool isRetryState (AuthState s)
-{
-    return s == AuthState::signedOut || s == AuthState::authExpired || s == AuthState::offline || s == AuthState::serviceUnavailable
-           || s == AuthState::error;
-}
-
 bool enabledWithParents (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -152,8 +147,11 @@ void ToneBrowserComponent::updateHeaderAndAuthUi()
     if (! local)
     {
         searchBox.setTextToShowWhenEmpty ("Search tones, pedals and IRs", Theme::pick (0x85FFF5E8, 0xEB6F7B8A));
-        if (! searchPending && searchBox.getText() != state.searchText)
+        if (! searchPending && searchBox.getText() == lastSeenSearchText && searchBox.getText() != state.searchText)
+        {
             searchBox.setText (state.searchText, false);
+            lastSeenSearchText = state.searchText;
+        }
         searchBox.setEnabled (state.sourceAvailable);
     }
     else
@@ -161,8 +159,11 @@ void ToneBrowserComponent::updateHeaderAndAuthUi()
         searchBox.setTextToShowWhenEmpty ("Search local files", Theme::pick (0x85FFF5E8, 0xEB6F7B8A));
         searchPending = false;
         const auto filter = localBrowser->getSearchText();
-        if (filter != searchBox.getText())
+        if (filter != searchBox.getText() && searchBox.getText() == lastSeenSearchText)
+        {
             searchBox.setText (filter, false);
+            lastSeenSearchText = filter;
+        }
         searchBox.setEnabled (localBrowser->hasValidRoot());
     }
     searchBox.setVisible (true);

@@ -66,7 +66,9 @@ void ToneBrowserComponent::queueThumbnailLoad (const juce::String& imagePath)
         return;
     if (! pendingThumbnailHashes.insert (key).second)
         return;
-    thumbnailPool.addJob (new ThumbnailLoadJob (imagePath, key, this), true);
+    // The pool takes the job over and deletes it when it has run.
+    auto job = std::make_unique<ThumbnailLoadJob> (imagePath, key, this);
+    thumbnailPool.addJob (job.release(), true);
 }
 
 void ToneBrowserComponent::thumbnailArrived (juce::int64 key)
