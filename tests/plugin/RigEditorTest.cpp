@@ -48,6 +48,38 @@ struct GestureRecorder : juce::AudioProcessorListener
     std::map<int, int> begins, ends;
 };
 
+// The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
+// on timers this clock owns, so that calls still pending when a test ends are freed with it.
+class OwnedTimerClock final : public Karvo::Pelorin::Tone3000::ControllerClock
+{
+public:
+    std::int64_t nowMilliseconds() override { return juce::Time::currentTimeMillis(); }
+
+    void callAfterDelay (int delayMs, std::function<void()> function) override
+    {
+        calls.push_back (std::make_unique<Call> (std::move (function)));
+        calls.back()->startTimer (juce::jmax (1, delayMs));
+    }
+
+private:
+    struct Call : juce::Timer
+    {
+        explicit Call (std::function<void()> f) : function (std::move (f)) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+
+            if (auto f = std::exchange (function, {}))
+                f();
+        }
+
+        std::function<void()> function;
+    };
+
+    std::vector<std::unique_ptr<Call>> calls;
+};
+
 class RigEditor : public PluginTest
 {
 protected:
@@ -60,6 +92,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // The controller's coalesced publications (50 ms) run out before the test ends.
+        pumpFor (150);
         delete Karvo::Pelorin::AppearanceManager::getInstanceWithoutCreating();
         Karvo::Pelorin::keyboardNavigationActive = false;
         Karvo::Pelorin::darkAppearanceActive = true;
@@ -68,6 +102,7 @@ protected:
     AmpEditorComponent& open (bool onDesktop = false)
     {
         window = std::make_unique<PluginEditor> (*processor);
+        window->getController().setClockForTesting (clock);
 
         if (onDesktop)
         {
@@ -111,6 +146,7 @@ protected:
         return file;
     }
 
+    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
     std::unique_ptr<PluginEditor> window;
 };
 

@@ -210,6 +210,9 @@ AmpEditorComponent::~AmpEditorComponent()
 {
     destroying = true;
 
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
+
     if (footerRefreshTimer != nullptr)
         footerRefreshTimer->stopTimer();
 

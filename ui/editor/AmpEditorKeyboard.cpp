@@ -70,6 +70,11 @@ juce::Array<juce::Component*> AmpEditorComponent::collectFocusOrder() const
 {
     juce::Array<juce::Component*> order;
 
+    // While the editor is torn down JUCE moves the focus away from each deleted child; the
+    // order is empty then, so nothing reaches members that are already gone.
+    if (destroying || ! built)
+        return order;
+
     // While the tuner is open only its panel and the header can take the focus.
     const auto take = [&] (juce::Component* c)
     {
