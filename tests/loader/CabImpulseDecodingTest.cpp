@@ -5,6 +5,7 @@
 #include "ImpulseResponseFiles.h"
 
 #include "loader/CabImpulseProcessor.h"
+#include "loader/ImpulseResponseDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace
 {
 using irtest::Encoding;
 using Karvo::Pelorin::CabImpulseProcessor;
-using LoadedFile = CabImpulseProcessor::Loader::LoadedFile;
 
 const juce::String fileMissing { "The selected impulse response file does not exist." };
 const juce::String fileUnreadable { "The selected impulse response file could not be read." };
@@ -29,9 +29,7 @@ class CabImpulseDecodingTest : public ::testing::Test
 protected:
     std::unique_ptr<CabImpulseProcessor::PreparedImpulseResponse> decode (const juce::MemoryBlock& bytes) const
     {
-        LoadedFile file;
-        file.data = bytes;
-        return slot.decodeImpulseResponse (file);
+        return Karvo::Pelorin::ImpulseResponseDecoder::decode (bytes);
     }
 
     // Gives the slot a response, so that a refused load can be seen to leave it alone.
