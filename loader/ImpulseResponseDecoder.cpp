@@ -1,7 +1,10 @@
 #include "ImpulseResponseDecoder.h"
 
+#include "SndfileReader.h"
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Karvo::Pelorin
 {
@@ -10,33 +13,49 @@ namespace
 // Responses are read in pieces of this many samples so that a superseded load stops early.
 constexpr int decodeChunkSamples = 4096;
 
-// A response of this many samples or more does not fit the convolution's int lengths.
-constexpr juce::int64 tooManySamples = juce::int64 { 1 } << 31;
-
 // The quietest sample magnitude that counts as audible when a check measures a response.
 constexpr float audibleThreshold = 0.0001f;
 
-// Impulse responses are read with JUCE's basic formats: WAV, AIFF, FLAC and Ogg Vorbis here,
-// in that order (plus the system decoder on platforms that have one).
-std::unique_ptr<juce::AudioFormatManager> makeFormatManager()
+// The header's claims are judged against bytes that are really present (libsndfile limits
+// a data chunk to the file) and against bounds no impulse response comes near, before
+// anything of their size is allocated or decoded: a compressed file of a few bytes can
+// still claim billions of frames. 2^23 frames is 87 s at 96 kHz; 2^25 decoded samples over
+// all channels keep a check's full read on the message thread well under a second.
+constexpr juce::int64 maxResponseFrames = juce::int64 { 1 } << 23;
+constexpr juce::int64 maxDecodedSamples = juce::int64 { 1 } << 25;
+constexpr juce::int64 maxFileBytes = juce::int64 { 1 } << 28;
+
+bool withinBounds (const SndfileReader& reader)
 {
-    auto formats = std::make_unique<juce::AudioFormatManager>();
-    formats->registerBasicFormats();
-    return formats;
+    return reader.lengthInSamples >= 1 && reader.lengthInSamples <= maxResponseFrames
+        && reader.lengthInSamples * static_cast<juce::int64> (reader.numChannels) <= maxDecodedSamples;
 }
 
-bool claimsTooManySamples (const juce::AudioFormatReader& reader)
+// Every accepted family is tried; the stream wraps the bytes without copying them.
+std::unique_ptr<SndfileReader> openBytes (const juce::MemoryBlock& data)
 {
-    return reader.lengthInSamples >= tooManySamples;
+    if (data.isEmpty() || static_cast<juce::int64> (data.getSize()) > maxFileBytes)
+        return nullptr;
+
+    auto reader = SndfileReader::open (std::make_unique<juce::MemoryInputStream> (data, false), SndfileReader::anyFamily);
+    return reader != nullptr && withinBounds (*reader) ? std::move (reader) : nullptr;
 }
 
-// Every format is tried in registration order; the manager rewinds the stream after each
-// refusal. The stream wraps the bytes without copying them.
-std::unique_ptr<juce::AudioFormatReader> createReaderForBytes (juce::AudioFormatManager& formats,
-                                                               const juce::MemoryBlock& data)
+// Only the families the file's extension names are tried, as a file chooser would.
+std::unique_ptr<SndfileReader> openFile (const juce::File& file)
 {
-    return std::unique_ptr<juce::AudioFormatReader> (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
+    const auto families = SndfileReader::familiesForExtension (file.getFileExtension());
+
+    if (families == 0 || file.getSize() > maxFileBytes)
+        return nullptr;
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (! stream->openedOk())
+        return nullptr;
+
+    auto reader = SndfileReader::open (std::move (stream), families);
+    return reader != nullptr && withinBounds (*reader) ? std::move (reader) : nullptr;
 }
 } // namespace
 
@@ -58,13 +77,16 @@ ImpulseResponseLoadResult ImpulseResponseDecoder::refused (const juce::String& m
 
 ImpulseResponseLoadResult ImpulseResponseDecoder::checkFile (const juce::File& file, double slotSampleRate)
 {
-    auto formats = makeFormatManager();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
+    try
+    {
+        if (const auto reader = openFile (file))
+            return accepted (measureAudibleLength (*reader, slotSampleRate));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 
-    if (reader == nullptr || claimsTooManySamples (*reader))
-        return refused (fileUndecodableMessage);
-
-    return accepted (measureAudibleLength (*reader, slotSampleRate));
+    return refused (fileUndecodableMessage);
 }
 
 ImpulseResponseLoadResult ImpulseResponseDecoder::readFile (const juce::File& file, double slotSampleRate,
@@ -89,21 +111,32 @@ ImpulseResponseLoadResult ImpulseResponseDecoder::readFile (const juce::File& fi
     if (! check.success)
         return check;
 
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+    try
+    {
+        if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+            return refused (fileUnreadableMessage);
+    }
+    catch (const std::bad_alloc&)
+    {
+        bytes.reset();
         return refused (fileUnreadableMessage);
+    }
 
     return check;
 }
 
 ImpulseResponseLoadResult ImpulseResponseDecoder::checkData (const juce::MemoryBlock& data, double slotSampleRate)
 {
-    auto formats = makeFormatManager();
-    const auto reader = createReaderForBytes (*formats, data);
+    try
+    {
+        if (const auto reader = openBytes (data))
+            return accepted (measureAudibleLength (*reader, slotSampleRate));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 
-    if (reader == nullptr || claimsTooManySamples (*reader))
-        return refused (dataUndecodableMessage);
-
-    return accepted (measureAudibleLength (*reader, slotSampleRate));
+    return refused (dataUndecodableMessage);
 }
 
 std::unique_ptr<PreparedImpulseResponse> ImpulseResponseDecoder::decode (const juce::MemoryBlock& data,
@@ -111,37 +144,50 @@ std::unique_ptr<PreparedImpulseResponse> ImpulseResponseDecoder::decode (const j
 {
     const auto stale = [&] { return stillWanted && ! stillWanted(); };
 
-    if (data.isEmpty() || stale())
-        return nullptr;
-
-    auto formats = makeFormatManager();
-    const auto reader = createReaderForBytes (*formats, data);
-
-    // The length is judged from the header, before anything of that size is allocated.
-    if (reader == nullptr || reader->lengthInSamples <= 0 || claimsTooManySamples (*reader))
-        return nullptr;
-
-    auto response = std::make_unique<PreparedImpulseResponse>();
-    response->sampleRate = reader->sampleRate;
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    response->buffer.setSize (1, length);
-
-    for (int position = 0; position < length; position += decodeChunkSamples)
-    {
-        if (stale())
-            return nullptr;
-
-        // Only the first channel is read; destination position equals source position.
-        float* destination[] = { response->buffer.getWritePointer (0, position) };
-
-        if (! reader->read (destination, 1, position, std::min (decodeChunkSamples, length - position)))
-            return nullptr;
-    }
-
     if (stale())
         return nullptr;
 
-    return response;
+    try
+    {
+        const auto reader = openBytes (data);
+
+        if (reader == nullptr)
+            return nullptr;
+
+        auto response = std::make_unique<PreparedImpulseResponse>();
+        response->sampleRate = reader->sampleRate;
+        const auto claimed = static_cast<int> (reader->lengthInSamples);
+        response->buffer.setSize (1, claimed);
+        int length = 0;
+
+        while (length < claimed)
+        {
+            if (stale())
+                return nullptr;
+
+            // Only the first channel is kept; destination position equals source position.
+            const auto wanted = std::min (decodeChunkSamples, claimed - length);
+            const auto got = reader->readFirstChannel (response->buffer.getWritePointer (0, length), length, wanted);
+            length += got;
+
+            if (got < wanted)
+                break;
+        }
+
+        // A compressed stream may hold fewer frames than its header claims: the response
+        // is what was really decoded, never a padded tail.
+        if (length < 1 || stale())
+            return nullptr;
+
+        if (length < claimed)
+            response->buffer.setSize (1, length, true);
+
+        return response;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 int ImpulseResponseDecoder::measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate)

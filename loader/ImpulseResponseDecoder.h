@@ -5,8 +5,9 @@
 // lock, no slot state), so it is tested on its own and fuzzed as it stands.
 //
 // A check judges whether the bytes can be decoded and measures the audible span; a decode
-// produces the first channel at the file's rate. Both refuse lengths of 2^31 samples or
-// more before anything of that size is allocated.
+// produces the first channel at the file's rate. libsndfile reads the files (see
+// SndfileReader); both refuse a response of no frames and lengths beyond what any impulse
+// response holds before anything of that size is allocated, and neither throws.
 
 #include "ImpulseResponseLoadResult.h"
 #include "PreparedImpulseResponse.h"
