@@ -1,5 +1,7 @@
 #include "ModelMetadata.h"
 
+#include "BoundedJson.h"
+
 namespace Karvo::NeuralAmpLoader
 {
 namespace
@@ -53,7 +55,7 @@ void readTraining (const juce::var& training, TrainingMetadata& out)
 ModelMetadata readModelMetadata (const juce::String& metadataJson)
 {
     ModelMetadata metadata;
-    const juce::var root = juce::JSON::parse (metadataJson);
+    const juce::var root = Karvo::Pelorin::parseBoundedJson (metadataJson);
     if (! root.isObject())
         return metadata;
 

@@ -5,6 +5,7 @@
 
 #include "ParameterIds.h"
 
+#include "loader/BoundedJson.h"
 #include "loader/SampleRates.h"
 #include "loader/SlotLatency.h"
 
@@ -30,7 +31,7 @@ Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::S
     if (requestedSize >= 0.0 && requestedSize <= 1.0)
         return { requestedSize, false };
 
-    if (Access::isSlimmableContainer (juce::JSON::parse (modelText)))
+    if (Access::isSlimmableContainer (parseBoundedJson (modelText)))
         return { liteAsksForSmall() ? 0.0 : 1.0, true };
 
     return { requestedSize, false };

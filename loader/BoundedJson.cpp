@@ -1,0 +1,178 @@
+#include "BoundedJson.h"
+
+#include <cstring>
+
+namespace Karvo::Pelorin
+{
+namespace
+{
+// JUCE's parser accumulates an integer part in 64 bits and an exponent in 32.
+constexpr int maxIntegerDigits = 18;
+constexpr int maxExponentDigits = 9;
+
+bool isDigit (unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 (shortest forms only,
+// no surrogates, nothing above U+10FFFF).
+std::size_t utf8SequenceLength (const unsigned char* text, std::size_t i, std::size_t size)
+{
+    const auto lead = text[i];
+
+    if (lead < 0x80)
+        return 1;
+
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+
+    if (size - i < length)
+        return 0;
+
+    for (std::size_t k = 1; k < length; ++k)
+    {
+        const auto c = text[i + k];
+
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+
+    return length;
+}
+
+// The digit counts of the number starting at text[i]; i is left on its last character.
+bool numberTooLong (const unsigned char* text, std::size_t& i, std::size_t size)
+{
+    if (text[i] == '-')
+        ++i;
+
+    int integerDigits = 0;
+    for (; i < size && isDigit (text[i]); ++i)
+        if (++integerDigits > maxIntegerDigits)
+            return true;
+
+    if (i < size && text[i] == '.')
+        for (++i; i < size && isDigit (text[i]); ++i) {}
+
+    if (i < size && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < size && (text[i] == '+' || text[i] == '-'))
+            ++i;
+
+        int exponentDigits = 0;
+        for (; i < size && isDigit (text[i]); ++i)
+            if (++exponentDigits > maxExponentDigits)
+                return true;
+    }
+
+    --i;
+    return false;
+}
+} // namespace
+
+JsonTextFault findJsonTextFault (const char* rawText, std::size_t size, int maxDepth)
+{
+    const auto* text = reinterpret_cast<const unsigned char*> (rawText);
+    int depth = 0;
+    unsigned char quote = 0;
+    bool escaped = false;
+
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (c >= 0x80)
+        {
+            const auto length = utf8SequenceLength (text, i, size);
+
+            if (length == 0)
+                return JsonTextFault::invalidUtf8;
+
+            i += length - 1;
+            escaped = false;
+            continue;
+        }
+
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > maxDepth)
+                return JsonTextFault::tooDeep;
+        }
+        else if ((c == '}' || c == ']') && depth > 0)
+        {
+            --depth;
+        }
+        else if (isDigit (c) || c == '-')
+        {
+            if (numberTooLong (text, i, size))
+                return JsonTextFault::numberTooLong;
+        }
+    }
+
+    return JsonTextFault::none;
+}
+
+bool jsonNestingExceeds (const juce::String& text, int maxDepth)
+{
+    const auto* bytes = text.toRawUTF8();
+    return findJsonTextFault (bytes, std::strlen (bytes), maxDepth) == JsonTextFault::tooDeep;
+}
+
+juce::var parseBoundedJson (const juce::String& text, int maxDepth)
+{
+    const auto* bytes = text.toRawUTF8();
+
+    if (findJsonTextFault (bytes, std::strlen (bytes), maxDepth) != JsonTextFault::none)
+        return {};
+
+    return juce::JSON::parse (text);
+}
+
+juce::var parseBoundedJson (const juce::MemoryBlock& bytes, int maxDepth)
+{
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    // A NUL ends the text, as it would end the string made from it.
+    if (const auto* end = static_cast<const char*> (std::memchr (text, 0, size)))
+        size = static_cast<std::size_t> (end - text);
+
+    if (size == 0 || findJsonTextFault (text, size, maxDepth) != JsonTextFault::none)
+        return {};
+
+    return juce::JSON::parse (juce::String::fromUTF8 (text, static_cast<int> (size)));
+}
+
+} // namespace Karvo::Pelorin
