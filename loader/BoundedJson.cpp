@@ -1,5 +1,7 @@
 #include "BoundedJson.h"
 
+#include "Utf8Validation.h"
+
 #include <cstring>
 
 namespace Karvo::Pelorin
@@ -13,49 +15,6 @@ constexpr int maxExponentDigits = 9;
 bool isDigit (unsigned char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0 (shortest forms only,
-// no surrogates, nothing above U+10FFFF).
-std::size_t utf8SequenceLength (const unsigned char* text, std::size_t i, std::size_t size)
-{
-    const auto lead = text[i];
-
-    if (lead < 0x80)
-        return 1;
-
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    else
-        return 0;
-
-    if (size - i < length)
-        return 0;
-
-    for (std::size_t k = 1; k < length; ++k)
-    {
-        const auto c = text[i + k];
-
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-
-    return length;
 }
 
 // The digit counts of the number starting at text[i]; i is left on its last character.
