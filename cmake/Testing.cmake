@@ -1,7 +1,10 @@
 # pelorin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 #
 # One GoogleTest executable whose tests ctest discovers one by one. Labels let CI
-# pick subsets (e.g. "engine" under ASan, "threaded" under TSan).
+# pick subsets (e.g. "engine" under ASan, "threaded" under TSan), and each label gets a
+# build target, pelorin_tests_<label>, that builds only that label's executables: a
+# sanitizer build then compiles what its stage runs and nothing else. Executables that
+# are not built stay out of ctest's label selection (their placeholder test has no label).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -25,4 +28,34 @@ function(pelorin_add_test)
     file(WRITE ${_labels_file}
         "if(${ARG_NAME}_TESTS)\n  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
+    pelorin_label_test_target(${ARG_NAME} ${ARG_LABELS})
 endfunction()
+
+# pelorin_label_test_target(<target> <labels...>)
+#
+# Files an executable under the build targets of its labels, for tests registered
+# without pelorin_add_test (and by pelorin_add_test itself).
+function(pelorin_label_test_target target)
+    foreach(_label IN LISTS ARGN)
+        set_property(GLOBAL APPEND PROPERTY PELORIN_LABELS ${_label})
+        set_property(GLOBAL APPEND PROPERTY PELORIN_TESTS_LABELLED_${_label} ${target})
+    endforeach()
+endfunction()
+
+# The label targets are made once every directory (tests/ and any added later from the
+# root) has registered its tests.
+function(_pelorin_make_label_targets)
+    get_property(_labels GLOBAL PROPERTY PELORIN_LABELS)
+    list(REMOVE_DUPLICATES _labels)
+    foreach(_label IN LISTS _labels)
+        get_property(_targets GLOBAL PROPERTY PELORIN_TESTS_LABELLED_${_label})
+        add_custom_target(pelorin_tests_${_label})
+        add_dependencies(pelorin_tests_${_label} ${_targets})
+    endforeach()
+endfunction()
+
+get_property(_pelorin_label_targets_deferred GLOBAL PROPERTY PELORIN_LABEL_TARGETS_DEFERRED)
+if(NOT _pelorin_label_targets_deferred)
+    set_property(GLOBAL PROPERTY PELORIN_LABEL_TARGETS_DEFERRED TRUE)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _pelorin_make_label_targets)
+endif()

@@ -20,12 +20,21 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BEN
 cmake --build build-test -j "$jobs"
 xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "engine|loader|state|rig|ui|plugin"
+# A sanitizer stage builds only the executables of the labels it runs (one build target
+# per label, pelorin_tests_<label>) and runs only those labels.
+label_targets() { printf 'pelorin_tests_%s ' "$@"; }
+label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
+asan_labels=(engine loader state rig ui plugin)
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
+# shellcheck disable=SC2046
+cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "$(label_regex "${asan_labels[@]}")"
+
+tsan_labels=(threaded)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread -DPELORIN_BUILD_PLUGIN=OFF
-cmake --build build-tsan -j "$jobs"
+# shellcheck disable=SC2046
+cmake --build build-tsan -j "$jobs" --target $(label_targets "${tsan_labels[@]}")
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    xvfb-run -a ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded
+    xvfb-run -a ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "$(label_regex "${tsan_labels[@]}")"

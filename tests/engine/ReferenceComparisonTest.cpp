@@ -54,14 +54,6 @@ size_t warmUpFrames (int warmUpCount)
     return (n + preparedMaximum - 1) / preparedMaximum * preparedMaximum;
 }
 
-std::vector<std::string> catalogueNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : testmodels::catalogue())
-        names.push_back (entry.name);
-    return names;
-}
-
 class EngineAgainstReference : public testing::TestWithParam<std::string>
 {
 };
@@ -101,7 +93,7 @@ TEST_P (EngineAgainstReference, matchesInEveryBlockSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Catalogue, EngineAgainstReference, testing::ValuesIn (catalogueNames()),
+INSTANTIATE_TEST_SUITE_P (Catalogue, EngineAgainstReference, testing::ValuesIn (testmodels::catalogueNames()),
                           [] (const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The A2 fast model and the general WaveNet built from the same file agree.

@@ -15,6 +15,7 @@
 #include "models/ProbeSignal.h"
 
 #include <cctype>
+#include <functional>
 
 using namespace enginetest;
 using nam::kernels::KernelLevel;
@@ -25,10 +26,12 @@ constexpr int maximumBlock = 64;
 constexpr size_t signalFrames = 700;
 constexpr double tolerance = 1e-5;
 
+// A case names its model and builds it only when the test runs: parameter lists are
+// read whenever the binary lists its tests.
 struct KernelCase
 {
     std::string name;
-    json model;
+    std::function<json()> model;
 };
 
 // One array of `channels` over dilations 1 to 8, edited by the caller.
@@ -46,7 +49,7 @@ std::vector<KernelCase> kernelCases()
     const auto add = [&] (const std::string& name, const json& array)
     {
         const auto seed = static_cast<std::uint32_t> (100 + cases.size());
-        cases.push_back ({ name, testmodels::makeModel ("WaveNet", testmodels::waveNetConfig ({ array }), seed) });
+        cases.push_back ({ name, [array, seed] { return testmodels::makeModel ("WaveNet", testmodels::waveNetConfig ({ array }), seed); } });
     };
 
     for (const int channels : { 5, 12, 16, 20, 32, 40 })
@@ -77,11 +80,11 @@ std::vector<KernelCase> kernelCases()
     wideKernel["kernel_size"] = 7;
     add ("kernel_7_nine_channels", wideKernel);
 
-    cases.push_back ({ "classic", testmodels::makeModel ("WaveNet", testmodels::classicWaveNetConfig(), 3) });
+    cases.push_back ({ "classic", [] { return testmodels::makeModel ("WaveNet", testmodels::classicWaveNetConfig(), 3); } });
 
-    for (const auto& entry : testmodels::catalogue())
-        if (entry.name.rfind ("wavenet_", 0) == 0 || entry.name.rfind ("a2_", 0) == 0 || entry.name.rfind ("slimmable_", 0) == 0)
-            cases.push_back ({ entry.name, entry.model });
+    for (const auto& name : testmodels::catalogueNames())
+        if (name.rfind ("wavenet_", 0) == 0 || name.rfind ("a2_", 0) == 0 || name.rfind ("slimmable_", 0) == 0)
+            cases.push_back ({ name, [name] { return testmodels::catalogueEntry (name).model; } });
     return cases;
 }
 
@@ -118,7 +121,7 @@ TEST_P (WideKernelsAgainstBaseline, matchInEveryBlockSize)
     if (! wideKernelsAvailable())
         GTEST_SKIP() << "this CPU has no AVX2/FMA";
 
-    const auto& model = GetParam().model;
+    const auto model = GetParam().model();
     for (const int blockSize : { 1, 3, 5, maximumBlock })
     {
         const auto expected = runAtLevel (KernelLevel::baseline, model, blockSize);

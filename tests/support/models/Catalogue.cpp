@@ -19,9 +19,14 @@ namespace
 using nlohmann::json;
 using Edit = std::function<void(json& array)>;
 
+// Walks the catalogue's recipe. Making a model runs the reference engine over it, so a
+// builder that only lists names (for test parameter lists, read when a test binary merely
+// lists its tests) makes no model and leaves every entry's model null.
 class Builder
 {
 public:
+    explicit Builder(bool makeModels) : makeModels_(makeModels) {}
+
     // Adds a model whose weights are seeded from `seedName` (default: its own name),
     // so that entries which must share weights can name the same seed.
     void add(const std::string& name, const std::string& architecture, const json& config,
@@ -29,7 +34,16 @@ public:
     {
         options.name = name;
         const std::string seed = seedName.empty() ? name : seedName;
-        entries_.push_back({name, makeModel(architecture, config, seedFromName(seed.c_str()), options)});
+        entries_.push_back({name, make(architecture, config, seed, options)});
+    }
+
+    // A model with the weights seeded from `seedName`, or null when only names are listed.
+    json make(const std::string& architecture, const json& config, const std::string& seedName,
+              ModelOptions options) const
+    {
+        if (!makeModels_)
+            return nullptr;
+        return makeModel(architecture, config, seedFromName(seedName.c_str()), options);
     }
 
     const json& model(const std::string& name) const
@@ -43,6 +57,7 @@ public:
     std::vector<NamedModel> take() { return std::move(entries_); }
 
 private:
+    bool makeModels_;
     std::vector<NamedModel> entries_;
 };
 
@@ -54,19 +69,19 @@ json mono(const Edit& edit)
     return waveNetConfig({array});
 }
 
-json nestedModel(const std::string& seedName, const std::string& architecture, const json& config)
+json nestedModel(const Builder& b, const std::string& seedName, const std::string& architecture, const json& config)
 {
     ModelOptions options;
     options.name = seedName;
-    return makeModel(architecture, config, seedFromName(seedName.c_str()), options);
+    return b.make(architecture, config, seedName, options);
 }
 
 // A small WaveNet with one input and `outChannels` outputs, for condition_dsp.
-json conditionWaveNet(int outChannels)
+json conditionWaveNet(const Builder& b, int outChannels)
 {
     json array = layerArray(1, 1, 3, outChannels);
     array["dilations"] = {1, 2};
-    return nestedModel("condition_wavenet_" + std::to_string(outChannels), "WaveNet", waveNetConfig({array}));
+    return nestedModel(b, "condition_wavenet_" + std::to_string(outChannels), "WaveNet", waveNetConfig({array}));
 }
 
 void addWaveNetActivations(Builder& b)
@@ -169,7 +184,7 @@ void addWaveNetFilm(Builder& b)
     array["activation_post_film"] = {{"groups", 2}};
     array["head1x1_post_film"] = {{"groups", 2}, {"shift", false}};
     json config = waveNetConfig({array});
-    config["condition_dsp"] = conditionWaveNet(2);
+    config["condition_dsp"] = conditionWaveNet(b, 2);
     b.add("wavenet_film_grouped", "WaveNet", config);
 }
 
@@ -207,7 +222,7 @@ void addWaveNetGroups(Builder& b)
     depthwise["layer1x1"] = {{"active", true}, {"groups", 4}};
     depthwise["head1x1"] = {{"active", true}, {"out_channels", 4}, {"groups", 4}};
     json config = waveNetConfig({depthwise});
-    config["condition_dsp"] = conditionWaveNet(4);
+    config["condition_dsp"] = conditionWaveNet(b, 4);
     b.add("wavenet_depthwise", "WaveNet", config);
 }
 
@@ -295,16 +310,16 @@ void addWaveNetPostStackHead(Builder& b)
 void addWaveNetConditions(Builder& b)
 {
     json withWaveNet = waveNetConfig({layerArray(1, 2, 4, 1)});
-    withWaveNet["condition_dsp"] = conditionWaveNet(2);
+    withWaveNet["condition_dsp"] = conditionWaveNet(b, 2);
     b.add("wavenet_condition_wavenet", "WaveNet", withWaveNet);
 
     json withLstm = waveNetConfig({layerArray(1, 3, 4, 1)});
-    withLstm["condition_dsp"] = nestedModel("condition_lstm", "LSTM", lstmConfig(1, 4, 1, 3));
+    withLstm["condition_dsp"] = nestedModel(b, "condition_lstm", "LSTM", lstmConfig(1, 4, 1, 3));
     b.add("wavenet_condition_lstm", "WaveNet", withLstm);
 
     json withConvNet = waveNetConfig({layerArray(1, 2, 4, 1)});
     withConvNet["condition_dsp"] =
-        nestedModel("condition_convnet", "ConvNet", convNetConfig(3, {1, 2}, false, "Tanh", 1, 1, 2));
+        nestedModel(b, "condition_convnet", "ConvNet", convNetConfig(3, {1, 2}, false, "Tanh", 1, 1, 2));
     b.add("wavenet_condition_convnet", "WaveNet", withConvNet);
 }
 
@@ -358,7 +373,7 @@ void addSlimmable(Builder& b)
     b.add("slimmable_film", "WaveNet", waveNetConfig({makeSlimmable(film, {2, 4, 8})}));
 
     json conditioned = waveNetConfig({makeSlimmable(layerArray(1, 2, 6, 1), {3, 6})});
-    conditioned["condition_dsp"] = conditionWaveNet(2);
+    conditioned["condition_dsp"] = conditionWaveNet(b, 2);
     b.add("slimmable_condition", "WaveNet", conditioned);
 
     json first = layerArray(1, 1, 8, 4);
@@ -401,8 +416,8 @@ void addContainers(Builder& b)
     json small = layerArray(1, 1, 2, 1);
     json large = layerArray(1, 1, 6, 1);
     large["dilations"] = {1, 2, 4, 8};
-    const json smallModel = nestedModel("container_small_wavenet", "WaveNet", waveNetConfig({small}));
-    const json largeModel = nestedModel("container_large_wavenet", "WaveNet", waveNetConfig({large}));
+    const json smallModel = nestedModel(b, "container_small_wavenet", "WaveNet", waveNetConfig({small}));
+    const json largeModel = nestedModel(b, "container_large_wavenet", "WaveNet", waveNetConfig({large}));
 
     b.add("container_single", "SlimmableContainer", containerConfig({{1.0, smallModel}}));
     b.add("container_two_wavenets", "SlimmableContainer", containerConfig({{0.5, smallModel}, {1.0, largeModel}}));
@@ -412,9 +427,9 @@ void addContainers(Builder& b)
           containerConfig({{0.5, smallModel}, {1.5, b.model("slimmable_wavenet")}}));
 }
 
-std::vector<NamedModel> build()
+std::vector<NamedModel> build(bool makeModels)
 {
-    Builder b;
+    Builder b(makeModels);
     addWaveNetActivations(b);
     addWaveNetGating(b);
     addWaveNetFilm(b);
@@ -459,7 +474,7 @@ std::vector<NamedModel> loadOrBuild()
         }
     }
 
-    auto entries = build();
+    auto entries = build(true);
     json all = json::array();
     for (const auto& entry : entries)
         all.push_back ({ { "name", entry.name }, { "model", entry.model } });
@@ -477,7 +492,7 @@ std::vector<NamedModel> loadOrBuild()
 #else
 std::vector<NamedModel> loadOrBuild()
 {
-    return build();
+    return build(true);
 }
 #endif
 
@@ -491,6 +506,14 @@ const std::vector<NamedModel>& cached()
 std::vector<NamedModel> catalogue()
 {
     return cached();
+}
+
+std::vector<std::string> catalogueNames()
+{
+    std::vector<std::string> names;
+    for (const NamedModel& entry : build(false))
+        names.push_back(entry.name);
+    return names;
 }
 
 NamedModel catalogueEntry(const std::string& name)

@@ -13,6 +13,10 @@ namespace testmodels
 // "container_", "lstm_", "convnet_".
 std::vector<NamedModel> catalogue();
 
+// The catalogue's names in catalogue order, without making any model: cheap enough for
+// test parameter lists, which run whenever a test binary lists its tests.
+std::vector<std::string> catalogueNames();
+
 // The catalogue entry of that name; throws std::out_of_range when there is none.
 NamedModel catalogueEntry(const std::string& name);
 } // namespace testmodels
