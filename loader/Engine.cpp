@@ -90,10 +90,32 @@ void Engine::prepareToPlay (double sampleRate, int blockSize)
     gainRamp.reset (rampSteps);
     delayRamp.reset (rampSteps);
     delayRamp.setCurrentAndTargetValue (appliedLatencySamples.load());
+
+    // The load a release cut short is not lost: it runs again, in the background, for the
+    // settings prepared now.
+    if (loadInterruptedByRelease.exchange (false))
+    {
+        juce::MemoryBlock data;
+        juce::String name;
+        double size = -1.0;
+
+        {
+            const juce::ScopedLock scope (lock);
+            data = juce::MemoryBlock (modelData);
+            name = modelName;
+            size = slimmableSize;
+        }
+
+        if (! data.isEmpty())
+            loadModelData (data, name, false, size);
+    }
 }
 
 void Engine::releaseResources()
 {
+    if (loading.load() && hasModel.load())
+        loadInterruptedByRelease.store (true);
+
     const auto requestGeneration = beginRequest();
     preparation.cancelPending();
     settleGainIfCurrent (requestGeneration);
@@ -160,6 +182,9 @@ void Engine::processLatencyDelay (juce::AudioBuffer<double>& buffer) noexcept
 void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& name, bool allowSynchronous,
                             double size)
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     std::uint64_t requestGeneration = 0;
 
     {
@@ -218,6 +243,9 @@ void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& n
 void Engine::acceptLoadedModel (const juce::MemoryBlock& data, const juce::String& name,
                                 std::unique_ptr<ResamplingNamDSP>& model, double size)
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     if (! data.isEmpty() && model == nullptr)
         return;
 
@@ -234,6 +262,9 @@ void Engine::acceptLoadedModel (const juce::MemoryBlock& data, const juce::Strin
 
 void Engine::cancelPendingLoads()
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     std::uint64_t requestGeneration = 0;
 
     {
