@@ -15,13 +15,13 @@ namespace nam
 {
 namespace
 {
-std::unordered_map<std::string, ConfigParserFunction>& parserRegistry()
+std::unordered_map<std::string, ConfigParserFunction>& parser_registry()
 {
     static std::unordered_map<std::string, ConfigParserFunction> registry;
     return registry;
 }
 
-const nlohmann::json& requiredKey (const nlohmann::json& model, const char* key)
+const nlohmann::json& required_key (const nlohmann::json& model, const char* key)
 {
     if (! model.is_object())
         return model.at ("version"); // the library's type error, at the first key read
@@ -61,7 +61,7 @@ std::optional<double> read_metadata_value (const ModelData& model_data, const st
 
 void register_config_parser (const std::string& architecture, ConfigParserFunction parser)
 {
-    auto& registry = parserRegistry();
+    auto& registry = parser_registry();
     if (registry.count (architecture) != 0)
         throw std::runtime_error ("Config parser already registered for: " + architecture);
     registry.emplace (architecture, std::move (parser));
@@ -78,9 +78,9 @@ void initialiseRegistries()
 
 std::unique_ptr<DSP> create_dsp_from_json (const nlohmann::json& model)
 {
-    check_model_version (requiredKey (model, "version").get<std::string>());
-    requiredKey (model, "architecture");
-    nlohmann::json config = requiredKey (model, "config");
+    check_model_version (required_key (model, "version").get<std::string>());
+    required_key (model, "architecture");
+    nlohmann::json config = required_key (model, "config");
 
     if (! model.contains ("weights"))
         throw std::runtime_error ("Corrupted model file is missing weights.");
@@ -111,7 +111,7 @@ std::unique_ptr<DSP> create_dsp_from_model_data (ModelData model_data)
     check_model_sample_rate (model_data.expected_sample_rate);
     check_config_numbers (model_data.config);
 
-    const auto& registry = parserRegistry();
+    const auto& registry = parser_registry();
     const auto parser = registry.find (model_data.architecture);
     if (parser == registry.end())
         throw std::runtime_error ("No config parser registered for architecture: " + model_data.architecture);

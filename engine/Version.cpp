@@ -48,13 +48,13 @@ struct CheckerList
     std::vector<std::shared_ptr<IVersionSupportChecker>> checkers { std::make_shared<CoreVersionSupportChecker>() };
 };
 
-CheckerList& checkerList()
+CheckerList& checker_list()
 {
     static CheckerList list;
     return list;
 }
 
-int parseComponent (const std::string& text, const std::string& whole)
+int parse_component (const std::string& text, const std::string& whole)
 {
     int value = 0;
     try
@@ -89,9 +89,9 @@ Version parse_version_string (const std::string& s)
     }
 
     Version v;
-    v.major = parseComponent (majorText, s);
-    v.minor = parseComponent (minorText, s);
-    v.patch = parseComponent (patchText, s);
+    v.major = parse_component (majorText, s);
+    v.minor = parse_component (minorText, s);
+    v.patch = parse_component (patchText, s);
     return v;
 }
 
@@ -99,7 +99,7 @@ void check_model_version (const std::string& version)
 {
     auto support = VersionSupport::Unsupported;
     {
-        auto& list = checkerList();
+        auto& list = checker_list();
         const std::lock_guard<std::mutex> lock (list.mutex);
         for (const auto& checker : list.checkers)
             support = std::max (support, checker->check (version));

@@ -17,7 +17,7 @@ template <typename T>
 struct AudioObjectAdapter
 {
     // Readies the object for the host's rate and maximum block size; never called while
-    // the audio thread can run the object. [loader, updater or main thread]
+    // the audio thread can run the object. [not the audio thread] (the loader, the updater or the message thread)
     static void prepare (T& object, double sampleRate, int blockSize)
     {
         object.prepareForHost (sampleRate, blockSize);

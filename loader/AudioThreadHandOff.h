@@ -23,7 +23,7 @@ class AudioThreadHandOff
 {
 public:
     // Replaces whatever waits, used or not; the replaced object is destroyed here, on the
-    // caller's thread. Callers serialise their posts. [off the audio thread]
+    // caller's thread. Callers serialise their posts. [not the audio thread]
     void post (std::unique_ptr<T> object)
     {
         {
@@ -33,7 +33,7 @@ public:
         }
     }
 
-    // Destroys a waiting or spent object. [off the audio thread]
+    // Destroys a waiting or spent object. [not the audio thread]
     void clear() { post (nullptr); }
 
     // Calls use (T&) with a newly posted object, once; false when nothing new waits or a

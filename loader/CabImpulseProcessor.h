@@ -49,22 +49,22 @@ public:
     using CurrentImpulseResponse = ::Karvo::Pelorin::CurrentImpulseResponse;
 
     // stateId is the type of the slot's state child ("PedalImpulseLoader" or
-    // "CabImpulseLoader"). Starts the convolution's queue thread and the loader. [main thread]
+    // "CabImpulseLoader"). Starts the convolution's queue thread and the loader. [message thread]
     explicit CabImpulseProcessor (const juce::Identifier& stateId);
 
-    // Stops the loader first, then releases everything. [main thread]
+    // Stops the loader first, then releases everything. [message thread]
     ~CabImpulseProcessor();
 
     // Sizes the scratch, restarts the DC blocker, prepares the convolution and installs a
     // response that arrived while unprepared or is not yet installed. Never while process
-    // runs. [main thread]
+    // runs. [message thread]
     void prepare (int blockSize, double sampleRate);
 
     // Cancels loads, resets the convolution, frees the scratch and unprepares; a held
-    // response is decoded again by the next prepare. Never while process runs. [main thread]
+    // response is decoded again by the next prepare. Never while process runs. [message thread]
     void releaseResources();
 
-    // Makes every running or queued load stale and drops a response waiting for prepare. [main thread]
+    // Makes every running or queued load stale and drops a response waiting for prepare. [message thread]
     void cancelPendingLoad();
 
     // Convolution, DC blocker and gain on channel 0 in place; other channels are never
@@ -73,45 +73,45 @@ public:
     void process (juce::AudioBuffer<double>& buffer, float gainDb) noexcept;
 
     // Checks the file, reads its bytes and queues them; on failure the slot keeps what it
-    // had. audibleLengthSamples comes from the check. [main thread]
+    // had. audibleLengthSamples comes from the check. [message thread]
     LoadResult loadImpulseResponseFile (const juce::File& file);
 
-    // Whether the file can be decoded, without loading it (formats chosen by extension). [main thread]
+    // Whether the file can be decoded, without loading it (formats chosen by extension). [message thread]
     LoadResult canDecodeFile (const juce::File& file) const;
 
     // Checks and loads a block of file bytes; origin is the file they came from (may be
-    // empty). [main thread]
+    // empty). [message thread]
     LoadResult loadImpulseResponseBlock (const juce::MemoryBlock& data, const juce::String& name,
                                          const juce::File& origin);
 
-    // Whether the bytes can be decoded, without loading them (every format is tried). [main thread]
+    // Whether the bytes can be decoded, without loading them (every format is tried). [message thread]
     LoadResult canDecodeData (const juce::MemoryBlock& data) const;
 
     // Stores the bytes as the slot's response and loads them: on the loader thread when
     // prepared and not synchronous, otherwise decoded here. validate checks them first.
-    // [main thread or the rig's restoring thread]
+    // [not the audio thread] (the message thread or the rig's restoring thread)
     LoadResult loadImpulseResponseData (const juce::MemoryBlock& data, const juce::String& name,
                                         const juce::File& origin, bool synchronous, bool validate);
 
     // Empties the slot and drops any load; the convolution keeps its last response but
-    // process no longer touches the signal. [main thread]
+    // process no longer touches the signal. [message thread]
     void clearImpulseResponse();
 
     // A copy of the slot's name, bytes and path, taken under the slot's lock. [any thread]
     CurrentImpulseResponse getCurrentImpulseResponse() const;
 
-    // Appends the slot's state child to parent when the slot holds bytes. [main thread]
+    // Appends the slot's state child to parent when the slot holds bytes. [message thread]
     void writeState (juce::ValueTree& parent) const;
 
     // Loads the state child of parent; false when it is missing, its data is not binary
-    // or empty, or the load was refused. [main thread or the rig's restoring thread]
+    // or empty, or the load was refused. [not the audio thread] (the message thread or the rig's restoring thread)
     bool readState (const juce::ValueTree& parent, bool synchronous);
 
     // Decodes the first channel of file.data, or null. A request with a generation other
-    // than 0 gives up as soon as the loader no longer calls it current. [loader thread or caller]
+    // than 0 gives up as soon as the loader no longer calls it current. [not the audio thread] (the loader or a direct caller)
     std::unique_ptr<PreparedImpulseResponse> decodeImpulseResponse (const Loader::LoadedFile& file) const;
 
-    // Called after a load on the loader thread has ended; may run on the loader thread. [main thread]
+    // Called after a load on the loader thread has ended; may run on the loader thread. [message thread]
     void setStateChangedFunction (std::function<void()> function);
 
     // The slot has a response, loaded or on its way. [any thread]

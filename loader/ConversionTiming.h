@@ -30,11 +30,11 @@ struct ConversionTiming
     int onsetSamples = 0;        // impulse onset behind the FIFO, in host samples
     int latencySamples = 0;      // fifoPrefill + onsetSamples
 
-    // [main thread] Measures the round trip for a host rate, an inner rate (they must
+    // [message thread] Measures the round trip for a host rate, an inner rate (they must
     // differ and both be positive) and the largest host block.
     static ConversionTiming measure (double hostSampleRate, double innerSampleRate, int maxBlockSize);
 
-    // [main thread] The lead-in used for a rate pair and maximum block size.
+    // [message thread] The lead-in used for a rate pair and maximum block size.
     static int leadInFor (double hostSampleRate, double innerSampleRate, int maxBlockSize);
 };
 

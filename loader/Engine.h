@@ -45,22 +45,22 @@ public:
     using HandOver = Karvo::UpdatableAudioObject<ResamplingNamDSP>;
     using Preparation = Karvo::Pelorin::LatestFileLoadCoordinator<ResamplingNamDSP>;
 
-    // Empty and unprepared; starts the preparation thread. [main thread]
+    // Empty and unprepared; starts the preparation thread. [message thread]
     Engine();
 
-    // Stops the preparation thread, then disposes of the playing model. [main thread]
+    // Stops the preparation thread, then disposes of the playing model. [message thread]
     ~Engine();
 
     // Sizes the meter, scratch buffers, hand-over, current model, delay line and ramps for
-    // the host. [main thread, audio stopped]
+    // the host. [message thread] (audio stopped)
     void prepareToPlay (double sampleRate, int blockSize);
 
     // Invalidates pending loads, marks the hand-over unprepared and frees the scratch
-    // buffers; the model, delay line and ramps stay. [main thread]
+    // buffers; the model, delay line and ramps stay. [message thread]
     void releaseResources();
 
     // Every ramp jumps to its end value (mix 0..100 %, gain in dB, 0 at or below -100 dB)
-    // and the delay line is cleared. [main thread, audio stopped]
+    // and the delay line is cleared. [message thread] (audio stopped)
     void setMixAndGainImmediately (double mixPercent, double gainDb);
 
     // Delays the first two channels in place by the ramped applied latency. [audio thread]
@@ -68,30 +68,30 @@ public:
 
     // Stores the bytes as the slot's model and loads them: on the preparation thread, or
     // here when allowSynchronous is true and no audio runs (always here without a message
-    // manager). Empty data empties the slot. [message thread or the restoring thread]
+    // manager). Empty data empties the slot. [not the audio thread] (the message thread or the restoring thread)
     void loadModelData (const juce::MemoryBlock& data, const juce::String& name, bool allowSynchronous,
                         double slimmableSize);
 
     // Installs a model built by a rig loader at once, without fades; takes the model out
     // of `model` (a model not installed is destroyed here). Data without a model changes
-    // nothing. [rig loader thread]
+    // nothing. [loader thread] (a rig loader's)
     void acceptLoadedModel (const juce::MemoryBlock& data, const juce::String& name,
                             std::unique_ptr<ResamplingNamDSP>& model, double slimmableSize);
 
     // Drops pending loads and ends the loading state; the playing model and the stored
-    // bytes stay. [any thread but the audio thread]
+    // bytes stay. [not the audio thread]
     void cancelPendingLoads();
 
     // Recomputes the latency fields from the current model and pdcOffsetSamples and grows
-    // the delay line when it is too short. [any thread but the audio thread]
+    // the delay line when it is too short. [not the audio thread]
     void updateLatencyCompensation();
 
     // The current model's own latency in host samples, or -1 without a model or when it
-    // is unknown. [any thread but the audio thread]
+    // is unknown. [not the audio thread]
     int getLatencySamples() const;
 
     // Appends the slot's state block ("extdsp_NeuralAmpLoader", with a "Model" child when
-    // bytes are stored) to destination. [any thread but the audio thread]
+    // bytes are stored) to destination. [not the audio thread]
     void getState (juce::MemoryBlock& destination) const;
 
     // Reads a state block and loads its model through loadModelData; anything that is not

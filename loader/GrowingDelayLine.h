@@ -27,18 +27,18 @@ public:
 
     static constexpr int numChannels = 2;
 
-    // [main thread] An unprepared line holding up to initialMaximumDelay samples.
+    // [message thread] An unprepared line holding up to initialMaximumDelay samples.
     explicit GrowingDelayLine (int initialMaximumDelay);
 
     // Prepares for the host, adopting a line grown meanwhile, raises the capacity to at
-    // least minimumCapacity and clears the line. [main thread, audio stopped]
+    // least minimumCapacity and clears the line. [message thread] (audio stopped)
     void prepare (double sampleRate, int blockSize, int minimumCapacity);
 
-    // Clears the line in use. [main thread, audio stopped]
+    // Clears the line in use. [message thread] (audio stopped)
     void reset();
 
     // Builds and posts a line of that capacity when the capacity in use or on its way is
-    // smaller; allocates. [any thread but the audio thread]
+    // smaller; allocates. [not the audio thread]
     void growTo (int capacity);
 
     // The capacity in use or on its way to the audio thread. [any thread]
@@ -48,7 +48,7 @@ public:
     // prepare. Never allocates or frees. [audio thread]
     Line* lineForBlock() noexcept;
 
-    // The maximum delay of the line in use. [audio thread, or while it is stopped]
+    // The maximum delay of the line in use. [audio thread] (or any thread while audio is stopped)
     int getMaximumDelaySamples() const noexcept { return active->getMaximumDelayInSamples(); }
 
 private:

@@ -14,7 +14,7 @@ namespace Karvo::Pelorin
 class ImpulseDcBlocker
 {
 public:
-    // Sets the coefficient for the rate, enables the filter and clears its memory. [main thread]
+    // Sets the coefficient for the rate, enables the filter and clears its memory. [message thread]
     void prepare (double sampleRate) noexcept
     {
         const auto rate = std::max (sampleRate, 1.0);
@@ -27,7 +27,7 @@ public:
         resetRequested.store (false);
     }
 
-    // Forgets both channels' previous samples. [main thread, audio stopped]
+    // Forgets both channels' previous samples. [message thread] (audio stopped)
     void clear() noexcept
     {
         channels[0] = {};

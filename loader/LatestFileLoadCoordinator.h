@@ -50,14 +50,14 @@ public:
     using CompletionFunction = std::function<void (LoadedFile&&, std::unique_ptr<T>)>;
     using BusyFunction = std::function<void (bool)>;
 
-    // Starts the worker at once; install the functions right after construction. [main thread]
+    // Starts the worker at once; install the functions right after construction. [message thread]
     explicit LatestFileLoadCoordinator (const juce::String& threadName)
         : juce::Thread (threadName)
     {
         startThread (juce::Thread::Priority::normal);
     }
 
-    // Stops the worker (waiting up to 5 s) and releases everything. [main thread]
+    // Stops the worker (waiting up to 5 s) and releases everything. [message thread]
     ~LatestFileLoadCoordinator() override
     {
         stopLoading();
@@ -136,7 +136,7 @@ public:
         wakeEvent.signal();
     }
 
-    // Stops the worker for good; later requests are refused. Safe to call twice. [main thread]
+    // Stops the worker for good; later requests are refused. Safe to call twice. [message thread]
     void stopLoading()
     {
         if (stopRequested.exchange (true))

@@ -19,7 +19,7 @@ namespace Karvo
 class LowerLatencySoxrResampler
 {
 public:
-    // [main thread] Converts from sourceRate to destinationRate; one call returns at most
+    // [message thread] Converts from sourceRate to destinationRate; one call returns at most
     // maxOutputLength samples. Throws std::runtime_error when soxr refuses the rates.
     LowerLatencySoxrResampler (double sourceRate, double destinationRate, int maxOutputLength);
     ~LowerLatencySoxrResampler();
@@ -32,7 +32,7 @@ public:
     // Allocates nothing once pushSilence has grown soxr's buffers for the block sizes used.
     int process (const double* input, int length, double*& output) noexcept;
 
-    // [main thread] Feeds numSamples zeros as one block and throws away everything that
+    // [message thread] Feeds numSamples zeros as one block and throws away everything that
     // comes out. Puts the converter in its steady state (so the first real sample gets the
     // filter's whole response, not the cut-off start of a stream) and grows soxr's internal
     // buffers beyond anything a later block needs.

@@ -26,7 +26,7 @@ class LowerLatencySoxrResampler;
 class Resampler
 {
 public:
-    // [main thread] Unprepared, for an inner rate.
+    // [message thread] Unprepared, for an inner rate.
     explicit Resampler (double innerSampleRate);
     virtual ~Resampler();
 
@@ -37,10 +37,10 @@ public:
     // of each of the buffer's channels (at most getMaxInnerBlockSize()). Empty here.
     virtual void process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
 
-    // [main thread] Sets a new inner rate and drops back to unprepared.
+    // [message thread] Sets a new inner rate and drops back to unprepared.
     void initialise (double newInnerSampleRate);
 
-    // [main thread] Builds the converters and buffers for a host rate and largest host
+    // [message thread] Builds the converters and buffers for a host rate and largest host
     // block; restarts the delay (FIFO zeroed and prefilled). Never while processHostBlock
     // can run on this object.
     void prepare (int maxBlockSize, double hostSampleRate);

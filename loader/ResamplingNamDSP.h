@@ -14,7 +14,7 @@ namespace Karvo::NeuralAmpLoader
 class ResamplingNamDSP : public ResamplingNamDSPBase, public Karvo::Resampler
 {
 public:
-    // [main thread] No model, 48 kHz inner rate, gain 1, DC blocker off, unprepared.
+    // [message thread] No model, 48 kHz inner rate, gain 1, DC blocker off, unprepared.
     ResamplingNamDSP();
     ~ResamplingNamDSP() override;
 
@@ -23,7 +23,7 @@ public:
     // Without a model the buffer is left untouched.
     void process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept override;
 
-    // [main thread] Prepares the converter, restarts the DC blocker and resets the model
+    // [message thread] Prepares the converter, restarts the DC blocker and resets the model
     // at the host rate for the largest inner block, always warming it up. Never while
     // process can run on this object.
     void prepareForHost (double hostSampleRate, int maxBlockSize);

@@ -100,7 +100,7 @@ public:
     }
 
     // Stores the host settings, sizes the fades and the alive time-out and prepares the
-    // installed object. [main thread, audio stopped]
+    // installed object. [message thread] (audio stopped)
     void prepare (double sampleRate, int blockSize)
     {
         ++preparationNumber;
@@ -135,7 +135,7 @@ public:
         }
     }
 
-    // Marks the holder unprepared; objects installed from now on are not prepared. [main thread]
+    // Marks the holder unprepared; objects installed from now on are not prepared. [message thread]
     void releaseResources()
     {
         ++preparationNumber;
@@ -197,14 +197,14 @@ public:
 
     // Installs the object and destroys the replaced ones on this thread once no callback
     // holds them. A non-zero generation that is not the latest update's is refused: the
-    // object is destroyed and false returned. [any thread but the audio thread]
+    // object is destroyed and false returned. [not the audio thread]
     bool setObject (std::unique_ptr<T> object, std::uint64_t generation)
     {
         return setObject (std::move (object), generation, RequestTest());
     }
 
     // As above, and also refused when stillWanted answers no under objectLock: the owner
-    // has made the request stale. [any thread but the audio thread]
+    // has made the request stale. [not the audio thread]
     bool setObject (std::unique_ptr<T> object, std::uint64_t generation, const RequestTest& stillWanted)
     {
         return setObject (std::move (object), generation, stillWanted, currentPreparation());
@@ -259,7 +259,7 @@ public:
     }
 
     // Ends any fade at once: full gain with an object installed, silence without; a thread
-    // waiting for the fade that was cut short is released. [any thread but the audio thread]
+    // waiting for the fade that was cut short is released. [not the audio thread]
     void settleGain()
     {
         const bool hasObject = activeObject.load() != nullptr;
@@ -288,7 +288,7 @@ public:
     // Length of each fade in samples at the prepared rate. [any thread]
     int getFadeLengthSamples() const noexcept { return gain.stepsToTarget.load(); }
 
-    // Starts ramping the output to silence. [updater thread]
+    // Starts ramping the output to silence. [not the audio thread] (the updater)
     void beginFadeOut()
     {
         fadeOutDone.reset();
@@ -298,10 +298,10 @@ public:
     }
 
     // Waits until the fade-out has reached 0, the waiting thread is asked to exit, or audio
-    // has stopped (then the gain jumps to 0 here). [updater thread]
+    // has stopped (then the gain jumps to 0 here). [not the audio thread] (the updater)
     void waitForFadeOut (juce::Thread* waitingThread) { waitForFade (waitingThread, 0.0f, fadeOutDone); }
 
-    // Starts ramping the output to full gain. [updater thread]
+    // Starts ramping the output to full gain. [not the audio thread] (the updater)
     void beginFadeIn()
     {
         fadeInDone.reset();
@@ -310,7 +310,7 @@ public:
         fadeOutActive.exchange (false);
     }
 
-    // Waits like waitForFadeOut, for the fade-in to reach 1. [updater thread]
+    // Waits like waitForFadeOut, for the fade-in to reach 1. [not the audio thread] (the updater)
     void waitForFadeIn (juce::Thread* waitingThread) { waitForFade (waitingThread, 1.0f, fadeInDone); }
 
     // Replaces the object with fades on an updater thread; only the latest call takes

@@ -25,7 +25,7 @@ public:
     AudioWorkgroup() noexcept = default;
 
     // A system workgroup that lets `maxParallelThreadCount` threads run at once; 0 (or
-    // less) stands for one whose count cannot be read. Allocates. [main thread]
+    // less) stands for one whose count cannot be read. Allocates. [message thread]
     static AudioWorkgroup makeSystemWorkgroup (int maxParallelThreadCount);
 
     // True when it holds a system workgroup. [any thread]
@@ -37,7 +37,7 @@ public:
     int maxParallelThreadCount() const noexcept;
 
     // Makes the token's thread a member, ending any earlier membership of that token first;
-    // an empty workgroup leaves the token with none. [the joining thread]
+    // an empty workgroup leaves the token with none. [any thread] (the thread that joins)
     void join (WorkgroupToken& token) const noexcept;
 
     // How many tokens are members right now (what a test watches a join through). [any thread]

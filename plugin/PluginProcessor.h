@@ -95,9 +95,9 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    // The "PluginState" tree in JUCE's binary XML envelope. [any host thread]
+    // The "PluginState" tree in JUCE's binary XML envelope. [not the audio thread] (whichever thread the host uses)
     void getStateInformation (juce::MemoryBlock& destData) override;
-    // Restores such a block; anything else changes nothing. [any host thread]
+    // Restores such a block; anything else changes nothing. [not the audio thread] (whichever thread the host uses)
     void setStateInformation (const void* data, int sizeInBytes) override;
     // Mono in; mono out, or stereo out under the standalone wrapper.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -146,7 +146,7 @@ public:
     void setTunerOutputMuted (bool muted) noexcept;
 
     // Raised from the start of the editor's construction until it is destroyed; while set,
-    // a restore from another thread waits for the message thread. [message thread writes]
+    // a restore from another thread waits for the message thread. [message thread]
     void setEditorOpen (bool open) noexcept { editorOpen.store (open); }
     bool isEditorOpen() const noexcept { return editorOpen.load(); }
 

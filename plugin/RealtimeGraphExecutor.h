@@ -52,27 +52,27 @@ public:
         ThreadStarter startThread = startRealtimeThread;
     };
 
-    // Configured from this machine's processor count; starts nothing. [main thread]
+    // Configured from this machine's processor count; starts nothing. [message thread]
     RealtimeGraphExecutor();
 
-    // As above with the given configuration (tests replace the thread start). [main thread]
+    // As above with the given configuration (tests replace the thread start). [message thread]
     explicit RealtimeGraphExecutor (Configuration configuration);
 
-    // Stops every worker (up to 2000 ms each) and drops the stored workgroup. [main thread]
+    // Stops every worker (up to 2000 ms each) and drops the stored workgroup. [message thread]
     ~RealtimeGraphExecutor();
 
     RealtimeGraphExecutor (const RealtimeGraphExecutor&) = delete;
     RealtimeGraphExecutor& operator= (const RealtimeGraphExecutor&) = delete;
 
     // Stops all workers, then starts at most one for this block size and rate; none when the
-    // rate is not a positive finite number or the block size is below 1. [main thread, audio stopped]
+    // rate is not a positive finite number or the block size is below 1. [message thread] (audio stopped)
     void prepare (double sampleRate, int blockSize);
 
-    // Stops every worker, waiting up to 2000 ms for each. [main thread, audio stopped]
+    // Stops every worker, waiting up to 2000 ms for each. [message thread] (audio stopped)
     void stopWorkers();
 
     // Stores the host's workgroup and caps the usable workers by it; the worker joins it at
-    // its next job set. May release the previous workgroup. [any thread but the worker]
+    // its next job set. May release the previous workgroup. [any thread] (but the worker)
     void setWorkgroup (const AudioWorkgroup& workgroup);
 
     // Hands job 0 to the worker, runs job 1 here, claims any further jobs alongside the

@@ -39,7 +39,7 @@ public:
     // a cross-fade to the new filter. [audio thread]
     void setGainDb (double newGainDb) noexcept;
 
-    // Zeroes both filters' states and ends a cross-fade. [audio thread or audio stopped]
+    // Zeroes both filters' states and ends a cross-fade. [audio thread] (or any thread while audio is stopped)
     void resetState() noexcept;
 
     // Filters the first `numChannels` (at most 2) channels in place. [audio thread]

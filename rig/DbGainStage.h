@@ -26,7 +26,7 @@ public:
     // Stores the gain and ramps to it when its linear value changed. [audio thread]
     void setGainDb (double newGainDb) noexcept;
 
-    // The smoothed value jumps to the stored gain. [audio thread or audio stopped]
+    // The smoothed value jumps to the stored gain. [audio thread] (or any thread while audio is stopped)
     void jumpToGain() noexcept;
 
     // Scales channel 0 and, when present, channel 1 in place. [audio thread]

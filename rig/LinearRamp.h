@@ -18,12 +18,12 @@ public:
     {
     }
 
-    // Length of the following ramps; 0 or less makes every change a jump. [any thread, audio stopped]
+    // Length of the following ramps; 0 or less makes every change a jump. [any thread] (audio stopped)
     void setStepsToTarget (int steps) noexcept { stepsToTarget = steps; }
 
     int getStepsToTarget() const noexcept { return stepsToTarget; }
 
-    // Current value and target become `value`, with no ramp under way. [audio thread or audio stopped]
+    // Current value and target become `value`, with no ramp under way. [audio thread] (or any thread while audio is stopped)
     void jumpTo (double value) noexcept
     {
         current = value;

@@ -22,7 +22,7 @@ public:
     // Stores the rate (44100 when not above 0) and opens the gate. [audio stopped]
     void prepare (double sampleRate) noexcept;
 
-    // Open gate, zero envelope, unity gain. [audio thread or audio stopped]
+    // Open gate, zero envelope, unity gain. [audio thread] (or any thread while audio is stopped)
     void reset() noexcept;
 
     // Gates the first `numChannels` channels of the buffer in place with the threshold in

@@ -14,7 +14,7 @@
 namespace Karvo::Pelorin
 {
 
-// [main thread] Builds fresh parameter objects, once per plug-in instance; move them into
+// [message thread] Builds fresh parameter objects, once per plug-in instance; move them into
 // the instance's parameter tree:
 //   auto parameters = createParameterLayout();
 //   juce::AudioProcessorValueTreeState::ParameterLayout layout { parameters.begin(), parameters.end() };

@@ -24,7 +24,7 @@ public:
     // cross-fade and the trims their 10 ms ramps. [audio thread]
     void update (float low, float mid, float high) noexcept;
 
-    // Zeroes the band states, ends their cross-fades and jumps the trims. [audio thread or audio stopped]
+    // Zeroes the band states, ends their cross-fades and jumps the trims. [audio thread] (or any thread while audio is stopped)
     void resetState() noexcept;
 
     // low shelf, mid peak, mid trim, high shelf, high trim on the first min(2, channels)

@@ -182,11 +182,11 @@ public:
     // Audio path.
 
     // Sizes and prepares everything for the block size and rate; starts the tuner thread
-    // when this rig owns it. [not the audio thread, audio stopped]
+    // when this rig owns it. [not the audio thread] (audio stopped)
     void prepareToPlay (int blockSize, double sampleRate);
 
     // Every smoothed value of the chain jumps to the current parameters; call before the
-    // rig is faded in. [not the audio thread, this rig not processing]
+    // rig is faded in. [not the audio thread] (this rig not processing)
     void refreshFromParameters() noexcept;
 
     // Cancels the loads, resets the chain and stops the owned tuner thread. [audio stopped]
@@ -228,7 +228,7 @@ public:
     // latency; off the message thread the work is posted there. [any thread]
     void setPdcOffsetSamplesAsync (ModelSlot slot, int samples);
 
-    // The total latency of the rig in samples, computed now. [any thread but the audio thread]
+    // The total latency of the rig in samples, computed now. [not the audio thread]
     int getLatencySamples() const;
 
     // Recomputes and reports the latency at once (nothing while suspended). [message thread]
@@ -284,7 +284,7 @@ public:
     // The tuner this rig feeds and saves. [any thread]
     Karvo::Tuner::Processor& getTuner() noexcept { return *tunerInUse; }
     // Makes this rig feed the owner's tuner, which only the owner prepares, starts and
-    // stops. [message thread, before prepareToPlay]
+    // stops. [message thread] (before prepareToPlay)
     void useTunerOf (Processor& owner) noexcept;
     bool ownsTuner() const noexcept { return ownsTunerThread; }
 

@@ -72,20 +72,20 @@ public:
     static constexpr const char* stateType = "KarvoTuner";
     static constexpr const char* referenceProperty = "a4ReferenceHz";
 
-    // Inactive, reference 440 Hz, thread not started. [main thread]
+    // Inactive, reference 440 Hz, thread not started. [message thread]
     Processor();
 
-    // Stops the thread (see stop) and frees the buffers. [main thread]
+    // Stops the thread (see stop) and frees the buffers. [message thread]
     ~Processor() override;
 
     // Sizes the queue to max(32768, 4 x maximumBlockSize) and the analysis buffers to
     // 8192 samples, all zero, resets the indices and the tracking, then starts the thread
     // with low priority. A running thread is stopped first. Call with no audio running.
-    // [main thread]
+    // [message thread]
     void prepare (double sampleRate, int maximumBlockSize);
 
     // Stops the thread (returns only once it has exited) and empties the queue and the
-    // ring, keeping their memory. Call with no audio running. [main thread]
+    // ring, keeping their memory. Call with no audio running. [message thread]
     void stop();
 
     // Queues channel 0 of a block while the detector is active and prepared; samples are
@@ -94,23 +94,23 @@ public:
     void pushInput (const double* samples, int numSamples) noexcept;
 
     // Opens (true) or closes (false) the detector; closing discards the queue and the
-    // tracking on the analysis thread. The last result stays as it was. [main thread]
+    // tracking on the analysis thread. The last result stays as it was. [message thread]
     void setActive (bool shouldBeActive);
 
     // True while the tuner panel has the detector open. [any thread]
     bool isActive() const noexcept;
 
     // Restores the reference from the child "KarvoTuner" of state ("a4ReferenceHz",
-    // 440 when missing, limited to 430..450); no child leaves it unchanged. [main thread]
+    // 440 when missing, limited to 430..450); no child leaves it unchanged. [message thread]
     void readState (const juce::ValueTree& state);
 
     // The stored reference pitch for A4 in Hz; analyses limit it to 430..450. [any thread]
     double getReferenceHz() const noexcept;
 
-    // Stores the reference as given; the panel passes whole numbers 430..450. [main thread]
+    // Stores the reference as given; the panel passes whole numbers 430..450. [message thread]
     void setReferenceHz (double newReferenceHz) noexcept;
 
-    // A copy of the last published analysis. [main thread]
+    // A copy of the last published analysis. [message thread]
     Result getLatestResult() const;
 
 private:
@@ -118,7 +118,7 @@ private:
 
     // Signals the thread, waits up to 500 ms and then as long as it still runs.
     void stopAnalysisThread();
-    // [analysis thread] What a deactivation asked for.
+    // What a deactivation asked for. [not the audio thread] (the analysis thread)
     void discardQueueAndTracking() noexcept;
     bool queueHasSamples() const noexcept;
     void moveQueuedSamplesIntoRing() noexcept;

@@ -31,7 +31,7 @@ public:
     // the channel count (2 when 2 or more were published, else 1).
     Snapshot takeSnapshot() noexcept;
 
-    // [any thread, while audio is stopped] Both peaks 0, one channel.
+    // [any thread] (while audio is stopped) Both peaks 0, one channel.
     void reset() noexcept;
 
 private:

@@ -18,62 +18,62 @@
 namespace Karvo::Pelorin::SettingsStore
 {
 
-// [main thread] The settings file. The application data folder is the platform's
+// [message thread] The settings file. The application data folder is the platform's
 // per-user one (juce::File::userApplicationDataDirectory: ~/Library on macOS,
 // ~/.config on Linux), unless a test has pointed the store elsewhere.
 juce::File getSettingsFile();
 
-// [main thread] Points the store at another application data folder (company and product
+// [message thread] Points the store at another application data folder (company and product
 // folders are still created inside it); an empty File goes back to the user's folder.
 // Meant for tests, which must never touch the real preferences.
 void setApplicationDataDirectoryForTesting (const juce::File& folder);
 
-// [main thread] The parsed file; always an object (empty when the file is missing, is a
+// [message thread] The parsed file; always an object (empty when the file is missing, is a
 // folder, does not parse or holds anything but an object).
 juce::var load();
 
-// [main thread] For reading: the section object, or a fresh empty object not attached to
+// [message thread] For reading: the section object, or a fresh empty object not attached to
 // `root` when the section is missing or not an object.
 juce::var getSection (const juce::var& root, const juce::Identifier& name);
 
-// [main thread] The key's value as text (numbers in decimal, booleans "1"/"0"), or
+// [message thread] The key's value as text (numbers in decimal, booleans "1"/"0"), or
 // `defaultText` when the section is not an object or the key is missing or void.
 juce::String getString (const juce::var& section, const juce::Identifier& key, const juce::String& defaultText);
 
-// [main thread] For writing: the section object, replacing a missing section or one of
+// [message thread] For writing: the section object, replacing a missing section or one of
 // another type by a new empty object.
 juce::DynamicObject* getOrCreateSection (juce::DynamicObject& root, const juce::Identifier& name);
 
-// [main thread] Writes `root` as one line of JSON, creating the folders first. Failures
+// [message thread] Writes `root` as one line of JSON, creating the folders first. Failures
 // are not reported; a failed write leaves the earlier file in place.
 void save (const juce::var& root);
 
-// [main thread] The whole write of one key: load, set section/key to `value`, save.
+// [message thread] The whole write of one key: load, set section/key to `value`, save.
 void writeValue (const juce::Identifier& section, const juce::Identifier& key, const juce::var& value);
 
-// [main thread] "browser"/"autoLoadFirstModelOnClick"; true when unset.
+// [message thread] "browser"/"autoLoadFirstModelOnClick"; true when unset.
 bool readAutoLoadFirstModelOnClick();
 
-// [main thread] "localBrowser"/"rootDirectory"; the empty File when unset.
+// [message thread] "localBrowser"/"rootDirectory"; the empty File when unset.
 juce::File readLocalBrowserRootDirectory();
 
-// [main thread] "tuner"/"autoMute"; false when unset.
+// [message thread] "tuner"/"autoMute"; false when unset.
 bool readTunerAutoMute();
 
-// [main thread] "postEq"/"resetOnLoad", an array of "pedal", "amp", "cab"; no flags when
+// [message thread] "postEq"/"resetOnLoad", an array of "pedal", "amp", "cab"; no flags when
 // unset or not an array.
 EqResetBehavior readPostEqResetOnLoad();
 
-// [main thread] "editor"/"zoom"; 1.0 when unset. Not limited: the caller clamps it.
+// [message thread] "editor"/"zoom"; 1.0 when unset. Not limited: the caller clamps it.
 double readEditorZoom();
 
-// [main thread] Stores the editor zoom as a JSON number.
+// [message thread] Stores the editor zoom as a JSON number.
 void writeEditorZoom (double zoom);
 
-// [main thread] "appearance"/"mode": "light", "dark", anything else (case matters) auto.
+// [message thread] "appearance"/"mode": "light", "dark", anything else (case matters) auto.
 AppearancePreference readAppearanceMode();
 
-// [main thread] Stores the version of the dismissed update notice, trimmed.
+// [message thread] Stores the version of the dismissed update notice, trimmed.
 void writeDismissedReleaseVersion (const juce::String& version);
 
 } // namespace Karvo::Pelorin::SettingsStore

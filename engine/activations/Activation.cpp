@@ -10,7 +10,7 @@ namespace nam::activations
 {
 namespace
 {
-const std::unordered_map<std::string, ActivationType>& nameTable()
+const std::unordered_map<std::string, ActivationType>& name_table()
 {
     static const std::unordered_map<std::string, ActivationType> table {
         { "Tanh", ActivationType::Tanh },
@@ -29,9 +29,9 @@ const std::unordered_map<std::string, ActivationType>& nameTable()
     return table;
 }
 
-ActivationType lookUpType (const std::string& name)
+ActivationType look_up_type (const std::string& name)
 {
-    const auto& table = nameTable();
+    const auto& table = name_table();
     const auto found = table.find (name);
     if (found == table.end())
         throw std::runtime_error ("Unknown activation type: " + name);
@@ -39,15 +39,15 @@ ActivationType lookUpType (const std::string& name)
 }
 
 // Numbers and booleans read as float; anything else is the library's type error.
-float readFloat (const nlohmann::json& value)
+float read_float (const nlohmann::json& value)
 {
     return value.get<float>();
 }
 
-std::optional<float> optionalFloat (const nlohmann::json& object, const char* key, float fallback)
+std::optional<float> optional_float (const nlohmann::json& object, const char* key, float fallback)
 {
     const auto found = object.find (key);
-    return found == object.end() ? fallback : readFloat (*found);
+    return found == object.end() ? fallback : read_float (*found);
 }
 
 constexpr float defaultSlope = 0.01f;
@@ -92,7 +92,7 @@ Registry& registry()
 void initialise_activation_registry()
 {
     (void) registry();
-    (void) nameTable();
+    (void) name_table();
 }
 
 std::shared_ptr<Activation> get_registered_activation (const std::string& name)
@@ -107,7 +107,7 @@ ActivationConfig parse_activation_config (const nlohmann::json& value)
     ActivationConfig config;
     if (value.is_string())
     {
-        config.type = lookUpType (value.get<std::string>());
+        config.type = look_up_type (value.get<std::string>());
         return config;
     }
 
@@ -117,22 +117,22 @@ ActivationConfig parse_activation_config (const nlohmann::json& value)
     const auto typeKey = value.find ("type");
     if (typeKey == value.end())
         throw std::runtime_error ("Activation config object is missing its \"type\"");
-    config.type = lookUpType (typeKey->get<std::string>());
+    config.type = look_up_type (typeKey->get<std::string>());
 
     switch (config.type)
     {
         case ActivationType::LeakyReLU:
-            config.negative_slope = optionalFloat (value, "negative_slope", defaultSlope);
+            config.negative_slope = optional_float (value, "negative_slope", defaultSlope);
             break;
         case ActivationType::LeakyHardtanh:
-            config.min_val = optionalFloat (value, "min_val", -1.0f);
-            config.max_val = optionalFloat (value, "max_val", 1.0f);
-            config.min_slope = optionalFloat (value, "min_slope", defaultSlope);
-            config.max_slope = optionalFloat (value, "max_slope", defaultSlope);
+            config.min_val = optional_float (value, "min_val", -1.0f);
+            config.max_val = optional_float (value, "max_val", 1.0f);
+            config.min_slope = optional_float (value, "min_slope", defaultSlope);
+            config.max_slope = optional_float (value, "max_slope", defaultSlope);
             break;
         case ActivationType::PReLU:
             if (value.contains ("negative_slope"))
-                config.negative_slope = readFloat (value["negative_slope"]);
+                config.negative_slope = read_float (value["negative_slope"]);
             else if (value.contains ("negative_slopes"))
                 config.negative_slopes = value["negative_slopes"].get<std::vector<float>>();
             break;

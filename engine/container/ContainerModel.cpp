@@ -10,14 +10,14 @@ namespace nam::container
 {
 namespace
 {
-std::string formatRate (double rate)
+std::string format_rate (double rate)
 {
     std::ostringstream stream;
     stream << rate;
     return stream.str();
 }
 
-void checkSubmodels (const std::vector<Submodel>& submodels, double rate)
+void check_submodels (const std::vector<Submodel>& submodels, double rate)
 {
     if (submodels.empty())
         throw std::runtime_error ("ContainerModel: no submodels provided");
@@ -32,8 +32,8 @@ void checkSubmodels (const std::vector<Submodel>& submodels, double rate)
         {
             const double own = submodel.model->get_expected_sample_rate();
             if (own != -1.0 && own != rate)
-                throw std::runtime_error ("ContainerModel: submodel sample rate mismatch (expected " + formatRate (rate) + ", got "
-                                          + formatRate (own) + ")");
+                throw std::runtime_error ("ContainerModel: submodel sample rate mismatch (expected " + format_rate (rate) + ", got "
+                                          + format_rate (own) + ")");
         }
 
     // The container declares one input and one output channel and passes the caller's
@@ -52,14 +52,14 @@ void checkSubmodels (const std::vector<Submodel>& submodels, double rate)
 ContainerModel::ContainerModel (std::vector<Submodel> submodels_, double expected_sample_rate)
     : DSP (1, 1, expected_sample_rate), submodels (std::move (submodels_))
 {
-    checkSubmodels (submodels, expected_sample_rate);
+    check_submodels (submodels, expected_sample_rate);
     inUse = std::make_unique<std::atomic<int>[]> (submodels.size());
     active_index.store (submodels.size() - 1);
 }
 
 ContainerModel::~ContainerModel() = default;
 
-size_t ContainerModel::enterActive()
+size_t ContainerModel::enter_active()
 {
     for (;;)
     {
@@ -80,14 +80,14 @@ void ContainerModel::leave (size_t index)
 
 void ContainerModel::warm_up()
 {
-    const size_t index = enterActive();
+    const size_t index = enter_active();
     submodels[index].model->warm_up();
     leave (index);
 }
 
 void ContainerModel::process (double** input, double** output, int num_frames)
 {
-    const size_t index = enterActive();
+    const size_t index = enter_active();
     submodels[index].model->process (input, output, num_frames);
     leave (index);
 }

@@ -59,7 +59,7 @@ public:
     const DSP& get_submodel (size_t index) const { return *submodels[index].model; }
 
 private:
-    size_t enterActive();
+    size_t enter_active();
     void leave (size_t index);
 
     std::vector<Submodel> submodels;

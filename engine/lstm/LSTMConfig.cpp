@@ -9,7 +9,7 @@ namespace nam::lstm
 namespace
 {
 // A required number; a config that is no object fails with the library's own error.
-int requiredInt (const nlohmann::json& config, const char* key)
+int required_int (const nlohmann::json& config, const char* key)
 {
     if (! config.is_object())
         return config[key].get<int>();
@@ -22,9 +22,9 @@ int requiredInt (const nlohmann::json& config, const char* key)
 std::unique_ptr<ModelConfig> parse_lstm_config (const nlohmann::json& config, double)
 {
     auto parsed = std::make_unique<LSTMConfig>();
-    parsed->num_layers = requiredInt (config, "num_layers");
-    parsed->input_size = requiredInt (config, "input_size");
-    parsed->hidden_size = requiredInt (config, "hidden_size");
+    parsed->num_layers = required_int (config, "num_layers");
+    parsed->input_size = required_int (config, "input_size");
+    parsed->hidden_size = required_int (config, "hidden_size");
     parsed->in_channels = config.value ("in_channels", 1);
     parsed->out_channels = config.value ("out_channels", 1);
     return parsed;

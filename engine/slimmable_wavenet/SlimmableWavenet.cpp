@@ -13,12 +13,12 @@ namespace nam::slimmable_wavenet
 {
 namespace
 {
-int lastHeadSize (const std::vector<wavenet::LayerArrayParams>& arrays)
+int last_head_size (const std::vector<wavenet::LayerArrayParams>& arrays)
 {
     return arrays.empty() ? 0 : arrays.back().head_size;
 }
 
-std::vector<int> fullChannels (const std::vector<wavenet::LayerArrayParams>& arrays)
+std::vector<int> full_channels (const std::vector<wavenet::LayerArrayParams>& arrays)
 {
     std::vector<int> channels;
     for (const auto& array : arrays)
@@ -27,7 +27,7 @@ std::vector<int> fullChannels (const std::vector<wavenet::LayerArrayParams>& arr
 }
 
 // The allowed-list and head checks of construction, in their reporting order.
-void checkConfiguration (const std::vector<wavenet::LayerArrayParams>& arrays, const std::vector<std::vector<int>>& allowed, bool with_head)
+void check_configuration (const std::vector<wavenet::LayerArrayParams>& arrays, const std::vector<std::vector<int>>& allowed, bool with_head)
 {
     if (allowed.size() != arrays.size())
         throw std::runtime_error ("SlimmableWavenet: per_array_allowed_channels size must match number of layer arrays");
@@ -55,7 +55,7 @@ void checkConfiguration (const std::vector<wavenet::LayerArrayParams>& arrays, c
 SlimmableWavenet::SlimmableWavenet (int in_channels_, std::vector<wavenet::LayerArrayParams> layer_array_params_,
                                     std::vector<std::vector<int>> per_array_allowed_channels_, float head_scale_, bool with_head_,
                                     nlohmann::json condition_dsp_json_, std::vector<float> weights_, double expected_sample_rate)
-    : DSP (in_channels_, lastHeadSize (layer_array_params_), expected_sample_rate),
+    : DSP (in_channels_, last_head_size (layer_array_params_), expected_sample_rate),
       layer_array_params (std::move (layer_array_params_)),
       per_array_allowed_channels (std::move (per_array_allowed_channels_)),
       in_channels (in_channels_),
@@ -64,9 +64,9 @@ SlimmableWavenet::SlimmableWavenet (int in_channels_, std::vector<wavenet::Layer
       condition_dsp_json (std::move (condition_dsp_json_)),
       weights (std::move (weights_))
 {
-    checkConfiguration (layer_array_params, per_array_allowed_channels, with_head);
+    check_configuration (layer_array_params, per_array_allowed_channels, with_head);
 
-    const auto full = fullChannels (layer_array_params);
+    const auto full = full_channels (layer_array_params);
     active_model = build_slimmed_model (full);
     current_channels = full;
     runningChannels = full;
@@ -77,7 +77,7 @@ SlimmableWavenet::~SlimmableWavenet()
     delete staged.exchange (nullptr, std::memory_order_acquire);
 }
 
-SlimmableWavenet::StagedRecord SlimmableWavenet::reclaimStaged()
+SlimmableWavenet::StagedRecord SlimmableWavenet::reclaim_staged()
 {
     StagedRecord record (staged.exchange (nullptr, std::memory_order_acq_rel));
     if (handedOver)
@@ -90,7 +90,7 @@ SlimmableWavenet::StagedRecord SlimmableWavenet::reclaimStaged()
     return record;
 }
 
-void SlimmableWavenet::publishStaged (StagedRecord record)
+void SlimmableWavenet::publish_staged (StagedRecord record)
 {
     handedOverChannels = record->channels;
     handedOver = true;
@@ -103,10 +103,10 @@ void SlimmableWavenet::warm_up()
     const std::lock_guard lock (controlMutex);
     if (active_model)
         active_model->warm_up();
-    if (auto record = reclaimStaged())
+    if (auto record = reclaim_staged())
     {
         record->model->warm_up();
-        publishStaged (std::move (record));
+        publish_staged (std::move (record));
     }
 }
 
@@ -131,10 +131,10 @@ void SlimmableWavenet::reset (double sample_rate, int max_buffer_size)
     last_max_buffer_size = max_buffer_size;
     if (active_model)
         active_model->reset (sample_rate, max_buffer_size);
-    if (auto record = reclaimStaged())
+    if (auto record = reclaim_staged())
     {
         record->model->reset (sample_rate, max_buffer_size);
-        publishStaged (std::move (record));
+        publish_staged (std::move (record));
     }
 }
 
@@ -144,10 +144,10 @@ void SlimmableWavenet::set_warm_up_on_reset (bool warmUp)
     DSP::set_warm_up_on_reset (warmUp);
     if (active_model)
         active_model->set_warm_up_on_reset (warmUp);
-    if (auto record = reclaimStaged())
+    if (auto record = reclaim_staged())
     {
         record->model->set_warm_up_on_reset (warmUp);
-        publishStaged (std::move (record));
+        publish_staged (std::move (record));
     }
 }
 
@@ -182,20 +182,20 @@ void SlimmableWavenet::stage_channels (const std::vector<int>& choice)
 
     // Taking the mailbox back freezes what process runs until something is put back.
     // active_model is never tested here (process swaps it): construction always builds it.
-    auto earlier = reclaimStaged();
+    auto earlier = reclaim_staged();
     if (choice == runningChannels)
         return; // cancels (and destroys) the earlier staged network
 
     if (earlier && earlier->channels == choice)
     {
-        publishStaged (std::move (earlier));
+        publish_staged (std::move (earlier));
         return;
     }
 
     // While the new network is built the earlier one stays on offer to process, and a
     // failed build leaves it staged.
     if (earlier)
-        publishStaged (std::move (earlier));
+        publish_staged (std::move (earlier));
 
     auto record = std::make_unique<StagedSlimModel>();
     record->model = build_slimmed_model (choice);
@@ -203,8 +203,8 @@ void SlimmableWavenet::stage_channels (const std::vector<int>& choice)
     if (last_max_buffer_size > 0)
         record->model->reset (last_sample_rate, last_max_buffer_size);
 
-    reclaimStaged(); // the earlier network, unless process has taken it meanwhile
-    publishStaged (std::move (record));
+    reclaim_staged(); // the earlier network, unless process has taken it meanwhile
+    publish_staged (std::move (record));
 }
 
 std::vector<double> SlimmableWavenet::available_sizes()
@@ -225,7 +225,7 @@ std::unique_ptr<DSP> SlimmableWavenet::build_slimmed_model (const std::vector<in
 {
     std::vector<wavenet::LayerArrayParams> arrays;
     std::vector<float> networkWeights;
-    if (choice == fullChannels (layer_array_params))
+    if (choice == full_channels (layer_array_params))
     {
         arrays = layer_array_params;
         networkWeights = weights;

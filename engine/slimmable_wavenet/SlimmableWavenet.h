@@ -88,8 +88,8 @@ public:
 private:
     using StagedRecord = std::unique_ptr<StagedSlimModel>;
 
-    StagedRecord reclaimStaged();
-    void publishStaged (StagedRecord record);
+    StagedRecord reclaim_staged();
+    void publish_staged (StagedRecord record);
 
     const std::vector<wavenet::LayerArrayParams> layer_array_params;
     const std::vector<std::vector<int>> per_array_allowed_channels;

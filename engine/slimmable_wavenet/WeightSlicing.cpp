@@ -12,7 +12,7 @@ using wavenet::FilmParams;
 using wavenet::GatingMode;
 using wavenet::LayerArrayParams;
 
-void checkSliceable (const LayerArrayParams& array)
+void check_sliceable (const LayerArrayParams& array)
 {
     if (array.head_kernel_size != 1)
         throw std::runtime_error ("SlimmableWavenet: head rechannel kernel_size must be 1 (slimming with head kernel_size > 1 is not implemented)");
@@ -36,7 +36,7 @@ void checkSliceable (const LayerArrayParams& array)
         throw std::runtime_error ("SlimmableWavenet: FiLM groups > 1 not supported");
 }
 
-void checkChoice (const std::vector<LayerArrayParams>& arrays, const std::vector<int>& choice)
+void check_choice (const std::vector<LayerArrayParams>& arrays, const std::vector<int>& choice)
 {
     if (choice.size() != arrays.size())
         throw std::runtime_error ("SlimmableWavenet: channel choice must hold one count per layer array (" + std::to_string (arrays.size())
@@ -47,13 +47,13 @@ void checkChoice (const std::vector<LayerArrayParams>& arrays, const std::vector
                                       + " must be between 1 and " + std::to_string (arrays[i].channels));
 }
 
-int filmRows (const FilmParams& film, int modulatedRows)
+int film_rows (const FilmParams& film, int modulatedRows)
 {
     return modulatedRows * (film.shift ? 2 : 1);
 }
 
 // Appends the segments of one array (M channels, B bottleneck) slimmed to k channels.
-void planArray (const LayerArrayParams& array, int k, int keptInputs, int keptHeadRows, std::vector<SliceSegment>& plan)
+void plan_array (const LayerArrayParams& array, int k, int keptInputs, int keptHeadRows, std::vector<SliceSegment>& plan)
 {
     const int M = array.channels;
     const int B = array.bottleneck;
@@ -63,10 +63,10 @@ void planArray (const LayerArrayParams& array, int k, int keptInputs, int keptHe
 
     const auto add = [&plan] (int fullColumns, int fullRows, int keptColumns, int keptRows, bool bias)
     { plan.push_back ({ fullColumns, fullRows, keptColumns, keptRows, bias }); };
-    const auto addFilm = [&] (const FilmParams& film, int fullRows, int keptRows)
+    const auto add_film = [&] (const FilmParams& film, int fullRows, int keptRows)
     {
         if (film.active)
-            add (D, filmRows (film, fullRows), D, filmRows (film, keptRows), true);
+            add (D, film_rows (film, fullRows), D, film_rows (film, keptRows), true);
     };
 
     add (array.input_size, M, keptInputs, k, false); // rechannel
@@ -83,16 +83,16 @@ void planArray (const LayerArrayParams& array, int k, int keptInputs, int keptHe
             add (B, M, b, k, true);
         if (array.head1x1.active)
             add (B, H, b, H, true);
-        addFilm (array.conv_pre_film, M, k);
-        addFilm (array.conv_post_film, G * B, G * b);
-        addFilm (array.input_mixin_pre_film, D, D);
-        addFilm (array.input_mixin_post_film, G * B, G * b);
-        addFilm (array.activation_pre_film, G * B, G * b);
-        addFilm (array.activation_post_film, B, b);
+        add_film (array.conv_pre_film, M, k);
+        add_film (array.conv_post_film, G * B, G * b);
+        add_film (array.input_mixin_pre_film, D, D);
+        add_film (array.input_mixin_post_film, G * B, G * b);
+        add_film (array.activation_pre_film, G * B, G * b);
+        add_film (array.activation_post_film, B, b);
         if (array.layer1x1.active)
-            addFilm (array.layer1x1_post_film, M, k);
+            add_film (array.layer1x1_post_film, M, k);
         if (array.head1x1.active)
-            addFilm (array.head1x1_post_film, H, H);
+            add_film (array.head1x1_post_film, H, H);
     }
 
     const int fullHeadInputs = array.head1x1.active ? H : B;
@@ -130,15 +130,15 @@ int sliced_bottleneck (const wavenet::LayerArrayParams& array, int channels)
 
 std::vector<SliceSegment> plan_slices (const std::vector<wavenet::LayerArrayParams>& arrays, const std::vector<int>& choice)
 {
-    checkChoice (arrays, choice);
+    check_choice (arrays, choice);
 
     std::vector<SliceSegment> plan;
     for (size_t i = 0; i < arrays.size(); ++i)
     {
-        checkSliceable (arrays[i]);
+        check_sliceable (arrays[i]);
         const int keptInputs = i == 0 ? arrays[i].input_size : choice[i - 1];
         const int keptHeadRows = i + 1 < arrays.size() ? choice[i + 1] : arrays[i].head_size;
-        planArray (arrays[i], choice[i], keptInputs, keptHeadRows, plan);
+        plan_array (arrays[i], choice[i], keptInputs, keptHeadRows, plan);
     }
     return plan;
 }

@@ -13,7 +13,7 @@ namespace
 {
 // The first array with a non-empty slimmable method decides: true for
 // "slice_channels_uniform", an error for any other; false when no array has one.
-bool routesToSlimmable (const nlohmann::json& config)
+bool routes_to_slimmable (const nlohmann::json& config)
 {
     const auto layers = config.find ("layers");
     if (layers == config.end() || ! layers->is_array())
@@ -39,7 +39,7 @@ bool routesToSlimmable (const nlohmann::json& config)
 
 std::unique_ptr<ModelConfig> parse_wavenet_family_config (const nlohmann::json& config, double expected_sample_rate)
 {
-    if (routesToSlimmable (config))
+    if (routes_to_slimmable (config))
         return std::make_unique<slimmable_wavenet::SlimmableWavenetConfig> (config, expected_sample_rate);
 
     if (a2_fast::matches_a2_shape (config, nullptr))

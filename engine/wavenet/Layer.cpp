@@ -19,7 +19,7 @@ namespace
 constexpr int frame_kernel_below = 2;
 
 // The activation as the frame kernel names it, when the kernel has it.
-std::optional<std::pair<kernels::FusedActivation, std::array<float, 4>>> fusedForm (const activations::Activation& activation)
+std::optional<std::pair<kernels::FusedActivation, std::array<float, 4>>> fused_form (const activations::Activation& activation)
 {
     using namespace activations;
     using Form = std::pair<kernels::FusedActivation, std::array<float, 4>>;
@@ -114,7 +114,7 @@ Layer::Layer (const LayerArrayParams& params, size_t index)
     bool anyFilm = false;
     for (const auto& block : films)
         anyFilm = anyFilm || block != nullptr;
-    const auto form = activation ? fusedForm (*activation) : std::nullopt;
+    const auto form = activation ? fused_form (*activation) : std::nullopt;
     fusedActivation = form.has_value();
     frameKernel = fusedMixin && fusedResidual && head_from_z && ! anyFilm && form && kernels::padded_rows (B) == kernels::padded_rows (channels)
                   && channels <= kernels::layer_frames_max_rows;
@@ -168,7 +168,7 @@ void Layer::set_max_buffer_size (int size)
 }
 
 template <typename Stage>
-Eigen::MatrixXf& Layer::processBetweenFilms (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
+Eigen::MatrixXf& Layer::process_between_films (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
                                              const ConstMatrixRef& condition, int num_frames)
 {
     if (auto* pre = film (before))
@@ -194,14 +194,14 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
     const auto* wide = kernels::wide_kernels();
 
     if (wide != nullptr && frameKernel && n < frame_kernel_below)
-        return processFrames (*wide, input, condition, head_inputs, n);
+        return process_frames (*wide, input, condition, head_inputs, n);
 
     if (wide != nullptr && fusedMixin)
-        convolveWithMixin (*wide, input, condition, n);
+        convolve_with_mixin (*wide, input, condition, n);
     else
     {
-        const auto& convOutput = processBetweenFilms (conv, convPre, convPost, input, condition, n);
-        const auto& mixinOutput = processBetweenFilms (input_mixin, inputMixinPre, inputMixinPost, condition, condition, n);
+        const auto& convOutput = process_between_films (conv, convPre, convPost, input, condition, n);
+        const auto& mixinOutput = process_between_films (input_mixin, inputMixinPre, inputMixinPost, condition, condition, n);
         z.leftCols (n) = convOutput.leftCols (n) + mixinOutput.leftCols (n);
     }
 
@@ -226,7 +226,7 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
 
     const bool residualFused = wide != nullptr && fusedResidual;
     if (residualFused)
-        addLayer1x1ToInput (*wide, input, n);
+        add_layer1x1_to_input (*wide, input, n);
     else if (layer1x1)
     {
         layer1x1->process (activated, n);
@@ -257,7 +257,7 @@ void Layer::process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
         head_inputs.leftCols (n) += get_head_contribution().topRows (head_inputs.rows()).leftCols (n);
 }
 
-void Layer::processFrames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
+void Layer::process_frames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
                            Eigen::MatrixXf& head_inputs, int num_frames)
 {
     const int64_t position = conv.append_to_history (input, num_frames);
@@ -284,7 +284,7 @@ void Layer::processFrames (const kernels::WideKernels& wide, const ConstMatrixRe
                          .channels = channels });
 }
 
-void Layer::convolveWithMixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
+void Layer::convolve_with_mixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)
 {
     const int64_t position = conv.append_to_history (input, num_frames);
     const int rows = static_cast<int> (z.rows());
@@ -300,7 +300,7 @@ void Layer::convolveWithMixin (const kernels::WideKernels& wide, const ConstMatr
                           .frames = num_frames });
 }
 
-void Layer::addLayer1x1ToInput (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames)
+void Layer::add_layer1x1_to_input (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames)
 {
     wide.pointwise_sum ({ .main = layer1x1->taps_over (z.data(), z.rows()),
                           .extra = {},

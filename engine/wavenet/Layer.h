@@ -64,16 +64,16 @@ private:
     // `stage` (a convolution) over `source`, with the FiLM blocks at `before` and `after`
     // around it when they are active; returns the stage's output.
     template <typename Stage>
-    Eigen::MatrixXf& processBetweenFilms (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
+    Eigen::MatrixXf& process_between_films (Stage& stage, FilmPosition before, FilmPosition after, const ConstMatrixRef& source,
                                           const ConstMatrixRef& condition, int num_frames);
 
     // The wide route: z = conv(input) + input_mixin(condition) in one pass, straight
     // into z; and output_next_layer = input + layer1x1(z) in one pass.
-    void convolveWithMixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
-    void addLayer1x1ToInput (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames);
+    void convolve_with_mixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames);
+    void add_layer1x1_to_input (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames);
 
     // The whole layer through the frame-by-frame kernel (kernels/LayerFrames.h).
-    void processFrames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
+    void process_frames (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition,
                         Eigen::MatrixXf& head_inputs, int num_frames);
 
     Conv1D conv;

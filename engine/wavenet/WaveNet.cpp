@@ -7,7 +7,7 @@ namespace nam::wavenet
 {
 namespace
 {
-int outputChannelCount (const std::vector<LayerArrayParams>& layers, bool with_head, const std::optional<PostStackHeadParams>& head)
+int output_channel_count (const std::vector<LayerArrayParams>& layers, bool with_head, const std::optional<PostStackHeadParams>& head)
 {
     if (layers.empty())
         throw std::runtime_error ("WaveNet requires at least one layer array");
@@ -23,7 +23,7 @@ std::string str (long long value)
 WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, bool with_head,
                   const std::optional<PostStackHeadParams>& head_params, std::vector<float> weights, std::unique_ptr<DSP> condition,
                   float head_scale_, double expected_sample_rate)
-    : DSP (in_channels, outputChannelCount (layers, with_head, head_params), expected_sample_rate),
+    : DSP (in_channels, output_channel_count (layers, with_head, head_params), expected_sample_rate),
       condition_dsp (std::move (condition)),
       head_scale (head_scale_)
 {
@@ -74,7 +74,7 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
                                       + " channels) doesn't match head_size of preceding layer (" + str (layers[i - 1].head_size) + ")");
     }
 
-    readWeights (weights);
+    read_weights (weights);
 
     receptive_field = condition_dsp ? condition_dsp->warm_up_sample_count() : 1;
     for (const auto& array : layer_arrays)
@@ -91,7 +91,7 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
     sliceOutput.resize (static_cast<size_t> (num_output_channels()));
 }
 
-void WaveNet::readWeights (std::vector<float>& weights)
+void WaveNet::read_weights (std::vector<float>& weights)
 {
     // Count first, so a short list is refused without reading past its end.
     size_t needed = 1; // head_scale
@@ -201,11 +201,11 @@ void WaveNet::process (double** input, double** output, int num_frames)
             sliceInput[channel] = input[channel] + offset;
         for (size_t channel = 0; channel < sliceOutput.size(); ++channel)
             sliceOutput[channel] = output[channel] + offset;
-        processSlice (sliceInput.data(), sliceOutput.data(), slice);
+        process_slice (sliceInput.data(), sliceOutput.data(), slice);
     }
 }
 
-void WaveNet::processSlice (double** input, double** output, int num_frames)
+void WaveNet::process_slice (double** input, double** output, int num_frames)
 {
     const int n = num_frames;
     set_condition_array (input, n);

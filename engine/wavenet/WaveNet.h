@@ -40,8 +40,8 @@ public:
     float get_head_scale() const { return head_scale; }
 
 private:
-    void processSlice (double** input, double** output, int num_frames);
-    void readWeights (std::vector<float>& weights);
+    void process_slice (double** input, double** output, int num_frames);
+    void read_weights (std::vector<float>& weights);
 
     Eigen::MatrixXf block_input;
     Eigen::MatrixXf condition_output;

@@ -16,7 +16,7 @@ using activations::ActivationType;
 
 // A key of a layer-array object that must be present: an absent one reads as null and
 // fails its conversion with the library's message.
-const json& requiredOrNull (const json& object, const char* key)
+const json& required_or_null (const json& object, const char* key)
 {
     static const json null;
     if (! object.is_object())
@@ -26,7 +26,7 @@ const json& requiredOrNull (const json& object, const char* key)
 }
 
 // A key that the format requires but for which the library has no natural error.
-const json& requiredKey (const json& object, const char* key, const std::string& where)
+const json& required_key (const json& object, const char* key, const std::string& where)
 {
     if (object.is_object())
     {
@@ -42,13 +42,13 @@ bool present (const json& object, const char* key)
     return object.is_object() && object.contains (key);
 }
 
-bool presentAndNotNull (const json& object, const char* key)
+bool present_and_not_null (const json& object, const char* key)
 {
     return present (object, key) && ! object.at (key).is_null();
 }
 
 // The value of key, which must be an object, for members read with operator[].
-const json& subObject (const json& entry, const char* key)
+const json& sub_object (const json& entry, const char* key)
 {
     const auto& value = entry.at (key);
     if (! value.is_object())
@@ -56,14 +56,14 @@ const json& subObject (const json& entry, const char* key)
     return value;
 }
 
-ActivationConfig defaultOf (ActivationType type)
+ActivationConfig default_of (ActivationType type)
 {
     ActivationConfig config;
     config.type = type;
     return config;
 }
 
-GatingMode parseGatingMode (const std::string& name)
+GatingMode parse_gating_mode (const std::string& name)
 {
     if (name == "none")
         return GatingMode::none;
@@ -90,23 +90,23 @@ public:
     {
         const int groupsInput = entry.value ("groups_input", 1);
         const int groupsInputMixin = entry.value ("groups_input_mixin", 1);
-        const int channels = requiredOrNull (entry, "channels").get<int>();
+        const int channels = required_or_null (entry, "channels").get<int>();
         const int bottleneck = entry.value ("bottleneck", channels);
 
         Layer1x1Params layer1x1;
         if (present (entry, "layer1x1"))
         {
-            const auto& object = subObject (entry, "layer1x1");
-            layer1x1.active = requiredKey (object, "active", "layer1x1").get<bool>();
-            layer1x1.groups = requiredKey (object, "groups", "layer1x1").get<int>();
+            const auto& object = sub_object (entry, "layer1x1");
+            layer1x1.active = required_key (object, "active", "layer1x1").get<bool>();
+            layer1x1.groups = required_key (object, "groups", "layer1x1").get<int>();
         }
 
-        const int inputSize = requiredOrNull (entry, "input_size").get<int>();
-        const int conditionSize = requiredOrNull (entry, "condition_size").get<int>();
+        const int inputSize = required_or_null (entry, "input_size").get<int>();
+        const int conditionSize = required_or_null (entry, "condition_size").get<int>();
 
         int headSize = 0, headDilation = 1, headKernelSize = 1;
         bool headBias = false;
-        if (presentAndNotNull (entry, "head"))
+        if (present_and_not_null (entry, "head"))
         {
             const auto& head = entry.at ("head");
             if (! head.is_object())
@@ -127,21 +127,21 @@ public:
         }
 
         const size_t layerCount = present (entry, "dilations") ? entry.at ("dilations").size() : 0;
-        const auto kernelSizes = readKernelSizes (layerCount);
-        const auto activationConfigs = readActivations (layerCount);
+        const auto kernelSizes = read_kernel_sizes (layerCount);
+        const auto activationConfigs = read_activations (layerCount);
 
         std::vector<GatingMode> gatingModes;
         std::vector<ActivationConfig> secondaries;
-        readGating (layerCount, gatingModes, secondaries);
+        read_gating (layerCount, gatingModes, secondaries);
 
         Head1x1Params head1x1;
         head1x1.out_channels = channels;
         if (present (entry, "head1x1"))
         {
-            const auto& object = subObject (entry, "head1x1");
-            head1x1.active = requiredKey (object, "active", "head1x1").get<bool>();
-            head1x1.out_channels = requiredKey (object, "out_channels", "head1x1").get<int>();
-            head1x1.groups = requiredKey (object, "groups", "head1x1").get<int>();
+            const auto& object = sub_object (entry, "head1x1");
+            head1x1.active = required_key (object, "active", "head1x1").get<bool>();
+            head1x1.out_channels = required_key (object, "out_channels", "head1x1").get<int>();
+            head1x1.groups = required_key (object, "groups", "head1x1").get<int>();
         }
 
         const auto convPre = parse_film_params (entry, "conv_pre_film");
@@ -156,7 +156,7 @@ public:
         if (! layer1x1.active && layer1x1Post.active)
             fail (": layer1x1_post_film cannot be active when layer1x1.active is false");
 
-        const auto dilations = requiredOrNull (entry, "dilations").get<std::vector<int>>();
+        const auto dilations = required_or_null (entry, "dilations").get<std::vector<int>>();
 
         return LayerArrayParams (inputSize, conditionSize, headSize, headDilation, headKernelSize, channels, bottleneck, kernelSizes,
                                  dilations, activationConfigs, gatingModes, headBias, groupsInput, groupsInputMixin, layer1x1, head1x1,
@@ -165,7 +165,7 @@ public:
     }
 
 private:
-    std::vector<int> readKernelSizes (size_t layerCount) const
+    std::vector<int> read_kernel_sizes (size_t layerCount) const
     {
         const bool single = present (entry, "kernel_size");
         const bool list = present (entry, "kernel_sizes");
@@ -186,9 +186,9 @@ private:
         fail (": either kernel_size (int) or kernel_sizes (array) must be provided");
     }
 
-    std::vector<ActivationConfig> readActivations (size_t layerCount) const
+    std::vector<ActivationConfig> read_activations (size_t layerCount) const
     {
-        const auto& value = requiredOrNull (entry, "activation");
+        const auto& value = required_or_null (entry, "activation");
         if (value.is_array())
         {
             std::vector<ActivationConfig> configs;
@@ -201,10 +201,10 @@ private:
         return std::vector<ActivationConfig> (layerCount, activations::parse_activation_config (value));
     }
 
-    void readGating (size_t layerCount, std::vector<GatingMode>& modes, std::vector<ActivationConfig>& secondaries) const
+    void read_gating (size_t layerCount, std::vector<GatingMode>& modes, std::vector<ActivationConfig>& secondaries) const
     {
-        const auto tanhDefault = defaultOf (ActivationType::Tanh);
-        const auto sigmoidDefault = defaultOf (ActivationType::Sigmoid);
+        const auto tanhDefault = default_of (ActivationType::Tanh);
+        const auto sigmoidDefault = default_of (ActivationType::Sigmoid);
         const bool hasSecondary = present (entry, "secondary_activation");
 
         if (present (entry, "gating_mode"))
@@ -214,7 +214,7 @@ private:
             {
                 for (size_t j = 0; j < value.size(); ++j)
                 {
-                    const auto mode = parseGatingMode (value[j].get<std::string>());
+                    const auto mode = parse_gating_mode (value[j].get<std::string>());
                     modes.push_back (mode);
                     if (mode == GatingMode::none)
                         secondaries.push_back (tanhDefault);
@@ -239,7 +239,7 @@ private:
                 return;
             }
 
-            const auto mode = parseGatingMode (value.get<std::string>());
+            const auto mode = parse_gating_mode (value.get<std::string>());
             modes.assign (layerCount, mode);
             if (mode == GatingMode::none)
                 secondaries.assign (layerCount, tanhDefault);
@@ -265,23 +265,23 @@ private:
     size_t index;
 };
 
-std::string formatRate (double rate)
+std::string format_rate (double rate)
 {
     std::ostringstream stream;
     stream << rate;
     return stream.str();
 }
 
-PostStackHeadParams readPostStackHead (const json& head, int lastHeadSize)
+PostStackHeadParams read_post_stack_head (const json& head, int last_head_size)
 {
     PostStackHeadParams params;
-    params.in_channels = lastHeadSize;
+    params.in_channels = last_head_size;
     if (head.is_object() && head.contains ("in_channels") && ! head.at ("in_channels").is_null())
     {
         const int value = head.at ("in_channels").get<int>();
-        if (value != lastHeadSize)
+        if (value != last_head_size)
             throw std::runtime_error ("WaveNet config: head.in_channels (" + std::to_string (value) + ") must equal last layer's head_size ("
-                                      + std::to_string (lastHeadSize) + ")");
+                                      + std::to_string (last_head_size) + ")");
     }
     params.channels = head.at ("channels").get<int>();
     params.out_channels = head.at ("out_channels").get<int>();
@@ -351,28 +351,28 @@ WaveNetConfig parse_wavenet_config (const nlohmann::json& config, double expecte
 {
     WaveNetConfig result;
 
-    if (presentAndNotNull (config, "condition_dsp"))
+    if (present_and_not_null (config, "condition_dsp"))
     {
         result.condition_dsp = create_dsp_from_json (config.at ("condition_dsp"));
         const double conditionRate = result.condition_dsp->get_expected_sample_rate();
         if (! (conditionRate == expected_sample_rate))
-            throw std::runtime_error ("Condition DSP expected sample rate (" + formatRate (conditionRate)
-                                      + ") doesn't match WaveNet expected sample rate (" + formatRate (expected_sample_rate) + "!\n");
+            throw std::runtime_error ("Condition DSP expected sample rate (" + format_rate (conditionRate)
+                                      + ") doesn't match WaveNet expected sample rate (" + format_rate (expected_sample_rate) + "!\n");
     }
 
-    const auto& layers = requiredKey (config, "layers", "WaveNet config");
+    const auto& layers = required_key (config, "layers", "WaveNet config");
     for (size_t i = 0; i < layers.size(); ++i)
         result.layers.push_back (LayerArrayReader (layers[i], i).read());
 
-    result.with_head = presentAndNotNull (config, "head");
-    result.head_scale = requiredKey (config, "head_scale", "WaveNet config").get<float>();
+    result.with_head = present_and_not_null (config, "head");
+    result.head_scale = required_key (config, "head_scale", "WaveNet config").get<float>();
     result.in_channels = config.value ("in_channels", 1);
 
     if (result.layers.empty())
         throw std::runtime_error ("WaveNet config requires at least one layer array");
 
     if (result.with_head)
-        result.head = readPostStackHead (config.at ("head"), result.layers.back().head_size);
+        result.head = read_post_stack_head (config.at ("head"), result.layers.back().head_size);
 
     return result;
 }

@@ -30,7 +30,7 @@ constexpr int responseLength = 64;
 // Loads and decodes run on the slot's loader thread.
 constexpr int loaderTimeoutMs = 10000;
 
-using handover_test::waitUntil;
+using handovertest::waitUntil;
 
 // A short response that opens loudly (the convolution trims leading silence, which would
 // shift the output) and differs with the seed.

@@ -13,8 +13,8 @@
 namespace
 {
 using namespace enginetest;
-using handover_test::MessageLoopTest;
-using handover_test::waitUntil;
+using handovertest::MessageLoopTest;
+using handovertest::waitUntil;
 
 // A block's settled peak above this: the slot plays a host-rate model at full gain (a
 // fade's first 64-sample block already ends below it).

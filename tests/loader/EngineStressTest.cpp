@@ -15,7 +15,7 @@
 namespace
 {
 using namespace enginetest;
-using handover_test::MessageLoopTest;
+using handovertest::MessageLoopTest;
 
 constexpr auto runTime = std::chrono::milliseconds (1200);
 

@@ -18,11 +18,11 @@
 
 namespace
 {
-using handover_test::MessageLoopTest;
-using handover_test::ObjectLedger;
-using handover_test::TrackedObject;
-using handover_test::TrackedObjectAdapter;
-using handover_test::waitUntil;
+using handovertest::MessageLoopTest;
+using handovertest::ObjectLedger;
+using handovertest::TrackedObject;
+using handovertest::TrackedObjectAdapter;
+using handovertest::waitUntil;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 
 constexpr int directInstalls = 10000;

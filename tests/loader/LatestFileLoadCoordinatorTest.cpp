@@ -11,9 +11,9 @@
 
 namespace
 {
-using handover_test::ObjectLedger;
-using handover_test::TrackedObject;
-using handover_test::waitUntil;
+using handovertest::ObjectLedger;
+using handovertest::TrackedObject;
+using handovertest::waitUntil;
 using Coordinator = Karvo::Pelorin::LatestFileLoadCoordinator<TrackedObject>;
 using LoadedFile = Coordinator::LoadedFile;
 

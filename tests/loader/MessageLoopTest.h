@@ -10,7 +10,7 @@
 #include <chrono>
 #include <functional>
 
-namespace handover_test
+namespace handovertest
 {
 
 class MessageLoopTest : public ::testing::Test
@@ -41,4 +41,4 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
-} // namespace handover_test
+} // namespace handovertest

@@ -13,10 +13,10 @@
 
 namespace
 {
-using handover_test::MessageLoopTest;
-using handover_test::ObjectLedger;
-using handover_test::TrackedObject;
-using handover_test::TrackedObjectAdapter;
+using handovertest::MessageLoopTest;
+using handovertest::ObjectLedger;
+using handovertest::TrackedObject;
+using handovertest::TrackedObjectAdapter;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 using State = Holder::UpdateState;
 

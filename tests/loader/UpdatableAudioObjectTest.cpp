@@ -10,10 +10,10 @@
 
 namespace
 {
-using handover_test::ObjectLedger;
-using handover_test::TrackedObject;
-using handover_test::TrackedObjectAdapter;
-using handover_test::waitUntil;
+using handovertest::ObjectLedger;
+using handovertest::TrackedObject;
+using handovertest::TrackedObjectAdapter;
+using handovertest::waitUntil;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 
 constexpr double fallbackLevel = -1.0;

@@ -71,7 +71,7 @@ TEST_F (ProcessorProperties, busLayoutsAreMonoInAndMonoOutOrStereoOutStandalone)
     };
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto standalone = std::make_unique<PluginProcessor> (executor_test::ordinaryThreads (0));
+    auto standalone = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (0));
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     ASSERT_EQ (standalone->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
 
@@ -200,7 +200,7 @@ TEST_F (ProcessorAudio, afterRepeatedPreparationAtChangingRatesAndBlockSizesTheR
 TEST_F (ProcessorAudio, singleAndDoublePrecisionGiveTheSameSignal)
 {
     prepare();
-    auto twin = std::make_unique<PluginProcessor> (executor_test::ordinaryThreads (0));
+    auto twin = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (0));
     twin->prepareToPlay (sampleRate, blockSize);
     juce::MidiBuffer midi;
 

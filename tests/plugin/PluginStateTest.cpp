@@ -124,7 +124,7 @@ TEST_F (PluginState, aSecondInstanceRestoredFromASaveSoundsExactlyLikeTheFirst)
     juce::MemoryBlock project;
     processor->getStateInformation (project);
 
-    auto reopened = std::make_unique<PluginProcessor> (executor_test::ordinaryThreads (1));
+    auto reopened = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
     reopened->setStateInformation (project.getData(), (int) project.getSize());
     reopened->prepareToPlay (sampleRate, 256);
 
@@ -178,7 +178,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     edited.getChildWithName ("Tone3000Browser").setProperty ("legacyKey", "x", nullptr);
     const auto block = envelopeOf (edited);
 
-    makeProcessor (executor_test::ordinaryThreads (1));
+    makeProcessor (executortest::ordinaryThreads (1));
     processor->setStateInformation (block.getData(), (int) block.getSize());
     pumpFor (20);
 
@@ -272,7 +272,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeProcessor (executor_test::ordinaryThreads (1));
+        makeProcessor (executortest::ordinaryThreads (1));
         startWith (x, false);
         const auto block = c.make (savedState());
         processor->setStateInformation (block.getData(), (int) block.getSize());
@@ -335,7 +335,7 @@ TEST_F (PluginState, aRestoreStillLoadingWhenTheHostStopsAudioIsNotLost)
     for (const bool preparedAgain : { false, true })
     {
         SCOPED_TRACE (preparedAgain ? "released and prepared again" : "released");
-        makeProcessor (executor_test::ordinaryThreads (1));
+        makeProcessor (executortest::ordinaryThreads (1));
         startWith (x, true);
         processor->restorePluginState (withParameter (withNode (savedState(), "extdsp_NeuralAmpLoader",
                                                                 modelNode ("extdsp_NeuralAmpLoader", y)),
@@ -527,7 +527,7 @@ TEST_F (SaveDuringTransition, phaseThreeWithAFileNotYetReadSavesTheAssetsFromBef
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        makeProcessor (executor_test::ordinaryThreads (1));
+        makeProcessor (executortest::ordinaryThreads (1));
         beginChange ([&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); });
         applyChange();
 

@@ -128,7 +128,7 @@ struct LatencyWatcher : juce::AudioProcessorListener
     std::vector<int> values;
 };
 
-class PluginTest : public handover_test::MessageLoopTest
+class PluginTest : public handovertest::MessageLoopTest
 {
 protected:
     struct Alert
@@ -153,7 +153,7 @@ protected:
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (
             [this] (const juce::String& title, const juce::String& message) { alerts.push_back ({ title, message }); });
 
-        makeProcessor (executor_test::ordinaryThreads (configuredWorkers));
+        makeProcessor (executortest::ordinaryThreads (configuredWorkers));
     }
 
     ~PluginTest() override

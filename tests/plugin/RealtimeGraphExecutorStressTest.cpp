@@ -16,9 +16,9 @@
 
 namespace
 {
-using executor_test::Job;
-using executor_test::ordinaryThreads;
-using executor_test::RecordingJob;
+using executortest::Job;
+using executortest::ordinaryThreads;
+using executortest::RecordingJob;
 using Karvo::Pelorin::Trellis::AudioWorkgroup;
 using Karvo::Pelorin::Trellis::RealtimeGraphExecutor;
 

@@ -19,10 +19,10 @@
 
 namespace
 {
-using executor_test::Job;
-using executor_test::ordinaryThreads;
-using executor_test::RecordingJob;
-using executor_test::refusedThreads;
+using executortest::Job;
+using executortest::ordinaryThreads;
+using executortest::RecordingJob;
+using executortest::refusedThreads;
 using Karvo::Pelorin::Trellis::AudioWorkgroup;
 using Karvo::Pelorin::Trellis::RealtimeGraphExecutor;
 using namespace std::chrono_literals;
@@ -427,7 +427,7 @@ TEST (RealtimeGraphExecutorRealtimeRules, AudioThreadOnlyWakesTheWorkerAndYields
         for (int block = 0; block < 200; ++block)
         {
             const realtime::RealtimeGuard guard;
-            const wait_counter::ThreadWaitCounter waitCounter;
+            const waitcounter::ThreadWaitCounter waitCounter;
             executor.run (jobs.data(), 2, blockSamples);
             const auto violations = guard.violations();
             const auto waits = waitCounter.waits();
@@ -451,7 +451,7 @@ TEST (RealtimeGraphExecutorRealtimeRules, AudioThreadOnlyWakesTheWorkerAndYields
     outgoing.delay = 0us;
     {
         const realtime::RealtimeGuard guard;
-        const wait_counter::ThreadWaitCounter waitCounter;
+        const waitcounter::ThreadWaitCounter waitCounter;
         executor.run (jobs.data(), 2, blockSamples);
         EXPECT_TRUE (guard.violations().none()) << "inline: no wake-up at all";
         EXPECT_EQ (waitCounter.waits().yields, 0u);

@@ -5,7 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace wait_counter
+namespace waitcounter
 {
 namespace
 {
@@ -63,29 +63,29 @@ Waits ThreadWaitCounter::waits() const
     return now;
 }
 
-} // namespace wait_counter
+} // namespace waitcounter
 
 extern "C" int sched_yield() noexcept
 {
-    if (wait_counter::armed > 0)
-        ++wait_counter::counted.yields;
-    return wait_counter::resolved (wait_counter::realYield, "sched_yield") ();
+    if (waitcounter::armed > 0)
+        ++waitcounter::counted.yields;
+    return waitcounter::resolved (waitcounter::realYield, "sched_yield") ();
 }
 
 extern "C" int nanosleep (const timespec* requested, timespec* remaining)
 {
-    wait_counter::countSleep();
-    return wait_counter::resolved (wait_counter::realNanosleep, "nanosleep") (requested, remaining);
+    waitcounter::countSleep();
+    return waitcounter::resolved (waitcounter::realNanosleep, "nanosleep") (requested, remaining);
 }
 
 extern "C" int clock_nanosleep (clockid_t clock, int flags, const timespec* requested, timespec* remaining)
 {
-    wait_counter::countSleep();
-    return wait_counter::resolved (wait_counter::realClockNanosleep, "clock_nanosleep") (clock, flags, requested, remaining);
+    waitcounter::countSleep();
+    return waitcounter::resolved (waitcounter::realClockNanosleep, "clock_nanosleep") (clock, flags, requested, remaining);
 }
 
 extern "C" int usleep (useconds_t microseconds)
 {
-    wait_counter::countSleep();
-    return wait_counter::resolved (wait_counter::realUsleep, "usleep") (microseconds);
+    waitcounter::countSleep();
+    return waitcounter::resolved (waitcounter::realUsleep, "usleep") (microseconds);
 }

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace wait_counter
+namespace waitcounter
 {
 
 struct Waits
@@ -33,4 +33,4 @@ private:
     Waits start;
 };
 
-} // namespace wait_counter
+} // namespace waitcounter

@@ -65,7 +65,7 @@ inline juce::MemoryBlock unitImpulseResponse (int delay = 0, int length = 64)
     return wavBytes (response);
 }
 
-class RigTest : public handover_test::MessageLoopTest
+class RigTest : public handovertest::MessageLoopTest
 {
 protected:
     RigTest() { rig = std::make_unique<Rig> (host.parameters); }

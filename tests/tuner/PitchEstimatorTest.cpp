@@ -12,9 +12,9 @@ namespace
 {
 using Karvo::Tuner::NoteReading;
 using Karvo::Tuner::PitchEstimator;
-using tuner_test::frequencyOf;
-using tuner_test::ToneGenerator;
-using tuner_test::Waveform;
+using tunertest::frequencyOf;
+using tunertest::ToneGenerator;
+using tunertest::Waveform;
 
 constexpr int windowLength = 8192;
 

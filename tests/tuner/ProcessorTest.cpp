@@ -15,11 +15,11 @@ namespace
 {
 using Karvo::Tuner::Processor;
 using Result = Processor::Result;
-using tuner_test::frequencyOf;
-using tuner_test::ToneFeeder;
-using tuner_test::ToneGenerator;
-using tuner_test::waitForResult;
-using tuner_test::Waveform;
+using tunertest::frequencyOf;
+using tunertest::ToneFeeder;
+using tunertest::ToneGenerator;
+using tunertest::waitForResult;
+using tunertest::Waveform;
 using namespace std::chrono_literals;
 
 const double centsAboveE2 = 1200.0 * std::log2 (82.41 / frequencyOf (40));
@@ -142,7 +142,7 @@ TEST_F (DetectorTest, closedDetectorKeepsItsResultAndReopensOnNewInput)
     EXPECT_FALSE (tuner.isActive());
     // Let an analysis that was already running when the panel closed publish (sanitizer
     // builds analyse ten times slower).
-    std::this_thread::sleep_for (tuner_test::sanitized ? 800ms : 150ms);
+    std::this_thread::sleep_for (tunertest::sanitized ? 800ms : 150ms);
     const auto closed = tuner.getLatestResult();
 
     feeder->setFrequency (220.0);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-namespace tuner_test
+namespace tunertest
 {
 
 #ifdef PELORIN_SANITIZED
@@ -39,4 +39,4 @@ std::optional<Karvo::Tuner::Processor::Result> waitForResult (const Karvo::Tuner
     return std::nullopt;
 }
 
-} // namespace tuner_test
+} // namespace tunertest

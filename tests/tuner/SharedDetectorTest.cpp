@@ -14,10 +14,10 @@ namespace
 {
 using Karvo::Tuner::Processor;
 using Result = Processor::Result;
-using tuner_test::ToneFeeder;
-using tuner_test::ToneGenerator;
-using tuner_test::waitForResult;
-using tuner_test::Waveform;
+using tunertest::ToneFeeder;
+using tunertest::ToneGenerator;
+using tunertest::waitForResult;
+using tunertest::Waveform;
 using namespace std::chrono_literals;
 
 // Stands in for a rig as far as its detector goes: rig A owns the detector and prepares

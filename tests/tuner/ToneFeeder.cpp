@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-namespace tuner_test
+namespace tunertest
 {
 
 ToneFeeder::ToneFeeder (Sink destination, double rate, double frequencyHz, Waveform waveform, int samplesPerBlock)
@@ -58,4 +58,4 @@ void ToneFeeder::play (int burstSamples)
     }
 }
 
-} // namespace tuner_test
+} // namespace tunertest

@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-namespace tuner_test
+namespace tunertest
 {
 
 class ToneFeeder
@@ -41,4 +41,4 @@ private:
     std::thread thread;
 };
 
-} // namespace tuner_test
+} // namespace tunertest

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tuner_test
+namespace tunertest
 {
 namespace
 {
@@ -75,4 +75,4 @@ double frequencyOf (int midiNote, double centsOffset)
     return 440.0 * std::pow (2.0, (midiNote - 69 + centsOffset / 100.0) / 12.0);
 }
 
-} // namespace tuner_test
+} // namespace tunertest

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace tuner_test
+namespace tunertest
 {
 
 enum class Waveform
@@ -46,4 +46,4 @@ private:
 // The frequency that lies the given number of cents from an equal-tempered MIDI note at A4 = 440 Hz.
 double frequencyOf (int midiNote, double centsOffset = 0.0);
 
-} // namespace tuner_test
+} // namespace tunertest
