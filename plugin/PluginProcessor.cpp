@@ -68,8 +68,7 @@ PluginProcessor::PluginProcessor (ExecutorConfiguration executorConfiguration)
     rigB.useTunerOf (rigA);
     rigB.onLatencyChanged = [this] (int latency) { handleRigLatencyChanged (latency); };
 
-    publishedRigIndex.store (0);
-    publishActiveRig (0);
+    publishRig (0);
     installAccessHandlers();
 
     rigA.onLiteChanged = [this] { handleLiteChanged(); };
@@ -244,12 +243,8 @@ bool PluginProcessor::cancelAssetTransition()
     active.setLatencySuspended (true);
     active.stopTimer();
 
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    publishRig (activeRigIndex.load());
 
-    forgetTransition();
-    transitionActive.store (false);
-    crossfadeRunning.store (false);
-    crossfadeEndMarked.store (false);
+    endTransition();
     return true;
 }

@@ -63,6 +63,18 @@ public:
 
     static constexpr int transitionTimerIntervalMs = 16;
 
+    // The values of transitionPhase: what a waiting transition waits for.
+    enum TransitionPhase : int
+    {
+        noTransition = 0,
+        // A restored state was put into the target rig and loads.
+        restoredStateLoads = 1,
+        // The target rig loads its copy of the playing rig; the change waits in activeMutation.
+        rigCopyLoads = 2,
+        // The change has been applied to the target rig and loads.
+        changeLoads = 3
+    };
+
     // Builds both rigs, the adapters (attached to rig A) and the executor from this
     // machine's processor count; starts no audio and no worker. [message thread]
     PluginProcessor();
@@ -192,13 +204,17 @@ private:
     void queueFreeAssetMutation (Mutation mutation);
     void beginFreeAssetTransition (FreeAssetRequest request);
     // A new transition from the playing rig to the other one, starting in `phase`.
-    void armTransition (int phase);
+    void armTransition (TransitionPhase phase);
     void mergeIntoTransition (FreeAssetRequest request);
     void startNewTransition (FreeAssetRequest request);
     void startRigCrossfade();
     bool resetTransitionRig();
     // Clears the record of the transition that ends: its change, phase, id and readiness.
     void forgetTransition();
+    // Ends whatever transition or cross-fade there is: forgets its record and lowers
+    // transitionActive, crossfadeRunning and crossfadeEndMarked. Every exit path (cancel,
+    // failure, adoption, reset, release) goes through here. [message thread]
+    void endTransition();
     // Drops the rollback point and the parameters and restore kept with it.
     void dropRollbackPoint();
     void failAssetTransition();
@@ -207,6 +223,8 @@ private:
     // once the new rig is the one that plays. [message thread]
     void adoptTargetRig (const std::function<void()>& releaseFader);
     void startDeferredItem (juce::ValueTree state, FreeAssetRequest request);
+    // Publishes the rig: sets publishedRigIndex and attaches the adapters to it.
+    void publishRig (int rigIndex);
     void publishActiveRig (int rigIndex);
     void clearTransitionPending();
     juce::ValueTree makeRollbackSnapshot (const juce::ValueTree& requestState);

@@ -70,8 +70,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
     // re-prepared one), so that the same state and input would sound different.
     active.refreshFromParameters();
 
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    publishRig (activeRigIndex.load());
 
     sourceRigBuffer.setSize (1, blockSize);
     targetRigBuffer.setSize (1, blockSize);
@@ -112,7 +111,7 @@ void PluginProcessor::releaseResources()
     // A restored state still loading in the other rig would be lost with the transition
     // while its parameters stay: it goes to the playing rig on the message thread instead
     // (unless a newer restore already waits there).
-    if (transitionActive.load() && transitionPhase.load() == 1 && restoreInTransition.isValid())
+    if (transitionActive.load() && transitionPhase.load() == restoredStateLoads && restoreInTransition.isValid())
     {
         {
             const juce::ScopedLock lock (restoreLock);
@@ -125,9 +124,7 @@ void PluginProcessor::releaseResources()
     }
 
     audioPrepared.store (false);
-    forgetTransition();
-    transitionActive.store (false);
-    crossfadeRunning.store (false);
+    endTransition();
     deferredRequest.clear();
     deferredAssetState = juce::ValueTree();
     clearTransitionPending();
@@ -135,8 +132,7 @@ void PluginProcessor::releaseResources()
     // A transition dropped here must leave no rollback point behind (the next transition
     // would roll back to it) and no half-loaded rig published (a save would store it).
     dropRollbackPoint();
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    publishRig (activeRigIndex.load());
 
     for (auto* rig : { &rigA, &rigB })
     {
@@ -151,7 +147,6 @@ void PluginProcessor::releaseResources()
 
     liteReloadPending.store (false);
     crossfader.clear();
-    crossfadeEndMarked.store (false);
     graphExecutor.stopWorkers();
 
     rigB.releaseResources();

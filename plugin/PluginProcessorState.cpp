@@ -60,11 +60,12 @@ bool PluginProcessor::savesRollbackSnapshot()
 
     const int phase = transitionPhase.load();
 
-    if (phase == 2)
+    if (phase == rigCopyLoads)
         return true;
 
-    // In phase 3 the target's state is complete once its loaders hold every model's bytes.
-    return phase == 3 && rigAt (targetRigIndex.load()).hasFileLoadWithoutBytes();
+    // Once the change is applied, the target's state is complete when its loaders hold
+    // every model's bytes.
+    return phase == changeLoads && rigAt (targetRigIndex.load()).hasFileLoadWithoutBytes();
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -179,8 +180,7 @@ void PluginProcessor::applyPluginStateNow (juce::ValueTree state)
     auto& rig = activeRig();
     forceSyncRig (rig);
     rig.setState (state, true, true);
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    publishRig (activeRigIndex.load());
     browserSessionState.restoreFrom (state);
     presetSessionState.readFromState (state);
 
@@ -216,7 +216,7 @@ void PluginProcessor::applyPendingAssetState (const juce::ValueTree& state)
     sourceRigIndex.store (activeRigIndex.load());
     targetRigIndex.store (1 - activeRigIndex.load());
     restoreInTransition = state;
-    transitionPhase.store (1);
+    transitionPhase.store (restoredStateLoads);
     transitionActive.store (true);
     targetReadySeen = false;
     targetReadyBlockCount = 0;
@@ -229,6 +229,8 @@ void PluginProcessor::applyPendingAssetState (const juce::ValueTree& state)
     restoreParameters (state);
     forceSyncRig (target);
     parameterSnapshot = parameters.copyState();
+    // Published before the target loads, so that a save from now on stores the restored
+    // state; the adapters follow once the target holds it (publishActiveRig below).
     publishedRigIndex.store (targetRigIndex.load());
 
     browserSessionState.restoreFrom (state);

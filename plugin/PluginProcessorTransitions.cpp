@@ -3,9 +3,9 @@
 // waits until that rig has loaded, one processed block later the cross-fade is armed,
 // and the audio thread's report of its end makes the new rig the active one.
 //
-// Phases of a waiting transition: 1 a restored state was put into the target rig and
-// loads; 2 the target rig loads its copy of the playing rig and the change waits in
-// activeMutation; 3 the change has been applied and loads. A newer change merges into a
+// A waiting transition is in one of three phases (TransitionPhase): a restored state
+// loads in the target rig; the target rig loads its copy of the playing rig while the
+// change waits in activeMutation; the change has been applied and loads. A newer change merges into a
 // waiting transition, withdraws a cross-fade that has not begun to fade, or waits in the
 // one deferred slot for the end of a fade that has. A failure rolls back: the playing rig
 // was never touched, and the parameters, browser and preset session around it return.
@@ -83,6 +83,12 @@ std::uint64_t PluginProcessor::takeNewTransitionId() noexcept
         ++lastTransitionId;
 
     return lastTransitionId;
+}
+
+void PluginProcessor::publishRig (int rigIndex)
+{
+    publishedRigIndex.store (rigIndex);
+    publishActiveRig (rigIndex);
 }
 
 void PluginProcessor::publishActiveRig (int rigIndex)
@@ -179,7 +185,7 @@ void PluginProcessor::beginFreeAssetTransition (FreeAssetRequest request)
     startNewTransition (std::move (request));
 }
 
-void PluginProcessor::armTransition (int phase)
+void PluginProcessor::armTransition (TransitionPhase phase)
 {
     currentTransitionId = takeNewTransitionId();
     sourceRigIndex.store (activeRigIndex.load());
@@ -207,18 +213,18 @@ void PluginProcessor::mergeIntoTransition (FreeAssetRequest request)
 
     ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
 
-    armTransition (3);
+    armTransition (changeLoads);
     auto& target = rigAt (targetRigIndex.load());
 
     auto first = std::move (activeMutation);
     activeMutation = nullptr;
     auto second = std::move (request.mutation);
 
-    if (! target.isFullyLoaded() && rememberedPhase != 3)
+    if (! target.isFullyLoaded() && rememberedPhase != changeLoads)
     {
         // The target still loads its copy of the playing rig: both changes wait for it.
         activeMutation = composeMerged (std::move (first), std::move (second));
-        transitionPhase.store (2);
+        transitionPhase.store (rigCopyLoads);
     }
     else
     {
@@ -234,11 +240,10 @@ void PluginProcessor::mergeIntoTransition (FreeAssetRequest request)
             return;
         }
 
-        transitionPhase.store (3);
+        transitionPhase.store (changeLoads);
     }
 
-    publishedRigIndex.store (targetRigIndex.load());
-    publishActiveRig (targetRigIndex.load());
+    publishRig (targetRigIndex.load());
     startTimer (transitionTimerIntervalMs);
 }
 
@@ -246,7 +251,7 @@ void PluginProcessor::startNewTransition (FreeAssetRequest request)
 {
     ensureRollbackSnapshot ([this, &request] { return makeRollbackSnapshot (request.state); });
 
-    armTransition (2);
+    armTransition (rigCopyLoads);
     activeMutation = std::move (request.mutation);
 
     // The target becomes a copy of the playing rig; the adapters stay on the playing rig
@@ -304,11 +309,11 @@ void PluginProcessor::timerCallback()
     if (resetTransitionRig())
         return;
 
-    if (transitionPhase.load() == 2)
+    if (transitionPhase.load() == rigCopyLoads)
     {
         auto mutation = std::move (activeMutation);
         activeMutation = nullptr;
-        transitionPhase.store (3);
+        transitionPhase.store (changeLoads);
 
         if (! mutation || ! mutation (target))
         {
@@ -316,8 +321,7 @@ void PluginProcessor::timerCallback()
             return;
         }
 
-        publishedRigIndex.store (targetRigIndex.load());
-        publishActiveRig (targetRigIndex.load());
+        publishRig (targetRigIndex.load());
 
         if (target.hasLoadFailure())
         {
@@ -336,7 +340,7 @@ void PluginProcessor::startRigCrossfade()
 {
     const int phase = transitionPhase.load();
 
-    if (! transitionActive.load() || crossfadeRunning.load() || (phase != 1 && phase != 3))
+    if (! transitionActive.load() || crossfadeRunning.load() || (phase != restoredStateLoads && phase != changeLoads))
         return;
 
     clearTransitionPending();
@@ -358,8 +362,7 @@ void PluginProcessor::startRigCrossfade()
     const int oldLatency = source.getLatencySamples();
     const int newLatency = target.getLatencySamples();
 
-    publishedRigIndex.store (targetRigIndex.load());
-    publishActiveRig (targetRigIndex.load());
+    publishRig (targetRigIndex.load());
     clearTransitionPending();
     crossfadeEndMarked.store (false);
 
@@ -372,7 +375,7 @@ void PluginProcessor::startRigCrossfade()
     transitionActive.store (false);
     targetReadySeen = false;
     targetReadyBlockCount = 0;
-    transitionPhase.store (0);
+    transitionPhase.store (noTransition);
     activeMutation = nullptr;
     crossfadeRunning.store (true);
     // The timer keeps running: it finishes the fade when the audio thread marks its end.
@@ -389,10 +392,8 @@ bool PluginProcessor::resetTransitionRig()
 
     rigAt (1 - activeRigIndex.load()).resetLoaders();
 
-    forgetTransition();
-    transitionActive.store (false);
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    endTransition();
+    publishRig (activeRigIndex.load());
 
     startDeferredItem (std::move (state), std::move (request));
     return true;
@@ -409,10 +410,18 @@ void PluginProcessor::startDeferredItem (juce::ValueTree state, FreeAssetRequest
 void PluginProcessor::forgetTransition()
 {
     activeMutation = nullptr;
-    transitionPhase.store (0);
+    transitionPhase.store (noTransition);
     currentTransitionId = 0;
     targetReadySeen = false;
     targetReadyBlockCount = 0;
+}
+
+void PluginProcessor::endTransition()
+{
+    forgetTransition();
+    transitionActive.store (false);
+    crossfadeRunning.store (false);
+    crossfadeEndMarked.store (false);
 }
 
 void PluginProcessor::dropRollbackPoint()
@@ -455,14 +464,10 @@ void PluginProcessor::failAssetTransition()
     holdRig (target);
     releaseRig (active);
 
-    publishedRigIndex.store (activeRigIndex.load());
-    publishActiveRig (activeRigIndex.load());
+    publishRig (activeRigIndex.load());
     clearTransitionPending();
 
-    forgetTransition();
-    transitionActive.store (false);
-    crossfadeRunning.store (false);
-    crossfadeEndMarked.store (false);
+    endTransition();
     dropRollbackPoint();
     deferredAssetState = juce::ValueTree();
     deferredRequest.clear();
@@ -569,12 +574,9 @@ void PluginProcessor::adoptTargetRig (const std::function<void()>& releaseFader)
     // The new rig plays from the next block on; only then may the fader let go, or the
     // audio thread could render the old rig alone for a block.
     activeRigIndex.store (newIndex);
-    publishedRigIndex.store (newIndex);
-    publishActiveRig (newIndex);
+    publishRig (newIndex);
     releaseFader();
-
-    crossfadeEndMarked.store (false);
-    crossfadeRunning.store (false);
+    endTransition();
 
     syncRig (oldRig);
 
@@ -588,5 +590,4 @@ void PluginProcessor::adoptTargetRig (const std::function<void()>& releaseFader)
     releaseRig (newRig);
 
     dropRollbackPoint();
-    forgetTransition();
 }
