@@ -32,6 +32,8 @@ size_t impulsePeakIndex (PluginProcessor& processor, int size)
 class HostPreparation : public PluginTest
 {
 protected:
+    ~HostPreparation() override { Karvo::Pelorin::SoundLoadFailedAlert::setDisplayQueryForTesting (nullptr); }
+
     // The peak position of the model in a processor prepared at (rate, size) from the start.
     size_t referencePeak (double rate, int size)
     {
@@ -62,6 +64,55 @@ TEST_F (HostPreparation, aModelRequestedWhileStoppedPlaysAtTheRateAndBlockSizePr
     prepare (newSize, newRate);
     EXPECT_EQ (impulsePeakIndex (*processor, newSize), expectedPeak);
     EXPECT_TRUE (alerts.empty());
+}
+
+TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeRuns)
+{
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    runAudio();
+
+    adapter (Rig::amp).loadModelData (delayModel (20), "new amp", Access::notSlimmable);
+    processor->handleUpdateNowIfNeeded();
+    ASSERT_TRUE (processor->isTransitionActive());
+
+    processor->releaseResources();
+    pumpFor (20);
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+
+    prepare (128, 96000.0);
+    runAudio();
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0)) << "the previous sound plays on";
+
+    adapter (Rig::amp).loadModelData (delayModel (7), "later amp", Access::notSlimmable);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (7));
+    EXPECT_EQ (alerts.size(), 1u);
+}
+
+TEST_F (HostPreparation, withoutADisplayAFailureWaitsForTheWindowAndNothingElseChanges)
+{
+    bool displayExists = false;
+    Karvo::Pelorin::SoundLoadFailedAlert::setDisplayQueryForTesting ([&] { return displayExists; });
+
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    runAudio();
+    adapter (Rig::amp).loadModelData (juce::MemoryBlock ("not a model", 11), "broken", Access::notSlimmable);
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (alerts.empty());
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0));
+
+    // A window opened on a display shows the failure once.
+    displayExists = true;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+    editor.reset();
+
+    std::unique_ptr<juce::AudioProcessorEditor> again (processor->createEditor());
+    EXPECT_EQ (alerts.size(), 1u);
 }
 
 } // namespace

@@ -47,6 +47,40 @@ juce::ValueTree withParameter (juce::ValueTree state, const juce::String& id, fl
     return state;
 }
 
+// The host's binary envelope around a text of our choosing.
+juce::MemoryBlock envelopeOfText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.size() + 1));
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
+}
+
+// A mono 8-bit WAV whose data chunk claims 2^31 - 16 frames and holds 16.
+juce::MemoryBlock wavClaimingTwoToThe31Frames()
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("RIFF", 4);
+    out.writeInt (-1);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (48000);
+    out.writeShort (1);
+    out.writeShort (8);
+    out.write ("data", 4);
+    out.writeInt (0x7FFFFFF0);
+    for (int i = 0; i < 16; ++i)
+        out.writeByte (static_cast<char> (i % 2 == 0 ? 0x40 : 0xC0));
+    return block;
+}
+
 juce::MemoryBlock envelopeOf (const juce::ValueTree& state)
 {
     juce::MemoryBlock block;
@@ -260,6 +294,34 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
               return envelopeOf (state);
           },
           false },
+        // JUCE 7.0.5's XML parser overflows its buffer on the first and never ends on some
+        // malformed texts; the bounded reader refuses them all and nothing changes.
+        { "a text ending inside a UTF-8 sequence",
+          [] (const juce::ValueTree& good) {
+              auto text = good.toXmlString().toStdString();
+              text.resize (text.size() / 2);
+              return envelopeOfText (text + "\xF0\x9F");
+          },
+          true },
+        { "elements nested 200000 deep",
+          [] (const juce::ValueTree&) {
+              std::string text = "<PluginState>";
+              for (int i = 0; i < 200000; ++i)
+                  text += "<a>";
+              return envelopeOfText (text);
+          },
+          true },
+        { "a DOCTYPE that never ends",
+          [] (const juce::ValueTree&) { return envelopeOfText ("<!DOCTYPE PluginState [<!ENTITY e \"x\">"); }, true },
+        { "a cab response whose header claims 2^31 frames",
+          [] (const juce::ValueTree& good) {
+              juce::ValueTree node ("CabImpulseLoader");
+              node.setProperty ("name", "claim", nullptr);
+              node.setProperty ("path", "", nullptr);
+              node.setProperty ("data", juce::var (wavClaimingTwoToThe31Frames()), nullptr);
+              return envelopeOf (withNode (good.createCopy(), "CabImpulseLoader", node));
+          },
+          true },
         { "an amp node whose bytes are noise",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("extdsp_NeuralAmpLoader");
@@ -275,7 +337,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
         makeProcessor (executortest::ordinaryThreads (1));
         startWith (x, false);
         const auto block = c.make (savedState());
-        processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_NO_THROW (processor->setStateInformation (block.getData(), (int) block.getSize()));
         pumpFor (20);
 
         EXPECT_EQ (ampHolds (x), c.ampKept);
@@ -293,8 +355,8 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
 
 TEST_F (PluginState, anEnvelopeCutAnywhereNeverCrashes)
 {
-    // JUCE reads the XML up to the cut, so a cut may restore a part of the state; whatever
-    // it restores, the processor plays on and saves.
+    // A cut text is not well-formed XML, so the reader refuses it (a cut after the end of
+    // the text restores it all); either way the processor plays on and saves.
     startWith (x, true);
     const auto good = envelopeOf (savedState());
 
