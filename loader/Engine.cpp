@@ -2,6 +2,7 @@
 
 #include "ModelLoader.h"
 #include "SlotLatency.h"
+#include "ValueTreeStreamCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -314,7 +315,9 @@ void Engine::getState (juce::MemoryBlock& destination) const
 
 void Engine::setState (const void* data, int sizeInBytes, bool allowSynchronous)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Slot states come from projects and presets: JUCE's reader trusts their counts.
+    if (data == nullptr || sizeInBytes <= 0
+        || ! Karvo::Pelorin::isSafeValueTreeStream (data, static_cast<std::size_t> (sizeInBytes)))
         return;
 
     const auto state = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
