@@ -322,6 +322,16 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
               return envelopeOf (withNode (good.createCopy(), "CabImpulseLoader", node));
           },
           true },
+        // A model whose metadata nests 100000 deep overflowed the stack in the parsers that
+        // the restore reaches (the container test, copies of the tree, dump()).
+        { "an amp model whose metadata nests 100000 deep",
+          [] (const juce::ValueTree& good) {
+              auto text = loadertest::identityLikeModel (sampleRate, 3).dump();
+              text.insert (text.size() - 1, ",\"metadata\":" + std::string (100000, '[') + std::string (100000, ']'));
+              return envelopeOf (withNode (good.createCopy(), "extdsp_NeuralAmpLoader",
+                                           modelNode ("extdsp_NeuralAmpLoader", juce::MemoryBlock (text.data(), text.size()))));
+          },
+          false },
         { "an amp node whose bytes are noise",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("extdsp_NeuralAmpLoader");
