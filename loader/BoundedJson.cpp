@@ -17,11 +17,25 @@ bool isDigit (unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-// The digit counts of the number starting at text[i]; i is left on its last character.
-bool numberTooLong (const unsigned char* text, std::size_t& i, std::size_t size)
+bool isJsonSpace (unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether JUCE's reader could not read the number starting at text[i] safely: too many
+// digits, or a sign, point or exponent with no digit after it (after a lone "-" the reader
+// takes the next character as a digit even when it ends the text, and reads on). i is left
+// on the number's last character.
+bool numberUnreadable (const unsigned char* text, std::size_t& i, std::size_t size)
 {
     if (text[i] == '-')
-        ++i;
+    {
+        // JUCE skips white space between the sign and the digits.
+        for (++i; i < size && isJsonSpace (text[i]); ++i) {}
+
+        if (i == size || ! isDigit (text[i]))
+            return true;
+    }
 
     int integerDigits = 0;
     for (; i < size && isDigit (text[i]); ++i)
@@ -29,13 +43,21 @@ bool numberTooLong (const unsigned char* text, std::size_t& i, std::size_t size)
             return true;
 
     if (i < size && text[i] == '.')
-        for (++i; i < size && isDigit (text[i]); ++i) {}
+    {
+        if (++i == size || ! isDigit (text[i]))
+            return true;
+
+        for (; i < size && isDigit (text[i]); ++i) {}
+    }
 
     if (i < size && (text[i] == 'e' || text[i] == 'E'))
     {
         ++i;
         if (i < size && (text[i] == '+' || text[i] == '-'))
             ++i;
+
+        if (i == size || ! isDigit (text[i]))
+            return true;
 
         int exponentDigits = 0;
         for (; i < size && isDigit (text[i]); ++i)
@@ -95,8 +117,8 @@ JsonTextFault findJsonTextFault (const char* rawText, std::size_t size, int maxD
         }
         else if (isDigit (c) || c == '-')
         {
-            if (numberTooLong (text, i, size))
-                return JsonTextFault::numberTooLong;
+            if (numberUnreadable (text, i, size))
+                return JsonTextFault::numberUnreadable;
         }
     }
 
@@ -121,6 +143,9 @@ juce::var parseBoundedJson (const juce::String& text, int maxDepth)
 
 juce::var parseBoundedJson (const juce::MemoryBlock& bytes, int maxDepth)
 {
+    if (bytes.isEmpty())
+        return {};
+
     const auto* text = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
 

@@ -8,7 +8,8 @@
 // raw bytes are judged first, in one pass that looks at nothing beyond them:
 // - the text is valid UTF-8;
 // - objects and arrays nest at most maxDepth deep (brackets inside strings do not count);
-// - no number has an integer part of 19 or more digits or an exponent of 10 or more.
+// - no number has an integer part of 19 or more digits or an exponent of 10 or more, nor a
+//   sign, point or exponent without a digit after it.
 // Records of ours nest a few levels; a model file's container nests a handful more.
 
 #include <juce_core/juce_core.h>
@@ -26,7 +27,7 @@ enum class JsonTextFault
     none,
     invalidUtf8,
     tooDeep,
-    numberTooLong
+    numberUnreadable
 };
 
 // [any thread] The first reason the bytes may not be handed to a parser, or none. The

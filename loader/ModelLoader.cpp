@@ -47,8 +47,8 @@ void refuseUnsafeText (const char* text, std::size_t size)
             throw std::runtime_error ("Model file is not valid UTF-8 text.");
         case Karvo::Pelorin::JsonTextFault::tooDeep:
             throw std::runtime_error ("Model file nests objects and arrays deeper than 64 levels.");
-        case Karvo::Pelorin::JsonTextFault::numberTooLong:
-            throw std::runtime_error ("Model file holds a number with too many digits to read.");
+        case Karvo::Pelorin::JsonTextFault::numberUnreadable:
+            throw std::runtime_error ("Model file holds a number that cannot be read (too many digits, or a sign, point or exponent without one).");
     }
 }
 

@@ -19,6 +19,25 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text, static_cast<int> (std::strlen (text)));
 }
 
+// JUCE's base64 form is "<byte count>.<characters>", and MemoryBlock::fromBase64Encoding
+// allocates whatever the count says (a negative one wraps to nearly 2^64). The count must
+// be a plain number the characters can fill.
+bool decodeBinaryValue (const juce::String& value, juce::MemoryBlock& bytes)
+{
+    const auto dot = value.indexOfChar ('.');
+
+    if (dot < 1 || dot > 10 || ! value.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+
+    const auto count = value.substring (0, dot).getLargeIntValue();
+    const auto characters = static_cast<juce::int64> (value.length() - dot - 1);
+
+    if (count > (characters * 6 + 7) / 8)
+        return false;
+
+    return bytes.fromBase64Encoding (value);
+}
+
 // The properties NamedValueSet::setFromXmlAttributes would set: "base64:" names carry
 // binary data when their value decodes, every other attribute a string.
 void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree)
@@ -32,7 +51,7 @@ void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree)
         {
             juce::MemoryBlock bytes;
 
-            if (bytes.fromBase64Encoding (value))
+            if (name.length() > 7 && decodeBinaryValue (value, bytes))
             {
                 tree.setProperty (name.substring (7), juce::var (bytes), nullptr);
                 continue;

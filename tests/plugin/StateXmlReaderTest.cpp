@@ -93,6 +93,25 @@ TEST (StateXmlReaderTest, hostileStatesAreRefused)
     EXPECT_FALSE (StateXmlReader::readBinaryState (negativeLength.getData(), static_cast<int> (negativeLength.getSize())).isValid());
 }
 
+TEST (StateXmlReaderTest, aBinaryValueWhoseCountTheCharactersCannotFillStaysText)
+{
+    // JUCE's decoder would allocate the count first: a negative one wraps to nearly 2^64.
+    for (const char* value : { "-4.AAAA", "99999999.AAAA", "12345678901.AAAA", "4x.AAAA" })
+    {
+        SCOPED_TRACE (value);
+        const auto block = binaryStateOf (std::string ("<PluginState base64:data=\"") + value + "\"/>");
+        const auto read = StateXmlReader::readBinaryState (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_TRUE (read.isValid());
+        EXPECT_EQ (read.getProperty ("base64:data").toString(), value);
+        EXPECT_EQ (read.getProperty ("data").getBinaryData(), nullptr);
+    }
+
+    const auto block = binaryStateOf ("<PluginState base64:data=\"3.AAAA\"/>");
+    const auto read = StateXmlReader::readBinaryState (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (read.getProperty ("data").getBinaryData(), nullptr);
+    EXPECT_EQ (read.getProperty ("data").getBinaryData()->getSize(), 3u);
+}
+
 TEST (StateXmlReaderTest, aLengthPastTheBlockReadsOnlyTheBlock)
 {
     auto block = binaryStateOf ("<PluginState a=\"1\"/>");
