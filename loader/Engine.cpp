@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "DecibelGain.h"
 #include "ModelLoader.h"
 #include "SlotLatency.h"
 #include "ValueTreeStreamCheck.h"
@@ -136,7 +137,7 @@ void Engine::setMixAndGainImmediately (double mixPercent, double gainDb)
     blendRamp.setCurrentAndTargetValue (1.0f);
     flagRamp.setCurrentAndTargetValue (0.0f);
     mixRamp.setCurrentAndTargetValue (juce::jlimit (0.0, 1.0, mixPercent * 0.01));
-    gainRamp.setCurrentAndTargetValue (gainDb > -100.0 ? std::pow (10.0, gainDb / 20.0) : 0.0);
+    gainRamp.setCurrentAndTargetValue (Karvo::Pelorin::gainFromDecibels (gainDb));
 
     const int applied = appliedLatencySamples.load();
     delayRamp.setCurrentAndTargetValue (applied);

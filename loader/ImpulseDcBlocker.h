@@ -4,9 +4,9 @@
 // (a response with an offset would otherwise push DC into the rest of the chain). Its
 // corner sits at 0.25 Hz. It keeps two channel records although only channel 0 runs.
 
-#include <algorithm>
+#include "OnePoleDcFilter.h"
+
 #include <atomic>
-#include <cmath>
 
 namespace Karvo::Pelorin
 {
@@ -17,10 +17,8 @@ public:
     // Sets the coefficient for the rate, enables the filter and clears its memory. [message thread]
     void prepare (double sampleRate) noexcept
     {
-        const auto rate = std::max (sampleRate, 1.0);
-        constexpr double twoPi = 6.283185307179586476925;
-        coefficient = std::exp (-twoPi * std::min (0.49 * rate, 0.25) / rate);
-        inputGain = (coefficient + 1.0) / 2.0;
+        coefficient = OnePoleDcFilter::pole (sampleRate, 0.25);
+        inputGain = OnePoleDcFilter::inputGain (coefficient);
         primingMode = 0;
         enabled = true;
         clear();
@@ -57,18 +55,7 @@ public:
                 channel.previousInput = samples[0];
         }
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            auto y = inputGain * (x - channel.previousInput) + coefficient * channel.previousOutput;
-            channel.previousInput = x;
-
-            if (std::abs (y) < 1.0e-30)
-                y = 0.0;
-
-            channel.previousOutput = y;
-            samples[i] = y;
-        }
+        OnePoleDcFilter::filter (samples, numSamples, inputGain, coefficient, channel);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "ResamplingNamDSP.h"
 
+#include "OnePoleDcFilter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +10,6 @@ namespace Karvo::NeuralAmpLoader
 namespace
 {
 constexpr double dcCornerHz = 0.25;
-// Below this a decaying DC-blocker tail is set to 0 before it turns into denormals.
-constexpr double dcFlushLevel = 1e-30;
 } // namespace
 
 ResamplingNamDSP::ResamplingNamDSP() : Karvo::Resampler (48000.0) {}
@@ -66,31 +66,15 @@ void ResamplingNamDSP::applyDCBlocker (juce::AudioBuffer<double>& buffer, int nu
         dcState.previousInput = samples[0];
         dcState.primed = true;
     }
-    double previousInput = dcState.previousInput;
-    double previousOutput = dcState.previousOutput;
-    for (int i = 0; i < n; ++i)
-    {
-        const double x = samples[i];
-        double y = dcInputScale * (x - previousInput) + dcCoefficient * previousOutput;
-        previousInput = x;
-        if (std::abs (y) < dcFlushLevel)
-            y = 0.0;
-        previousOutput = y;
-        samples[i] = y;
-    }
-    dcState.previousInput = previousInput;
-    dcState.previousOutput = previousOutput;
+    Karvo::Pelorin::OnePoleDcFilter::filter (samples, n, dcInputScale, dcCoefficient, dcState);
 }
 
 void ResamplingNamDSP::prepareForHost (double hostSampleRate, int maxBlockSize)
 {
     prepare (maxBlockSize, hostSampleRate);
 
-    const double f = std::max (modelSampleRate, 1.0);
-    const double cutoff = std::min (0.49 * f, dcCornerHz);
-    const double r = std::exp (-2.0 * juce::MathConstants<double>::pi * cutoff / f);
-    dcCoefficient = r;
-    dcInputScale = (r + 1.0) * 0.5;
+    dcCoefficient = Karvo::Pelorin::OnePoleDcFilter::pole (modelSampleRate, dcCornerHz);
+    dcInputScale = Karvo::Pelorin::OnePoleDcFilter::inputGain (dcCoefficient);
     dcEnabled = true;
     dcState = {};
 

@@ -1,16 +1,14 @@
 #include "DcBlocker.h"
 
-#include <cmath>
+#include "loader/OnePoleDcFilter.h"
 
 namespace Karvo::Pelorin
 {
 
 void DcBlocker::prepare (double sampleRate) noexcept
 {
-    const double f = std::max (sampleRate, 1.0);
-    const double fc = std::min (0.49 * f, cutoffHz);
-    r = std::exp (-juce::MathConstants<double>::twoPi * fc / f);
-    gain = (1.0 + r) / 2.0;
+    r = OnePoleDcFilter::pole (sampleRate, cutoffHz);
+    gain = OnePoleDcFilter::inputGain (r);
     prepared = true;
     reset();
 }
@@ -36,25 +34,7 @@ void DcBlocker::process (juce::AudioBuffer<double>& buffer, int numChannels) noe
 
 void DcBlocker::filter (double* samples, int numSamples, ChannelState& channel) const noexcept
 {
-    double previousInput = channel.previousInput;
-    double previousOutput = channel.previousOutput;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = samples[i];
-        double y = gain * (x - previousInput) + r * previousOutput;
-
-        // Keeps the recursion out of denormals when the input falls silent.
-        if (std::abs (y) < 1.0e-30)
-            y = 0.0;
-
-        previousInput = x;
-        previousOutput = y;
-        samples[i] = y;
-    }
-
-    channel.previousInput = previousInput;
-    channel.previousOutput = previousOutput;
+    OnePoleDcFilter::filter (samples, numSamples, gain, r, channel);
 }
 
 } // namespace Karvo::Pelorin

@@ -57,7 +57,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::PluginProcessor (ExecutorConfiguration executorConfiguration)
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, nullptr, "Parameters", makeParameterLayout()),
+      parameters (*this, nullptr, Karvo::Pelorin::StateKeys::parameters, makeParameterLayout()),
       rigA (parameters),
       rigB (parameters),
       graphExecutor (std::move (executorConfiguration))

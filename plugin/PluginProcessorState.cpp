@@ -14,12 +14,13 @@
 #include "plugin/PluginStateTrees.h"
 #include "plugin/StateXmlReader.h"
 #include "presets/PresetStateFilter.h"
+#include "rig/StateKeys.h"
 
 namespace
 {
 
-const juce::Identifier pluginStateType ("PluginState");
-const juce::Identifier parametersType ("Parameters");
+const juce::Identifier pluginStateType (Karvo::Pelorin::StateKeys::pluginState);
+const juce::Identifier parametersType (Karvo::Pelorin::StateKeys::parameters);
 
 } // namespace
 
@@ -188,6 +189,13 @@ void PluginProcessor::applyPluginStateNow (juce::ValueTree state)
     publishRig (activeRigIndex.load());
     browserSessionState.restoreFrom (state);
     presetSessionState.readFromState (state);
+
+    // An open editor shows the restored preset session, as after a restore through a
+    // transition. Off the message thread no editor is open (such restores wait for the
+    // message thread then), and the handler is the message thread's to read.
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        manager != nullptr && manager->isThisTheMessageThread() && onStateRestored)
+        onStateRestored (state);
 
     if (! transitionActive.load() && ! crossfadeRunning.load())
         rig.updateLatency();

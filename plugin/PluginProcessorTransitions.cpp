@@ -14,13 +14,14 @@
 
 #include "plugin/PluginStateTrees.h"
 #include "plugin/SoundLoadFailedAlert.h"
+#include "rig/StateKeys.h"
 
 namespace
 {
 
 using Mutation = PluginProcessor::Mutation;
 
-const juce::Identifier pluginStateType ("PluginState");
+const juce::Identifier pluginStateType (Karvo::Pelorin::StateKeys::pluginState);
 
 // Queued changes: both are applied, and both must succeed.
 Mutation composeQueued (Mutation first, Mutation second)
@@ -437,7 +438,7 @@ void PluginProcessor::failAssetTransition()
 
     if (auto restored = copyOfRollbackSnapshot(); restored.isValid())
     {
-        auto restoredParameters = restored.getChildWithName ("Parameters");
+        auto restoredParameters = restored.getChildWithName (Karvo::Pelorin::StateKeys::parameters);
 
         // Parameter edits made while the change loaded are kept, except the offsets, which
         // belong to the assets that are rolled back.

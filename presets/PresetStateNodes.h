@@ -4,19 +4,21 @@
 // loader nodes that they read. The rig, the tuner and the standalone wrapper write
 // these nodes; the names are part of saved projects and preset files.
 
+#include "rig/StateKeys.h"
+
 namespace Karvo::Pelorin::PresetStateNodes
 {
 
 // Model slots: each node's "data" is a binary value-tree stream of the slot engine's
 // state, whose child "Model" carries the model file's bytes in its own "data".
-inline constexpr const char* ampModel = "extdsp_NeuralAmpLoader";
-inline constexpr const char* pedalModel = "extdsp_PedalNeuralAmpLoader";
-inline constexpr const char* cabModel = "extdsp_CabNeuralAmpLoader";
+inline constexpr const char* ampModel = StateKeys::ampModel;
+inline constexpr const char* pedalModel = StateKeys::pedalModel;
+inline constexpr const char* cabModel = StateKeys::cabModel;
 inline constexpr const char* modelChild = "Model";
 
 // Impulse-response slots: each node's "data" holds the response file's bytes.
-inline constexpr const char* pedalImpulse = "PedalImpulseLoader";
-inline constexpr const char* cabImpulse = "CabImpulseLoader";
+inline constexpr const char* pedalImpulse = StateKeys::pedalImpulse;
+inline constexpr const char* cabImpulse = StateKeys::cabImpulse;
 
 inline constexpr const char* data = "data";
 

@@ -1,5 +1,7 @@
 #include "DbGainStage.h"
 
+#include "loader/DecibelGain.h"
+
 #include <cmath>
 
 namespace Karvo::Pelorin
@@ -7,7 +9,7 @@ namespace Karvo::Pelorin
 
 double DbGainStage::linearGainFor (double decibels) noexcept
 {
-    return decibels > silenceDb ? std::pow (10.0, decibels / 20.0) : 0.0;
+    return gainFromDecibels (decibels, silenceDb);
 }
 
 void DbGainStage::prepare (double rate) noexcept

@@ -1,19 +1,12 @@
 #include "NoiseGate.h"
 
+#include "loader/DecibelGain.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Karvo::Pelorin
 {
-namespace
-{
-
-double decibelsToGainWithFloor (double decibels) noexcept
-{
-    return decibels <= -100.0 ? 0.0 : std::pow (10.0, decibels / 20.0);
-}
-
-} // namespace
 
 void NoiseGate::prepare (double newSampleRate) noexcept
 {
@@ -57,8 +50,8 @@ void NoiseGate::process (juce::AudioBuffer<double>& buffer, float thresholdDb) n
         return;
     }
 
-    const double openLevel = decibelsToGainWithFloor (threshold);
-    const double closeLevel = decibelsToGainWithFloor (threshold - hysteresisDb);
+    const double openLevel = gainFromDecibels (threshold);
+    const double closeLevel = gainFromDecibels (threshold - hysteresisDb);
     const double release = sampleRate > 0.0 ? std::exp (-1.0 / (sampleRate * releaseSeconds)) : 0.0;
     auto* const* channels = buffer.getArrayOfWritePointers();
 

@@ -19,7 +19,9 @@ const std::array<juce::String, 15>& Processor::parameterIdList()
 }
 
 Processor::Processor (juce::AudioProcessorValueTreeState& parameterTree)
-    : parameters (parameterTree)
+    : RigAmpModelAccess (*this, amp),
+      RigCabImpulseAccess (*this, cab),
+      parameters (parameterTree)
 {
     selfReference = this;
 
@@ -71,84 +73,6 @@ Processor::~Processor()
 
     for (auto& chooser : fileChoosers)
         chooser.reset();
-}
-
-Processor::Access& Processor::getModelAccess (ModelSlot slot) noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return pedalModelAccess;
-        case 2: return cabModelAccess;
-        default: return *this;
-    }
-}
-
-Processor::Engine& Processor::engineFor (ModelSlot slot) noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return pedalEngine;
-        case 2: return cabEngine;
-        default: return ampEngine;
-    }
-}
-
-const Processor::Engine& Processor::engineFor (ModelSlot slot) const noexcept
-{
-    return const_cast<Processor*> (this)->engineFor (slot);
-}
-
-Processor::ModelLoader& Processor::loaderFor (ModelSlot slot) noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return pedalModelLoader;
-        case 2: return cabModelLoader;
-        default: return ampModelLoader;
-    }
-}
-
-const Processor::ModelLoader& Processor::loaderFor (ModelSlot slot) const noexcept
-{
-    return const_cast<Processor*> (this)->loaderFor (slot);
-}
-
-juce::ListenerList<Processor::ModelListener>& Processor::modelListenersFor (ModelSlot slot) noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return pedalModelListeners;
-        case 2: return cabModelListeners;
-        default: return ampModelListeners;
-    }
-}
-
-CabImpulseAccess& Processor::impulseAccessFor (ModelSlot slot) noexcept
-{
-    if (slot == pedal)
-        return pedalImpulseAccess;
-
-    return *this;
-}
-
-const juce::String& Processor::offsetParameterId (ModelSlot slot) const noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return ParameterIds::pedalPdcOffset;
-        case 2: return ParameterIds::cabPdcOffset;
-        default: return ParameterIds::ampPdcOffset;
-    }
-}
-
-int Processor::cachedOffset (ModelSlot slot) const noexcept
-{
-    switch (indexOf (slot))
-    {
-        case 1: return cache.pedalPdcOffset.load();
-        case 2: return cache.cabPdcOffset.load();
-        default: return cache.ampPdcOffset.load();
-    }
 }
 
 void Processor::useTunerOf (Processor& owner) noexcept

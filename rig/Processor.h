@@ -31,10 +31,13 @@
 #include "LinearRamp.h"
 #include "ModelRecord.h"
 #include "NoiseGate.h"
+#include "ParameterIds.h"
 #include "PolledAsyncTrigger.h"
 #include "PostEq.h"
 #include "RigAccessBases.h"
 #include "RigParameterCache.h"
+#include "SlotAccessForwarding.h"
+#include "StateKeys.h"
 
 #include "loader/CabImpulseProcessor.h"
 #include "loader/Engine.h"
@@ -53,8 +56,14 @@
 namespace Karvo::Pelorin
 {
 
-class Processor : public AmpModelAccessBase,
-                  public CabImpulseAccessBase,
+class Processor;
+
+// The rig's own access of its amp model slot and of its cab impulse response.
+using RigAmpModelAccess = ModelSlotForwarding<Processor, AmpModelAccessBase>;
+using RigCabImpulseAccess = ImpulseSlotForwarding<Processor, CabImpulseAccessBase>;
+
+class Processor : public RigAmpModelAccess,
+                  public RigCabImpulseAccess,
                   public juce::AudioProcessorValueTreeState::Listener,
                   public juce::AsyncUpdater,
                   public juce::Timer
@@ -82,86 +91,30 @@ public:
 
     //==============================================================================
     // The facets: each forwards every operation to the rig with its slot.
-    class PedalModelAccess : public Access
+    class SlotModelAccess : public ModelSlotForwarding<Processor, Access>
     {
     public:
-        explicit PedalModelAccess (Processor& owner) : rig (owner) {}
-        void loadModelFile (const juce::File& file, double size) override { rig.loadModelFromFile (pedal, file, size); }
-        void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { rig.loadModelFromData (pedal, data, name, size); }
-        void clearModel() override { rig.clearModel (pedal); }
-        void saveCurrentModelToFile() override { rig.saveCurrentModelToFile (pedal); }
-        CurrentModel getCurrentModel() override { return rig.currentModelOf (pedal); }
-        bool hasModel() override { return rig.slotHasModel (pedal); }
-        bool isLoading() override { return rig.slotIsLoading (pedal); }
-        bool isModelFlagged() override { return rig.slotIsModelFlagged (pedal); }
-        double getModelSampleRate() override { return rig.slotModelSampleRate (pedal); }
-        int getLatencyCapacitySamples() override { return rig.slotLatencyCapacity (pedal); }
-        int getModelLatencySamples() override { return rig.slotModelLatency (pedal); }
-        int getPdcOffsetSamples (bool) override { return rig.slotPdcOffset (pedal); }
-        int getPdcEstimateSamples() override { return rig.slotPdcEstimate (pedal); }
-        bool isResampling() override { return rig.slotIsResampling (pedal); }
-        void applyPdcEstimate() override { rig.applySlotPdcEstimate (pedal); }
-        int getAppliedPdcOffsetSamples() override { return rig.slotPdcOffset (pedal); }
-        int getTotalLatencySamples() override { return rig.slotTotalLatency (pedal); }
-        float getSlimmableSizePercent() override { return rig.slotSlimmableSizePercent (pedal); }
-        bool wasRestoredFromState() override { return rig.restoredFromState[pedal].load(); }
-        void addListener (Listener* listener) override { rig.addModelListener (pedal, listener); }
-        void removeListener (Listener* listener) override { rig.removeModelListener (pedal, listener); }
-
-    private:
-        Processor& rig;
+        SlotModelAccess (Processor& owner, ModelSlot forwardedSlot) : ModelSlotForwarding (owner, forwardedSlot) {}
+        bool wasRestoredFromState() override { return rig.restoredFromState[(size_t) indexOf (forwarded())].load(); }
     };
 
-    class CabModelAccess : public Access
+    class PedalModelAccess : public SlotModelAccess
     {
     public:
-        explicit CabModelAccess (Processor& owner) : rig (owner) {}
-        void loadModelFile (const juce::File& file, double size) override { rig.loadModelFromFile (cab, file, size); }
-        void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { rig.loadModelFromData (cab, data, name, size); }
-        void clearModel() override { rig.clearModel (cab); }
-        void saveCurrentModelToFile() override { rig.saveCurrentModelToFile (cab); }
-        CurrentModel getCurrentModel() override { return rig.currentModelOf (cab); }
-        bool hasModel() override { return rig.slotHasModel (cab); }
-        bool isLoading() override { return rig.slotIsLoading (cab); }
-        bool isModelFlagged() override { return rig.slotIsModelFlagged (cab); }
-        double getModelSampleRate() override { return rig.slotModelSampleRate (cab); }
-        int getLatencyCapacitySamples() override { return rig.slotLatencyCapacity (cab); }
-        int getModelLatencySamples() override { return rig.slotModelLatency (cab); }
-        int getPdcOffsetSamples (bool) override { return rig.slotPdcOffset (cab); }
-        int getPdcEstimateSamples() override { return rig.slotPdcEstimate (cab); }
-        bool isResampling() override { return rig.slotIsResampling (cab); }
-        void applyPdcEstimate() override { rig.applySlotPdcEstimate (cab); }
-        int getAppliedPdcOffsetSamples() override { return rig.slotPdcOffset (cab); }
-        int getTotalLatencySamples() override { return rig.slotTotalLatency (cab); }
-        float getSlimmableSizePercent() override { return rig.slotSlimmableSizePercent (cab); }
-        bool wasRestoredFromState() override { return rig.restoredFromState[cab].load(); }
-        void addListener (Listener* listener) override { rig.addModelListener (cab, listener); }
-        void removeListener (Listener* listener) override { rig.removeModelListener (cab, listener); }
-
-    private:
-        Processor& rig;
+        explicit PedalModelAccess (Processor& owner) : SlotModelAccess (owner, pedal) {}
     };
 
-    class PedalImpulseAccess : public CabImpulseAccess
+    class CabModelAccess : public SlotModelAccess
     {
     public:
-        explicit PedalImpulseAccess (Processor& owner) : rig (owner) {}
-        LoadResult loadImpulseResponseFile (const juce::File& file) override { return rig.loadImpulseFile (pedal, file); }
-        LoadResult loadImpulseResponseData (const juce::MemoryBlock& data, const juce::String& name, const juce::File& sourceFile) override
-        {
-            return rig.loadImpulseData (pedal, data, name, sourceFile);
-        }
-        LoadResult checkImpulseResponseFile (const juce::File& file) override { return rig.pedalImpulse.canDecodeFile (file); }
-        LoadResult checkImpulseResponseData (const juce::MemoryBlock& data) override { return rig.pedalImpulse.canDecodeData (data); }
-        void clearImpulseResponse() override { rig.clearImpulse (pedal); }
-        CurrentImpulseResponse getCurrentImpulseResponse() override { return rig.pedalImpulse.getCurrentImpulseResponse(); }
-        bool hasImpulseResponse() override { return rig.pedalImpulse.holdsImpulseResponse(); }
+        explicit CabModelAccess (Processor& owner) : SlotModelAccess (owner, cab) {}
+    };
+
+    class PedalImpulseAccess : public ImpulseSlotForwarding<Processor, CabImpulseAccess>
+    {
+    public:
+        explicit PedalImpulseAccess (Processor& owner) : ImpulseSlotForwarding (owner, pedal) {}
         bool wasRestoredFromState() override { return rig.restoredFromState[pedalImpulseFlag].load(); }
-        void addListener (Listener* listener) override { rig.addImpulseListener (pedal, listener); }
-        void removeListener (Listener* listener) override { rig.removeImpulseListener (pedal, listener); }
-
-    private:
-        Processor& rig;
     };
 
     //==============================================================================
@@ -174,7 +127,7 @@ public:
 
     // The access objects the plug-in hands out: the rig itself serves the amp model slot
     // and the cab impulse response.
-    Access& getModelAccess (ModelSlot slot) noexcept;
+    Access& getModelAccess (ModelSlot slot) noexcept { return partsOf (slot).access; }
     CabImpulseAccess& getPedalImpulseAccess() noexcept { return pedalImpulseAccess; }
     CabImpulseAccess& getCabImpulseAccess() noexcept { return *this; }
 
@@ -299,41 +252,16 @@ public:
     double getSlotLoadPercent (ModelSlot slot) const;
 
     //==============================================================================
-    // Access of the amp model slot (the rig itself).
-    void loadModelFile (const juce::File& file, double size) override { loadModelFromFile (amp, file, size); }
-    void loadModelData (const juce::MemoryBlock& data, const juce::String& name, double size) override { loadModelFromData (amp, data, name, size); }
-    void clearModel() override { clearModel (amp); }
-    void saveCurrentModelToFile() override { saveCurrentModelToFile (amp); }
-    CurrentModel getCurrentModel() override { return currentModelOf (amp); }
-    bool hasModel() override { return slotHasModel (amp); }
-    bool isLoading() override { return slotIsLoading (amp); }
+    // Access of the amp model slot and of the cab impulse response (the rig itself,
+    // through RigAmpModelAccess and RigCabImpulseAccess). The amp slot counts as flagged
+    // when any model slot is.
     bool isModelFlagged() override;
-    double getModelSampleRate() override { return slotModelSampleRate (amp); }
-    int getLatencyCapacitySamples() override { return slotLatencyCapacity (amp); }
-    int getModelLatencySamples() override { return slotModelLatency (amp); }
-    int getPdcOffsetSamples (bool) override { return slotPdcOffset (amp); }
-    int getPdcEstimateSamples() override { return slotPdcEstimate (amp); }
-    bool isResampling() override { return slotIsResampling (amp); }
-    void applyPdcEstimate() override { applySlotPdcEstimate (amp); }
-    int getAppliedPdcOffsetSamples() override { return slotPdcOffset (amp); }
-    int getTotalLatencySamples() override { return slotTotalLatency (amp); }
-    float getSlimmableSizePercent() override { return slotSlimmableSizePercent (amp); }
-    void addListener (ModelListener* listener) override { addModelListener (amp, listener); }
-    void removeListener (ModelListener* listener) override { removeModelListener (amp, listener); }
-
-    // Access of the cab impulse response (the rig itself).
-    LoadResult loadImpulseResponseFile (const juce::File& file) override { return loadImpulseFile (cab, file); }
-    LoadResult loadImpulseResponseData (const juce::MemoryBlock& data, const juce::String& name, const juce::File& sourceFile) override
-    {
-        return loadImpulseData (cab, data, name, sourceFile);
-    }
-    LoadResult checkImpulseResponseFile (const juce::File& file) override { return cabImpulse.canDecodeFile (file); }
-    LoadResult checkImpulseResponseData (const juce::MemoryBlock& data) override { return cabImpulse.canDecodeData (data); }
-    void clearImpulseResponse() override { clearImpulse (cab); }
-    CurrentImpulseResponse getCurrentImpulseResponse() override { return cabImpulse.getCurrentImpulseResponse(); }
-    bool hasImpulseResponse() override { return cabImpulse.holdsImpulseResponse(); }
-    void addListener (ImpulseListener* listener) override { addImpulseListener (cab, listener); }
-    void removeListener (ImpulseListener* listener) override { removeImpulseListener (cab, listener); }
+    using RigAmpModelAccess::clearModel;
+    using RigAmpModelAccess::saveCurrentModelToFile;
+    using RigAmpModelAccess::addListener;
+    using RigAmpModelAccess::removeListener;
+    using RigCabImpulseAccess::addListener;
+    using RigCabImpulseAccess::removeListener;
 
     // Parameter listener, asynchronous update and delay-compensation timer.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -344,6 +272,11 @@ public:
     static const std::array<juce::String, 15>& parameterIdList();
 
 private:
+    template <typename, typename>
+    friend class ModelSlotForwarding;
+    template <typename, typename>
+    friend class ImpulseSlotForwarding;
+
     // Indices of the restored-from-state flags beyond the three model slots.
     static constexpr int pedalImpulseFlag = 3;
     static constexpr int cabImpulseFlag = 4;
@@ -353,18 +286,40 @@ private:
     bool ampModelWasRestoredFromState() override { return restoredFromState[amp].load(); }
     bool cabImpulseWasRestoredFromState() override { return restoredFromState[cabImpulseFlag].load(); }
 
-    Engine& engineFor (ModelSlot slot) noexcept;
-    const Engine& engineFor (ModelSlot slot) const noexcept;
-    ModelLoader& loaderFor (ModelSlot slot) noexcept;
-    const ModelLoader& loaderFor (ModelSlot slot) const noexcept;
-    Access& accessFor (ModelSlot slot) noexcept { return getModelAccess (slot); }
-    juce::ListenerList<ModelListener>& modelListenersFor (ModelSlot slot) noexcept;
-    CabImpulseProcessor& impulseFor (ModelSlot slot) noexcept { return slot == pedal ? pedalImpulse : cabImpulse; }
-    const CabImpulseProcessor& impulseFor (ModelSlot slot) const noexcept { return slot == pedal ? pedalImpulse : cabImpulse; }
-    juce::ListenerList<ImpulseListener>& impulseListenersFor (ModelSlot slot) noexcept { return slot == pedal ? pedalImpulseListeners : cabImpulseListeners; }
-    CabImpulseAccess& impulseAccessFor (ModelSlot slot) noexcept;
-    const juce::String& offsetParameterId (ModelSlot slot) const noexcept;
-    int cachedOffset (ModelSlot slot) const noexcept;
+    // Each model slot's parts, looked up in one table (modelSlots, in slot order).
+    struct ModelSlotParts
+    {
+        Access& access;
+        Engine& engine;
+        ModelLoader& loader;
+        juce::ListenerList<ModelListener>& listeners;
+        const juce::String& offsetParameterId;
+        std::atomic<int>& cachedOffset;
+    };
+
+    // Each impulse-response slot's parts (impulseSlots: pedal, then cab).
+    struct ImpulseSlotParts
+    {
+        CabImpulseAccess& access;
+        CabImpulseProcessor& impulse;
+        juce::ListenerList<ImpulseListener>& listeners;
+    };
+
+    const ModelSlotParts& partsOf (ModelSlot slot) const noexcept { return modelSlots[(size_t) indexOf (slot)]; }
+    const ImpulseSlotParts& impulsePartsOf (ModelSlot slot) const noexcept { return impulseSlots[slot == pedal ? 0 : 1]; }
+
+    Engine& engineFor (ModelSlot slot) noexcept { return partsOf (slot).engine; }
+    const Engine& engineFor (ModelSlot slot) const noexcept { return partsOf (slot).engine; }
+    ModelLoader& loaderFor (ModelSlot slot) noexcept { return partsOf (slot).loader; }
+    const ModelLoader& loaderFor (ModelSlot slot) const noexcept { return partsOf (slot).loader; }
+    Access& accessFor (ModelSlot slot) noexcept { return partsOf (slot).access; }
+    juce::ListenerList<ModelListener>& modelListenersFor (ModelSlot slot) noexcept { return partsOf (slot).listeners; }
+    CabImpulseProcessor& impulseFor (ModelSlot slot) noexcept { return impulsePartsOf (slot).impulse; }
+    const CabImpulseProcessor& impulseFor (ModelSlot slot) const noexcept { return impulsePartsOf (slot).impulse; }
+    juce::ListenerList<ImpulseListener>& impulseListenersFor (ModelSlot slot) noexcept { return impulsePartsOf (slot).listeners; }
+    CabImpulseAccess& impulseAccessFor (ModelSlot slot) noexcept { return impulsePartsOf (slot).access; }
+    const juce::String& offsetParameterId (ModelSlot slot) const noexcept { return partsOf (slot).offsetParameterId; }
+    int cachedOffset (ModelSlot slot) const noexcept { return partsOf (slot).cachedOffset.load(); }
 
     // Construction helpers.
     void installEngineCallback (ModelSlot slot);
@@ -467,8 +422,8 @@ private:
     ModelLoader ampModelLoader { "NAM Model Loader" };
     ModelLoader pedalModelLoader { "Pedal NAM Model Loader" };
     ModelLoader cabModelLoader { "Cab NAM Model Loader" };
-    CabImpulseProcessor pedalImpulse { "PedalImpulseLoader" };
-    CabImpulseProcessor cabImpulse { "CabImpulseLoader" };
+    CabImpulseProcessor pedalImpulse { StateKeys::pedalImpulse };
+    CabImpulseProcessor cabImpulse { StateKeys::cabImpulse };
 
     // Chain state.
     NoiseGate noiseGate;
@@ -518,6 +473,17 @@ private:
     juce::ListenerList<ModelListener> ampModelListeners, pedalModelListeners, cabModelListeners;
     juce::ListenerList<ImpulseListener> pedalImpulseListeners, cabImpulseListeners;
     std::array<std::unique_ptr<juce::FileChooser>, 3> fileChoosers;
+
+    // The slots' parts by slot; declared after every part they name.
+    const std::array<ModelSlotParts, 3> modelSlots { {
+        { *this, ampEngine, ampModelLoader, ampModelListeners, ParameterIds::ampPdcOffset, cache.ampPdcOffset },
+        { pedalModelAccess, pedalEngine, pedalModelLoader, pedalModelListeners, ParameterIds::pedalPdcOffset, cache.pedalPdcOffset },
+        { cabModelAccess, cabEngine, cabModelLoader, cabModelListeners, ParameterIds::cabPdcOffset, cache.cabPdcOffset },
+    } };
+    const std::array<ImpulseSlotParts, 2> impulseSlots { {
+        { pedalImpulseAccess, pedalImpulse, pedalImpulseListeners },
+        { *this, cabImpulse, cabImpulseListeners },
+    } };
 
     // Taken once in the constructor: copies are made on any thread.
     juce::WeakReference<Processor> selfReference;

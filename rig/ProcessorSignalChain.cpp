@@ -4,17 +4,14 @@
 
 #include "Processor.h"
 
+#include "loader/DecibelGain.h"
+
 #include <cmath>
 
 namespace Karvo::Pelorin
 {
 namespace
 {
-
-double gainFromDecibels (double decibels) noexcept
-{
-    return decibels <= -100.0 ? 0.0 : std::pow (10.0, decibels / 20.0);
-}
 
 double fractionOfPercent (double percent) noexcept
 {

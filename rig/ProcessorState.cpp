@@ -5,21 +5,22 @@
 #include "Processor.h"
 
 #include "EngineStateTree.h"
+#include "StateKeys.h"
 
 namespace Karvo::Pelorin
 {
 namespace
 {
 
-const juce::Identifier pluginStateType ("PluginState");
+const juce::Identifier pluginStateType (StateKeys::pluginState);
 const juce::Identifier tunerType (Karvo::Tuner::Processor::stateType);
 const juce::Identifier referenceProperty (Karvo::Tuner::Processor::referenceProperty);
 
 const juce::Identifier& childTypeOf (Processor::ModelSlot slot)
 {
-    static const juce::Identifier ampType ("extdsp_NeuralAmpLoader");
-    static const juce::Identifier pedalType ("extdsp_PedalNeuralAmpLoader");
-    static const juce::Identifier cabType ("extdsp_CabNeuralAmpLoader");
+    static const juce::Identifier ampType (StateKeys::ampModel);
+    static const juce::Identifier pedalType (StateKeys::pedalModel);
+    static const juce::Identifier cabType (StateKeys::cabModel);
     return slot == Processor::pedal ? pedalType : (slot == Processor::cab ? cabType : ampType);
 }
 
@@ -101,7 +102,7 @@ void Processor::setState (const juce::ValueTree& state, bool applyImmediately, b
     for (auto slot : { pedal, cab })
     {
         auto& impulse = impulseFor (slot);
-        const juce::Identifier type (slot == pedal ? "PedalImpulseLoader" : "CabImpulseLoader");
+        const juce::Identifier type (slot == pedal ? StateKeys::pedalImpulse : StateKeys::cabImpulse);
         const auto flag = (size_t) (slot == pedal ? pedalImpulseFlag : cabImpulseFlag);
 
         if (const auto child = state.isValid() ? state.getChildWithName (type) : juce::ValueTree(); child.isValid())

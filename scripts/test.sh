@@ -3,8 +3,8 @@
 #   1. the Release build with all tests, the built VST3 plug-in and standalone application
 #      among them, under a virtual X display (Xvfb) for the plug-in window and the
 #      standalone application;
-#   2. the engine, loader, state, rig, settings and plug-in tests (every parser), and each
-#      fuzz target once over its seed corpus and regression inputs (fuzz/README.md), under
+#   2. the engine, loader, state, rig, settings, preset and plug-in tests (every parser), and
+#      each fuzz target once over its seed corpus and regression inputs (fuzz/README.md), under
 #      AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 # The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
@@ -26,7 +26,7 @@ xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 label_targets() { printf 'pelorin_tests_%s ' "$@"; }
 label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
-asan_labels=(engine loader state rig ui plugin fuzz)
+asan_labels=(engine loader state rig ui plugin presets fuzz)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
 # shellcheck disable=SC2046
 cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")

@@ -177,6 +177,26 @@ AppearancePreference readAppearanceMode()
     return AppearancePreference::automatic;
 }
 
+void writeAppearanceMode (AppearancePreference preference)
+{
+    const char* word = "auto";
+    if (preference == AppearancePreference::light)
+        word = "light";
+    else if (preference == AppearancePreference::dark)
+        word = "dark";
+    writeValue ("appearance", "mode", juce::String (word));
+}
+
+void writeLocalBrowserLoadIntoTarget (Processor::ModelSlot slot)
+{
+    const char* word = "amp";
+    if (slot == Processor::ModelSlot::pedal)
+        word = "pedal";
+    else if (slot == Processor::ModelSlot::cab)
+        word = "cab";
+    writeValue ("localBrowser", "loadIntoTarget", juce::String (word));
+}
+
 void writeDismissedReleaseVersion (const juce::String& version)
 {
     writeValue ("updates", "dismissedReleaseVersion", version.trim());

@@ -13,6 +13,8 @@
 #include "ui/AppearancePreference.h"
 #include "ui/EqResetBehavior.h"
 
+#include "rig/Processor.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Karvo::Pelorin::SettingsStore
@@ -72,6 +74,14 @@ void writeEditorZoom (double zoom);
 
 // [message thread] "appearance"/"mode": "light", "dark", anything else (case matters) auto.
 AppearancePreference readAppearanceMode();
+
+// [message thread] Stores the preference's word in "appearance"/"mode": "auto", "light" or
+// "dark".
+void writeAppearanceMode (AppearancePreference preference);
+
+// [message thread] Stores the local browser's load target in "localBrowser"/"loadIntoTarget":
+// "pedal", "cab", and "amp" for the amp slot and any other value.
+void writeLocalBrowserLoadIntoTarget (Processor::ModelSlot slot);
 
 // [message thread] Stores the version of the dismissed update notice, trimmed.
 void writeDismissedReleaseVersion (const juce::String& version);

@@ -81,14 +81,27 @@ void runModel (benchmark::State& state, const json& model, Path path)
     });
 }
 
-// The yardstick for the engine's LSTM: a plain Eigen LSTM of the same size.
+// The yardsticks for the engine's LSTM: plain Eigen LSTMs of the same size, sized at run
+// time and at compile time.
+template <typename Baseline>
+void runBaseline (benchmark::State& state, const json& model, std::shared_ptr<Baseline> baseline)
+{
+    runProcessor (state, bench::multiplyAddsPerSample (model),
+                  [baseline] (double* input, double* output, int frames) { baseline->process (input, output, frames); });
+}
+
 void runEigenLstm (benchmark::State& state, const json& model)
 {
     const auto& config = model["config"];
-    auto baseline = std::make_shared<bench::EigenLstmBaseline> (config["num_layers"].get<int>(), config["input_size"].get<int>(),
-                                                               config["hidden_size"].get<int>(), model["weights"].get<std::vector<float>>());
-    runProcessor (state, bench::multiplyAddsPerSample (model),
-                  [baseline] (double* input, double* output, int frames) { baseline->process (input, output, frames); });
+    runBaseline (state, model, std::make_shared<bench::EigenLstmBaseline> (config["num_layers"].get<int>(), config["input_size"].get<int>(),
+                                                                           config["hidden_size"].get<int>(), model["weights"].get<std::vector<float>>()));
+}
+
+template <int H>
+void runFixedSizeEigenLstm (benchmark::State& state, const json& model)
+{
+    runBaseline (state, model, std::make_shared<bench::FixedSizeEigenLstm<H>> (model["config"]["num_layers"].get<int>(),
+                                                                               model["weights"].get<std::vector<float>>()));
 }
 
 // Reported first, so the ratios below are read against a figure from the same run.
@@ -110,6 +123,18 @@ void registerModel (const std::string& name, const json& model, Path path)
     withBlockSizes (benchmark::RegisterBenchmark (name.c_str(), [model, path] (benchmark::State& state) { runModel (state, model, path); }));
 }
 
+template <int H>
+void registerLstm()
+{
+    const auto lstm = testmodels::makeModel ("LSTM", testmodels::lstmConfig (1, H), 4);
+    const auto size = "/1x" + std::to_string (H);
+    registerModel ("LSTM" + size, lstm, Path::factory);
+    withBlockSizes (benchmark::RegisterBenchmark (("EigenLstmBaseline" + size).c_str(),
+                                                  [lstm] (benchmark::State& state) { runEigenLstm (state, lstm); }));
+    withBlockSizes (benchmark::RegisterBenchmark (("FixedSizeEigenLstm" + size).c_str(),
+                                                  [lstm] (benchmark::State& state) { runFixedSizeEigenLstm<H> (state, lstm); }));
+}
+
 int registerAll()
 {
     benchmark::RegisterBenchmark ("PeakFmaKernel", peakKernel)->Iterations (1);
@@ -123,14 +148,8 @@ int registerAll()
     registerModel ("GeneralWaveNet/A2_3ch", a2Three, Path::generalWaveNet);
     registerModel ("GeneralWaveNet/Classic16x8", classic, Path::generalWaveNet);
 
-    for (int hidden : { 16, 24 })
-    {
-        const auto lstm = testmodels::makeModel ("LSTM", testmodels::lstmConfig (1, hidden), 4);
-        const auto name = "LSTM/1x" + std::to_string (hidden);
-        registerModel (name, lstm, Path::factory);
-        withBlockSizes (benchmark::RegisterBenchmark (("EigenLstmBaseline/1x" + std::to_string (hidden)).c_str(),
-                                                      [lstm] (benchmark::State& state) { runEigenLstm (state, lstm); }));
-    }
+    registerLstm<16>();
+    registerLstm<24>();
 
     std::vector<int> dilations;
     for (int repeat = 0; repeat < 2; ++repeat)

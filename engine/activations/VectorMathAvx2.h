@@ -18,6 +18,8 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
+#include "engine/kernels/ExpPolynomial.h"
+
 #include <immintrin.h>
 
 #include <cmath>
@@ -33,26 +35,37 @@ namespace
 constexpr float exp_overflow_above = 88.72283172607421875f;
 constexpr float exp_zero_below = -103.972084045410156250f;
 
-// exp(x) = 2^n * exp(r): n = round(x / ln 2) and r = x - n ln 2 in two parts (the high
-// part has few enough bits that n times it is exact), then a degree-7 polynomial for
-// exp(r) on |r| <= ln 2 / 2. 2^n is applied as two factors, so that a subnormal result
-// rounds once and n = 128 still has an exponent field.
+// The bracket of the exp polynomial (kernels/ExpPolynomial.h), c0 r^5 + ... + c5, by
+// FMA. For tanh8_avx2, which needs exp(2r) from r, coefficient k is scaled by 2^(7 - k).
+template <bool doubled_argument>
+PELORIN_AVX2_INLINE __m256 exp_polynomial_bracket_avx2 (__m256 r)
+{
+    namespace poly = kernels::exp_polynomial;
+    constexpr auto coefficient = [] (int k) {
+        return doubled_argument ? poly::coefficients[k] * static_cast<float> (1 << (7 - k)) : poly::coefficients[k];
+    };
+    __m256 p = _mm256_set1_ps (coefficient (0));
+#pragma GCC unroll 8
+    for (int k = 1; k < poly::coefficient_count; ++k)
+        p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (coefficient (k)));
+    return p;
+}
+
+// exp(x) = 2^n * exp(r) by the exp polynomial (kernels/ExpPolynomial.h). 2^n is applied
+// as two factors, so that a subnormal result rounds once and n = 128 still has an
+// exponent field.
 PELORIN_AVX2_INLINE __m256 exp8_avx2 (__m256 x)
 {
     const __m256 highest = _mm256_set1_ps (exp_overflow_above);
     const __m256 lowest = _mm256_set1_ps (exp_zero_below);
     const __m256 clamped = _mm256_min_ps (_mm256_max_ps (x, lowest), highest);
 
-    const __m256 n = _mm256_round_ps (_mm256_mul_ps (clamped, _mm256_set1_ps (1.44269504088896341f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.693359375f), clamped);
-    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-2.12194440e-4f), r);
+    namespace poly = kernels::exp_polynomial;
+    const __m256 n = _mm256_round_ps (_mm256_mul_ps (clamped, _mm256_set1_ps (poly::log2_e)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (poly::ln2_high), clamped);
+    r = _mm256_fnmadd_ps (n, _mm256_set1_ps (poly::ln2_low), r);
 
-    __m256 p = _mm256_set1_ps (1.9875691500e-4f);
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.3981999507e-3f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (8.3334519073e-3f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (4.1665795894e-2f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (1.6666665459e-1f));
-    p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (5.0000001201e-1f));
+    __m256 p = exp_polynomial_bracket_avx2<false> (r);
     p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), r);
     p = _mm256_add_ps (p, _mm256_set1_ps (1.0f));
 
@@ -92,12 +105,7 @@ PELORIN_AVX2_INLINE __m256 tanh8_avx2 (__m256 x)
     __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.3466796875f), c);
     r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-1.06097220e-4f), r);
     // exp(2r) - 1 = 2r + (2r)^2 q(2r) = r (2 + r q'(r)), q' with the coefficients times 2^(k + 2).
-    __m256 q = _mm256_set1_ps (1.9875691500e-4f * 128.0f);
-    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (1.3981999507e-3f * 64.0f));
-    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (8.3334519073e-3f * 32.0f));
-    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (4.1665795894e-2f * 16.0f));
-    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (1.6666665459e-1f * 8.0f));
-    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (5.0000001201e-1f * 4.0f));
+    __m256 q = exp_polynomial_bracket_avx2<true> (r);
     q = _mm256_mul_ps (r, _mm256_fmadd_ps (q, r, _mm256_set1_ps (2.0f)));
     const __m256 one = _mm256_set1_ps (1.0f);
     q = _mm256_add_ps (q, one);

@@ -6,12 +6,27 @@
 
 #if defined(__SSE4_1__)
 
+#include "engine/kernels/ExpPolynomial.h"
+
 #include <smmintrin.h>
 
 namespace nam::lstm
 {
 namespace
 {
+namespace poly = kernels::exp_polynomial;
+
+// exp(r) for the reduced argument by the exp polynomial (kernels/ExpPolynomial.h), with
+// separate multiply and add.
+inline __m128 exp_polynomial_sse (__m128 r)
+{
+    __m128 p = _mm_set1_ps (poly::coefficients[0]);
+#pragma GCC unroll 8
+    for (int k = 1; k < poly::coefficient_count; ++k)
+        p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (poly::coefficients[k]));
+    p = _mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (r, r)), r);
+    return _mm_add_ps (p, _mm_set1_ps (1.0f));
+}
 
 // exp8_avx2 of the activations (VectorMathAvx2.h) in four lanes, with separate multiply
 // and add.
@@ -21,18 +36,11 @@ inline __m128 exp_sse (__m128 x)
     const __m128 lowest = _mm_set1_ps (-103.97208f);
     const __m128 clamped = _mm_min_ps (_mm_max_ps (x, lowest), highest);
 
-    const __m128 n = _mm_round_ps (_mm_mul_ps (clamped, _mm_set1_ps (1.44269504088896341f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    __m128 r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-0.693359375f)), clamped);
-    r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (2.12194440e-4f)), r);
+    const __m128 n = _mm_round_ps (_mm_mul_ps (clamped, _mm_set1_ps (poly::log2_e)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m128 r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-poly::ln2_high)), clamped);
+    r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-poly::ln2_low)), r);
 
-    __m128 p = _mm_set1_ps (1.9875691500e-4f);
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.3981999507e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (8.3334519073e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (4.1665795894e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.6666665459e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (5.0000001201e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (r, r)), r);
-    p = _mm_add_ps (p, _mm_set1_ps (1.0f));
+    const __m128 p = exp_polynomial_sse (r);
 
     const __m128i whole = _mm_cvtps_epi32 (n);
     const __m128i firstHalf = _mm_srai_epi32 (whole, 1);
@@ -51,18 +59,11 @@ inline __m128 exp_sse (__m128 x)
 inline __m128 exp_of_positive_sse (__m128 y)
 {
     const __m128 clamped = _mm_min_ps (_mm_set1_ps (88.0f), y);
-    const __m128 n = _mm_round_ps (_mm_mul_ps (clamped, _mm_set1_ps (1.44269504088896341f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    __m128 r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-0.693359375f)), clamped);
-    r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (2.12194440e-4f)), r);
+    const __m128 n = _mm_round_ps (_mm_mul_ps (clamped, _mm_set1_ps (poly::log2_e)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m128 r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-poly::ln2_high)), clamped);
+    r = _mm_add_ps (_mm_mul_ps (n, _mm_set1_ps (-poly::ln2_low)), r);
 
-    __m128 p = _mm_set1_ps (1.9875691500e-4f);
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.3981999507e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (8.3334519073e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (4.1665795894e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.6666665459e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (5.0000001201e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (r, r)), r);
-    p = _mm_add_ps (p, _mm_set1_ps (1.0f));
+    const __m128 p = exp_polynomial_sse (r);
 
     const __m128i exponent = _mm_add_epi32 (_mm_cvtps_epi32 (n), _mm_set1_epi32 (127));
     return _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (exponent, 23)));

@@ -1,6 +1,6 @@
 #include "FamilyParser.h"
 
-#include "A2Shape.h"
+#include "engine/a2/A2Shape.h"
 #include "WaveNetConfig.h"
 
 #include "engine/slimmable_wavenet/SlimmableWavenetConfig.h"

@@ -39,9 +39,12 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
     : juce::AudioProcessorEditor (&processor),
       openMark (processor),
       pluginProcessor (processor),
+      browserState (processor.getBrowserSessionState()),
+      presetMenu (processor, browserState, processor.getPresetSessionState()),
       zoom (clampZoom (Settings::readEditorZoom()))
 {
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
+    addAndMakeVisible (presetMenu);
 
     // The host shows the window after this returns: take the keyboard focus then, once.
     setWantsKeyboardFocus (true);
@@ -66,7 +69,15 @@ double PluginEditor::clampZoom (double value) noexcept
 
 void PluginEditor::stateRestored (const juce::ValueTree&)
 {
+    // The processor has read the restored preset session record; the menu shows it.
+    presetMenu.restoreSessionPreset();
     repaint();
+}
+
+void PluginEditor::resized()
+{
+    const int width = juce::jmin (presetMenuWidth, getWidth());
+    presetMenu.setBounds ((getWidth() - width) / 2, presetMenuTop, width, presetMenuHeight);
 }
 
 void PluginEditor::grabFocusOnce()

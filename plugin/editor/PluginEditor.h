@@ -1,9 +1,13 @@
 #pragma once
 
-// The plug-in's window. For now it only carries what the processor relies on while an
-// editor is open: the open mark that makes restores from other threads wait for the
-// message thread, and the state-restored handler. Its size follows the "editor" section
-// of the settings file (zoom, width, height) within the window's limits.
+// The plug-in's window. For now it carries what the processor relies on while an editor
+// is open (the open mark that makes restores from other threads wait for the message
+// thread, and the state-restored handler) and the preset menu at its top. Its size
+// follows the "editor" section of the settings file (zoom, width, height) within the
+// window's limits.
+
+#include "presets/PelorinPresetMenu.h"
+#include "presets/SessionBrowserStateSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +23,9 @@ public:
     static constexpr int minimumExpandedHeight = 672;
     static constexpr int maximumExpandedHeight = 2800;
     static constexpr int defaultExpandedHeight = 715;
+    static constexpr int presetMenuWidth = 360;
+    static constexpr int presetMenuHeight = 30;
+    static constexpr int presetMenuTop = 5;
 
     // Marks the processor's editor open and installs the state-restored handler. [message thread]
     explicit PluginEditor (PluginProcessor& processor);
@@ -30,6 +37,9 @@ public:
     void stateRestored (const juce::ValueTree& state);
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return presetMenu; }
 
     // The zoom factor read from the settings, limited to 0.5..4.
     double getZoom() const noexcept { return zoom; }
@@ -59,6 +69,8 @@ private:
 
     OpenMark openMark;
     PluginProcessor& pluginProcessor;
+    Karvo::Pelorin::SessionBrowserStateSource browserState;
+    Karvo::Pelorin::PelorinPresetMenu presetMenu;
     double zoom = 1.0;
     int rememberedExpandedHeight = defaultExpandedHeight;
     bool focusGrabPending = true;

@@ -4,8 +4,8 @@
 #include "EngineTestUtils.h"
 
 #include "engine/ModelFactory.h"
-#include "engine/wavenet/A2FastModel.h"
-#include "engine/wavenet/A2Shape.h"
+#include "engine/a2/A2FastModel.h"
+#include "engine/a2/A2Shape.h"
 #include "engine/wavenet/WaveNetConfig.h"
 
 #include "realtime/RealtimeGuard.h"

@@ -4,7 +4,7 @@
 #include "A2TestModels.h"
 #include "WaveNetTestConfigs.h"
 
-#include "engine/wavenet/A2Shape.h"
+#include "engine/a2/A2Shape.h"
 
 #include <gtest/gtest.h>
 

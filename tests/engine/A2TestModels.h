@@ -2,7 +2,7 @@
 
 // A2 configs and seeded A2 weight lists for the A2 shape and fast-model tests.
 
-#include "engine/wavenet/A2FastModel.h"
+#include "engine/a2/A2FastModel.h"
 
 #include <nlohmann/json.hpp>
 

@@ -22,6 +22,7 @@ namespace
 using enginetest::json;
 using enginetest::modelObject;
 using enginetest::relativeRms;
+using enginetest::runModel;
 
 struct Net
 {
@@ -193,23 +194,6 @@ std::unique_ptr<nam::convnet::ConvNet> buildConvNet (const Net& net, const std::
     EXPECT_NE (convnet, nullptr);
     model.release();
     return std::unique_ptr<nam::convnet::ConvNet> (convnet);
-}
-
-std::vector<std::vector<double>> runModel (nam::DSP& model, std::vector<std::vector<double>> input, int outChannels, int blockSize)
-{
-    const size_t frames = input[0].size();
-    std::vector<std::vector<double>> output (static_cast<size_t> (outChannels), std::vector<double> (frames));
-    for (size_t start = 0; start < frames; start += static_cast<size_t> (blockSize))
-    {
-        const int n = static_cast<int> (std::min (frames - start, static_cast<size_t> (blockSize)));
-        std::vector<double*> in, out;
-        for (auto& channel : input)
-            in.push_back (channel.data() + start);
-        for (auto& channel : output)
-            out.push_back (channel.data() + start);
-        model.process (in.data(), out.data(), n);
-    }
-    return output;
 }
 
 const Net typical { 16, { 1, 2, 4, 8, 16, 32, 64, 128, 256 }, true, "Tanh" };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -53,6 +54,25 @@ inline std::vector<double> processInBlocks (nam::DSP& model, const std::vector<d
         double* outputs[] = { out.data() };
         model.process (inputs, outputs, static_cast<int> (frames));
         std::copy (out.begin(), out.begin() + static_cast<long> (frames), output.begin() + static_cast<long> (start));
+    }
+    return output;
+}
+
+// Runs every channel of a signal through a model in blocks of blockSize frames; the
+// result has outChannels channels.
+inline std::vector<std::vector<double>> runModel (nam::DSP& model, std::vector<std::vector<double>> input, int outChannels, int blockSize)
+{
+    const size_t frames = input[0].size();
+    std::vector<std::vector<double>> output (static_cast<size_t> (outChannels), std::vector<double> (frames));
+    for (size_t start = 0; start < frames; start += static_cast<size_t> (blockSize))
+    {
+        const int n = static_cast<int> (std::min (frames - start, static_cast<size_t> (blockSize)));
+        std::vector<double*> in, out;
+        for (auto& channel : input)
+            in.push_back (channel.data() + start);
+        for (auto& channel : output)
+            out.push_back (channel.data() + start);
+        model.process (in.data(), out.data(), n);
     }
     return output;
 }

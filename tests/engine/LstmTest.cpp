@@ -19,6 +19,7 @@ namespace
 using enginetest::json;
 using enginetest::modelObject;
 using enginetest::relativeRms;
+using enginetest::runModel;
 using nam::lstm::KernelLevel;
 
 struct Shape
@@ -151,23 +152,6 @@ std::vector<std::vector<double>> multiChannelSignal (int channels, size_t frames
     for (int k = 0; k < channels; ++k)
         signal.push_back (enginetest::testSignal (frames, static_cast<unsigned> (k + 1)));
     return signal;
-}
-
-std::vector<std::vector<double>> runModel (nam::DSP& model, std::vector<std::vector<double>> input, int outChannels, int blockSize)
-{
-    const size_t frames = input[0].size();
-    std::vector<std::vector<double>> output (static_cast<size_t> (outChannels), std::vector<double> (frames));
-    for (size_t start = 0; start < frames; start += static_cast<size_t> (blockSize))
-    {
-        const int n = static_cast<int> (std::min (frames - start, static_cast<size_t> (blockSize)));
-        std::vector<double*> in, out;
-        for (auto& channel : input)
-            in.push_back (channel.data() + start);
-        for (auto& channel : output)
-            out.push_back (channel.data() + start);
-        model.process (in.data(), out.data(), n);
-    }
-    return output;
 }
 
 double worstChannelError (const std::vector<std::vector<double>>& actual, const std::vector<std::vector<double>>& expected)

@@ -13,6 +13,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/SoundLoadFailedAlert.h"
+#include "presets/PelorinPresetMenu.h"
 #include "ui/SettingsStore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -150,6 +151,8 @@ protected:
         settingsFolder = juce::File::createTempFile ("pelorin-plugin-settings");
         settingsFolder.createDirectory();
         Karvo::Pelorin::SettingsStore::setApplicationDataDirectoryForTesting (settingsFolder);
+        // The plug-in window's preset menu creates its folder; keep it out of the user's documents.
+        Karvo::Pelorin::PelorinPresetMenu::setPresetFolderForTesting (settingsFolder.getChildFile ("Presets"));
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (
             [this] (const juce::String& title, const juce::String& message) { alerts.push_back ({ title, message }); });
 
@@ -161,6 +164,7 @@ protected:
         destroyProcessor();
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (nullptr);
         Karvo::Pelorin::SettingsStore::setApplicationDataDirectoryForTesting ({});
+        Karvo::Pelorin::PelorinPresetMenu::setPresetFolderForTesting ({});
         settingsFolder.deleteRecursively();
         Access::getReloadFolder().deleteRecursively();
     }

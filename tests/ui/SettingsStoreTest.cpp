@@ -194,4 +194,33 @@ TEST_F (SettingsStoreTest, aSectionOfAnotherTypeIsReplacedByAnObjectOnWrite)
     EXPECT_EQ (fileText(), R"({"browser": {"sort": "newest"}, "editor": {"zoom": 3}})");
 }
 
+TEST_F (SettingsStoreTest, theLoadTargetAndAppearanceAreWrittenAsTheirWords)
+{
+    struct Case
+    {
+        Processor::ModelSlot slot;
+        const char* word;
+    };
+    for (const auto& c : { Case { Processor::pedal, "pedal" }, Case { Processor::cab, "cab" }, Case { Processor::amp, "amp" },
+                           Case { (Processor::ModelSlot) 7, "amp" } })
+    {
+        SettingsStore::writeLocalBrowserLoadIntoTarget (c.slot);
+        EXPECT_EQ (SettingsStore::getString (SettingsStore::getSection (SettingsStore::load(), "localBrowser"), "loadIntoTarget", {}), c.word);
+    }
+
+    struct ModeCase
+    {
+        AppearancePreference preference;
+        const char* word;
+    };
+    for (const auto& c : { ModeCase { AppearancePreference::dark, "dark" }, ModeCase { AppearancePreference::light, "light" },
+                           ModeCase { AppearancePreference::automatic, "auto" } })
+    {
+        SettingsStore::writeAppearanceMode (c.preference);
+        EXPECT_EQ (SettingsStore::getString (SettingsStore::getSection (SettingsStore::load(), "appearance"), "mode", {}), c.word);
+        EXPECT_EQ (SettingsStore::readAppearanceMode(), c.preference);
+    }
+    EXPECT_EQ (fileText(), R"({"localBrowser": {"loadIntoTarget": "amp"}, "appearance": {"mode": "auto"}})");
+}
+
 } // namespace

@@ -1,5 +1,3 @@
-#pragma once
-
 // Portable variants of the A2 kernels: plain C++ with fixed loop bounds over short runs
 // of frames, which the compiler vectorises for the build's baseline instruction set.
 // They define the reference behaviour that the wide variants must match.
@@ -169,8 +167,10 @@ void head_portable (const HeadArgs& args)
     }
 }
 
+} // namespace
+
 template <int CH>
-constexpr KernelSet<CH> portable_kernels()
+KernelSet<CH> portable_kernels()
 {
     if constexpr (planar_layout<CH>)
         return { &conv_portable<CH, 6>, &conv_portable<CH, 15>, &layer1x1_portable<CH>, nullptr, nullptr, &head_portable<CH>, nullptr, 0, nullptr };
@@ -179,5 +179,7 @@ constexpr KernelSet<CH> portable_kernels()
                  &append_frames_to_planar_ring<CH>, 0, nullptr };
 }
 
-} // namespace
+template KernelSet<3> portable_kernels<3>();
+template KernelSet<8> portable_kernels<8>();
+
 } // namespace nam::wavenet::a2_fast

@@ -1,12 +1,10 @@
-#pragma once
-
 // AVX2/FMA variants of the A2 kernels, compiled per function with a target attribute so
 // that the rest of the engine stays at the build's baseline; A2FastModel.cpp calls them
 // only after the CPU has reported AVX2 and FMA. They use intrinsics alone (no Eigen, no
 // shared inline library code), so nothing compiled here can leak into other units.
 //
 // The planar kernels here serve three-channel blocks and the head of both widths; the
-// frame-major ones are in A2FrameKernelsAvx2.h.
+// frame-major ones are in A2FrameKernelsAvx2.cpp.
 //
 // Register blocking. A group keeps RO output channels x RF vectors of eight frames in
 // accumulators; each step loads RF history vectors of one input channel and multiplies
@@ -18,20 +16,9 @@
 
 #include <cstddef>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PELORIN_A2_HAS_AVX2_KERNELS 1
-#else
-#define PELORIN_A2_HAS_AVX2_KERNELS 0
-#endif
-
 #if PELORIN_A2_HAS_AVX2_KERNELS
 
 #include <immintrin.h>
-
-#define PELORIN_A2_AVX2 __attribute__ ((target ("avx2,fma")))
-#define PELORIN_A2_AVX2_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
-
-#include "A2FrameKernelsAvx2.h"
 
 namespace nam::wavenet::a2_fast
 {
@@ -255,18 +242,22 @@ PELORIN_A2_AVX2 void head_avx2 (const HeadArgs& args)
 template <int CH>
 constexpr int avx2_frame_network_below = 4;
 
+} // namespace
+
 template <int CH>
-constexpr KernelSet<CH> avx2_kernels()
+KernelSet<CH> avx2_kernels()
 {
     if constexpr (planar_layout<CH>)
         return { &conv_avx2<CH, 6>, &conv_avx2<CH, 15>, &layer1x1_avx2<CH>, nullptr, nullptr, &head_avx2<CH>, nullptr,
                  avx2_frame_network_below<CH>, &frame_network_avx2<CH> };
     else
-        return { nullptr, nullptr, nullptr, &block_layer_avx2<6>, &block_layer_avx2<15>, &head_avx2<CH>, &append_head_frames_avx2,
+        return { nullptr, nullptr, nullptr, &block_layer6_avx2, &block_layer15_avx2, &head_avx2<CH>, &append_head_frames_avx2,
                  avx2_frame_network_below<CH>, &frame_network_avx2<CH> };
 }
 
-} // namespace
+template KernelSet<3> avx2_kernels<3>();
+template KernelSet<8> avx2_kernels<8>();
+
 } // namespace nam::wavenet::a2_fast
 
 #endif

@@ -1,10 +1,8 @@
-#pragma once
-
 // AVX2/FMA kernels of the A2 fast model that work frame by frame: the block layer of
 // eight channels on frame-major histories, the head append that turns its head inputs
 // planar, and the single-frame network of both widths. Same rules as
-// A2FastKernelsAvx2.h, which includes this file: target attributes, intrinsics alone,
-// called only after the CPU has reported AVX2 and FMA.
+// A2FastKernelsAvx2.cpp: target attributes, intrinsics alone, called only after the CPU
+// has reported AVX2 and FMA.
 //
 // Measured on Zen 3: the block layer's step (a weight column times twelve broadcast
 // history values) keeps about three quarters of the FMA peak; a planar form with
@@ -13,6 +11,9 @@
 // all no faster.
 
 #include "A2FastKernels.h"
+
+#if PELORIN_A2_HAS_AVX2_KERNELS
+
 #include "A2FastModel.h"
 
 #include <immintrin.h>
@@ -233,7 +234,7 @@ PELORIN_A2_AVX2_INLINE void transpose8x8 (__m256 (&rows)[8])
 // The head inputs of a block of eight channels into the planar head history, eight frames
 // at a time through a transpose; groups that wrap or straddle the mirror's end, and the
 // last odd frames, go frame by frame.
-PELORIN_A2_AVX2 int append_head_frames_avx2 (const PlanarRing& ring, int capacity, int write, const float* block, int frames)
+PELORIN_A2_AVX2_INLINE int append_head_frames_by_transpose_avx2 (const PlanarRing& ring, int capacity, int write, const float* block, int frames)
 {
     int t = 0;
     for (; t + 8 <= frames; t += 8)
@@ -376,7 +377,7 @@ PELORIN_A2_AVX2_INLINE float add_head_terms (float y, const FrameNetworkArgs& ar
 }
 
 template <int CH>
-PELORIN_A2_AVX2 void frame_network_avx2 (const FrameNetworkArgs& args)
+PELORIN_A2_AVX2_INLINE void frame_network_in_registers_avx2 (const FrameNetworkArgs& args)
 {
     constexpr int L = frame_floats<CH>;
     using A = FrameLanes<L>;
@@ -434,4 +435,31 @@ PELORIN_A2_AVX2 void frame_network_avx2 (const FrameNetworkArgs& args)
 }
 
 } // namespace
+
+PELORIN_A2_AVX2 void block_layer6_avx2 (const FrameBlockLayerArgs& args)
+{
+    block_layer_avx2<6> (args);
+}
+
+PELORIN_A2_AVX2 void block_layer15_avx2 (const FrameBlockLayerArgs& args)
+{
+    block_layer_avx2<15> (args);
+}
+
+PELORIN_A2_AVX2 int append_head_frames_avx2 (const PlanarRing& ring, int capacity, int write, const float* block, int frames)
+{
+    return append_head_frames_by_transpose_avx2 (ring, capacity, write, block, frames);
+}
+
+template <int CH>
+PELORIN_A2_AVX2 void frame_network_avx2 (const FrameNetworkArgs& args)
+{
+    frame_network_in_registers_avx2<CH> (args);
+}
+
+template void frame_network_avx2<3> (const FrameNetworkArgs&);
+template void frame_network_avx2<8> (const FrameNetworkArgs&);
+
 } // namespace nam::wavenet::a2_fast
+
+#endif

@@ -1,8 +1,9 @@
 #pragma once
 
-// The inner kernels of the A2 fast model: what they read and write, shared by the
-// portable and the AVX2/FMA variants (A2FastKernelsPortable.h, A2FastKernelsAvx2.h,
-// A2FrameKernelsAvx2.h). Private to A2FastModel.cpp, hence the unnamed namespace.
+// The inner kernels of the A2 fast model: what they read and write, shared by the model
+// (A2FastModel.cpp) and the portable and AVX2/FMA variants (A2FastKernelsPortable.cpp,
+// A2FastKernelsAvx2.cpp, A2FrameKernelsAvx2.cpp), each of which hands the model its
+// kernels as one KernelSet.
 //
 // Layouts. Two ways of laying out a run of ch-channel frames serve the two widths:
 //
@@ -22,9 +23,17 @@
 
 #include <cstddef>
 
+// The AVX2/FMA kernels are compiled per function with a target attribute, which needs
+// GCC or Clang on x86-64.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PELORIN_A2_HAS_AVX2_KERNELS 1
+#define PELORIN_A2_AVX2 __attribute__ ((target ("avx2,fma")))
+#define PELORIN_A2_AVX2_INLINE __attribute__ ((target ("avx2,fma"), always_inline)) inline
+#else
+#define PELORIN_A2_HAS_AVX2_KERNELS 0
+#endif
+
 namespace nam::wavenet::a2_fast
-{
-namespace
 {
 
 // Frames per vector group of the planar kernels; planar buffers are padded to a multiple of it.
@@ -204,5 +213,23 @@ struct KernelSet
     void (*frame_network) (const FrameNetworkArgs&);
 };
 
-} // namespace
+// The kernels of each level for CH = 3 and 8 (A2FastKernelsPortable.cpp,
+// A2FastKernelsAvx2.cpp).
+template <int CH>
+KernelSet<CH> portable_kernels();
+
+#if PELORIN_A2_HAS_AVX2_KERNELS
+template <int CH>
+KernelSet<CH> avx2_kernels();
+
+// The frame-major and single-frame AVX2 kernels (A2FrameKernelsAvx2.cpp): the block
+// layer of eight channels for kernel sizes 6 and 15, the head append, and the
+// single-frame network for CH = 3 and 8.
+PELORIN_A2_AVX2 void block_layer6_avx2 (const FrameBlockLayerArgs& args);
+PELORIN_A2_AVX2 void block_layer15_avx2 (const FrameBlockLayerArgs& args);
+PELORIN_A2_AVX2 int append_head_frames_avx2 (const PlanarRing& ring, int capacity, int write, const float* block, int frames);
+template <int CH>
+PELORIN_A2_AVX2 void frame_network_avx2 (const FrameNetworkArgs& args);
+#endif
+
 } // namespace nam::wavenet::a2_fast

@@ -1,10 +1,8 @@
 #include "A2FastModel.h"
 
 #include "A2FastKernels.h"
-#include "A2FastKernelsAvx2.h"
-#include "A2FastKernelsPortable.h"
-#include "../kernels/AlignedFloats.h"
-#include "../kernels/CpuFeatures.h"
+#include "engine/kernels/AlignedFloats.h"
+#include "engine/kernels/CpuFeatures.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,202 @@
+#include "presets/PresetFileFormat.h"
+
+#include "presets/ValueTreeStreamCheck.h"
+#include "presets/XmlNestingCheck.h"
+#include "rig/PluginIdentity.h"
+
+#include <filesystem>
+
+namespace BrixPresetMenu::PresetFileFormat
+{
+namespace
+{
+
+const juce::Identifier paramsType ("PARAMS");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+constexpr int outputBufferSize = 16384;
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return file != juce::File() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
+// XmlDocument gives up on anything whose first character (after a byte-order mark and
+// white space) is not '<'; testing that first keeps large binary presets from being
+// converted to text.
+bool looksLikeXml (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data.getData());
+    const auto size = data.getSize();
+    size_t i = 0;
+
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return true;
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        i = 3;
+
+    while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+
+    return i < size && bytes[i] == '<';
+}
+
+juce::ValueTree findParameterLayout (const juce::ValueTree& tree)
+{
+    return tree.hasType (paramsType) ? tree : tree.getChildWithName (paramsType);
+}
+
+} // namespace
+
+juce::String extensionForProductName (const juce::String& productName)
+{
+    return "." + productName.removeCharacters (" -").toLowerCase() + "preset";
+}
+
+juce::String getPresetFileExtension()
+{
+    return extensionForProductName (Karvo::Pelorin::PluginIdentity::get().productName);
+}
+
+bool hasPresetExtension (const juce::String& fileName, const juce::String& extension)
+{
+    if (extension.isEmpty())
+        return false;
+
+    return juce::File::areFileNamesCaseSensitive() ? fileName.endsWith (extension) : fileName.endsWithIgnoreCase (extension);
+}
+
+juce::File withPresetExtension (const juce::File& file, const juce::String& extension)
+{
+    if (file == juce::File() || extension.isEmpty() || hasPresetExtension (file.getFileName(), extension))
+        return file;
+
+    return file.getSiblingFile (file.getFileName() + extension);
+}
+
+juce::ValueTree readTreeFromStreamData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || ! Karvo::Pelorin::isSafeValueTreeStream (data, numBytes))
+        return {};
+
+    // Any bytes read as some tree; a type that no tree could be written with (a space,
+    // a control character) shows the file is something else.
+    auto tree = juce::ValueTree::readFromData (data, numBytes);
+    return tree.isValid() && juce::Identifier::isValidIdentifier (tree.getType().toString()) ? tree : juce::ValueTree();
+}
+
+juce::MemoryBlock streamDataOf (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml)
+{
+    if (readAsXml != nullptr)
+        *readAsXml = false;
+
+    // A device or a pipe named like a preset would block the reader for ever.
+    if (! isRegularFile (file))
+        return {};
+
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data) || data.isEmpty())
+        return {};
+
+    if (looksLikeXml (data))
+    {
+        const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+
+        if (! isXmlNestingWithin (text))
+            return {};
+
+        if (const auto root = juce::XmlDocument (text).getDocumentElement())
+        {
+            if (readAsXml != nullptr)
+                *readAsXml = true;
+
+            return juce::ValueTree::fromXml (*root);
+        }
+    }
+
+    return readTreeFromStreamData (data.getData(), data.getSize());
+}
+
+bool isTrustedPresetFile (const juce::File& file, const juce::String& extension)
+{
+    return hasPresetExtension (file.getFileName(), extension) && isRegularFile (file)
+           && readPresetTree (file).isValid();
+}
+
+void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& processor)
+{
+    auto layout = findParameterLayout (tree);
+
+    if (! layout.isValid())
+        return;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || ranged->getParameterID().isEmpty())
+            continue;
+
+        const auto id = ranged->getParameterID();
+
+        if (layout.getChildWithProperty (idProperty, id).isValid())
+            continue;
+
+        juce::ValueTree entry (paramType);
+        entry.setProperty (idProperty, id, nullptr);
+        entry.setProperty (valueProperty, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        layout.appendChild (entry, nullptr);
+    }
+}
+
+bool writePresetTree (const juce::File& file, const juce::ValueTree& tree)
+{
+    if (! tree.isValid() || file == juce::File() || file.isDirectory())
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Hidden, and ending in ".saving": no listing of presets takes it for one.
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "."
+                                                + juce::String::toHexString (juce::Random().nextInt64()) + ".saving");
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (temporary, outputBufferSize);
+
+        if (out.openedOk())
+        {
+            tree.writeToStream (out);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+
+    if (written)
+    {
+        // rename(2) replaces the target in one step.
+        std::error_code error;
+        std::filesystem::rename (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString(), error);
+        written = ! error;
+    }
+
+    if (! written)
+        temporary.deleteFile();
+
+    return written;
+}
+
+} // namespace BrixPresetMenu::PresetFileFormat

@@ -1,0 +1,25 @@
+#pragma once
+
+// Whether the desktop asks for a dark appearance. The desktop's colour-scheme setting
+// (org.gnome.desktop.interface color-scheme, read through the gsettings tool) counts as
+// dark when it is "prefer-dark"; any other value, a missing tool or a desktop without the
+// setting counts as bright. Tests replace the provider so that no desktop is consulted.
+
+#include <functional>
+
+namespace Karvo::Pelorin::SystemAppearance
+{
+
+using Provider = std::function<bool()>;
+
+// [message thread] Asks the current provider (the desktop's setting unless replaced).
+bool isDarkModeActive();
+
+// [message thread] Replaces the provider; an empty one goes back to the desktop's setting.
+void setProviderForTesting (Provider provider);
+
+// [message thread] Reads the desktop's colour-scheme setting now (waits up to 2 s for the
+// gsettings tool).
+bool readDesktopColourScheme();
+
+} // namespace Karvo::Pelorin::SystemAppearance
