@@ -18,6 +18,8 @@ function(pelorin_add_test)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pelorin_private_temp_directory GTest::gtest GTest::gtest_main)
+    # FullMachine.h: the skips that CI turns into failures.
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${ARG_NAME}_TESTS)

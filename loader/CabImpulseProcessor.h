@@ -126,6 +126,15 @@ public:
     // The loader thread is working on a request. [any thread]
     bool isLoaderBusy() const noexcept { return loader.isBusy(); }
 
+    // The loader thread has nothing left to do, not even for a dropped request. [any thread]
+    bool isLoaderIdle() const { return loader.isWorkerIdle(); }
+
+    // Test seam: told on the loader thread as each load starts, before it decodes. [any thread]
+    void setLoadStartFunctionForTesting (Loader::RequestStartFunction function)
+    {
+        loader.setRequestStartFunctionForTesting (std::move (function));
+    }
+
     // The next block starts the DC blocker from cleared memory (the rig asks for it
     // before it is faded in). [any thread]
     void requestHistoryClear() noexcept { dcBlocker.requestReset(); }

@@ -49,6 +49,7 @@ public:
     using LoadFunction = std::function<std::unique_ptr<T> (const LoadedFile&)>;
     using CompletionFunction = std::function<void (LoadedFile&&, std::unique_ptr<T>)>;
     using BusyFunction = std::function<void (bool)>;
+    using RequestStartFunction = std::function<void (const juce::File&)>;
 
     // Starts the worker at once; install the functions right after construction. [message thread]
     explicit LatestFileLoadCoordinator (const juce::String& threadName)
@@ -83,6 +84,15 @@ public:
     {
         const juce::ScopedLock lock (callbackLock);
         busyFunction = std::move (function);
+    }
+
+    // Test seam: told on the worker as each request starts, before its file is read, with
+    // the file (empty for bytes). A test holds a load there to meet a state it cannot
+    // otherwise time. [any thread]
+    void setRequestStartFunctionForTesting (RequestStartFunction function)
+    {
+        const juce::ScopedLock lock (callbackLock);
+        requestStartFunction = std::move (function);
     }
 
     // Queues a load of the bytes, replacing any waiting request; false when refused. [any thread]
@@ -161,6 +171,7 @@ public:
             loadFunction = nullptr;
             completionFunction = nullptr;
             busyFunction = nullptr;
+            requestStartFunction = nullptr;
         }
 
         busy.store (false);
@@ -179,6 +190,14 @@ public:
 
     // Whether the latest request was refused, or ended without reaching the completion. [any thread]
     bool lastRequestFailed() const noexcept { return lastFailed.load(); }
+
+    // No request waits and the worker is not working on one, stale or not: whatever an
+    // earlier request was going to do has been done. [any thread]
+    bool isWorkerIdle() const
+    {
+        const juce::ScopedLock requestScope (requestLock);
+        return ! working && ! pending.has_value();
+    }
 
 private:
     struct LoadRequest
@@ -244,6 +263,19 @@ private:
             function (nowBusy);
     }
 
+    void tellRequestStart (const juce::File& file)
+    {
+        RequestStartFunction function;
+
+        {
+            const juce::ScopedLock callbackScope (callbackLock);
+            function = requestStartFunction;
+        }
+
+        if (function)
+            function (file);
+    }
+
     void run() override
     {
         while (! threadShouldExit())
@@ -253,6 +285,7 @@ private:
             {
                 const juce::ScopedLock requestScope (requestLock);
                 request.swap (pending);
+                working = request.has_value();
             }
 
             if (! request.has_value())
@@ -261,23 +294,29 @@ private:
                 continue;
             }
 
-            if (threadShouldExit() || ! isCurrent (request->generation))
-                continue;
-
-            // A load function that throws (an allocation that failed, say) fails its request
-            // rather than ending the thread, which would leave every later request unserved.
-            bool loaded = false;
-
-            try
+            if (! threadShouldExit() && isCurrent (request->generation))
             {
-                loaded = load (*request);
-            }
-            catch (...)
-            {
-                loaded = false;
+                tellRequestStart (request->file);
+
+                // A load function that throws (an allocation that failed, say) fails its
+                // request rather than ending the thread, which would leave every later
+                // request unserved.
+                bool loaded = false;
+
+                try
+                {
+                    loaded = load (*request);
+                }
+                catch (...)
+                {
+                    loaded = false;
+                }
+
+                finish (request->generation, loaded);
             }
 
-            finish (request->generation, loaded);
+            const juce::ScopedLock requestScope (requestLock);
+            working = false;
         }
     }
 
@@ -386,6 +425,8 @@ private:
     LoadFunction loadFunction;
     CompletionFunction completionFunction;
     BusyFunction busyFunction;
+    RequestStartFunction requestStartFunction;
+    bool working = false; // guarded by requestLock
     std::atomic<std::uint64_t> generation { 0 };
     std::atomic<bool> stopRequested { false }, busy { false }, lastFailed { false };
 

@@ -301,6 +301,12 @@ public:
     // has stopped (then the gain jumps to 0 here). [not the audio thread] (the updater)
     void waitForFadeOut (juce::Thread* waitingThread) { waitForFade (waitingThread, 0.0f, fadeOutDone); }
 
+    // Whether the last fade-out has ended, so that waitForFadeOut returns at once. [any thread]
+    bool hasFadeOutEnded() const { return fadeOutDone.wait (0); }
+
+    // Whether the last fade-in has ended, so that waitForFadeIn returns at once. [any thread]
+    bool hasFadeInEnded() const { return fadeInDone.wait (0); }
+
     // Starts ramping the output to full gain. [not the audio thread] (the updater)
     void beginFadeIn()
     {

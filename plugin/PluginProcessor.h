@@ -154,6 +154,10 @@ public:
     Karvo::Pelorin::LevelMeterSource::Snapshot takeOutputMeterSnapshot() { return outputMeter.takeSnapshot(); }
     // The processing load, 0 to 100.
     float getProcessingLoadPercent() const;
+    // Test seam: the millisecond clock read at the start and end of each block for the load
+    // reading (the system's high-resolution counter when empty). Set it while no audio
+    // runs. [message thread]
+    void setLoadClockForTesting (std::function<double()> clock);
     // Mutes both rigs (the tuner's output muting survives a rig swap).
     void setTunerOutputMuted (bool muted) noexcept;
 
@@ -172,6 +176,9 @@ public:
     bool isCrossfadeRunning() const noexcept { return crossfadeRunning.load(); }
     bool hasDeferredAssetChange() const noexcept { return hasDeferredItem(); }
     std::uint64_t getCurrentTransitionId() const noexcept { return currentTransitionId; }
+    // The id of the last transition started (they only grow), for a test to see that a
+    // change has begun although it may already be over. [message thread]
+    std::uint64_t getLastStartedTransitionId() const noexcept { return lastTransitionId; }
     const Karvo::Pelorin::RigTransitionCrossfader& getCrossfader() const noexcept { return crossfader; }
     const Karvo::Pelorin::Trellis::RealtimeGraphExecutor& getGraphExecutor() const noexcept { return graphExecutor; }
     std::uint64_t getProcessedBlockCount() const noexcept { return processedBlockCount.load(); }
@@ -304,6 +311,7 @@ private:
     // The output peaks of both channels and the channel count, for the editor's meter.
     Karvo::Pelorin::LevelMeterSource outputMeter;
     juce::AudioProcessLoadMeasurer loadMeasurer;
+    std::function<double()> loadClock { &juce::Time::getMillisecondCounterHiRes };
     Karvo::Pelorin::DcBlocker inputDcBlocker;
     Karvo::Pelorin::DcBlocker outputDcBlocker;
     juce::AudioBuffer<double> conversionBuffer;

@@ -35,6 +35,26 @@ void clearChannelsAfterTheFirst (juce::AudioBuffer<Sample>& buffer) noexcept
             buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
+// Registers the time a block took with the load measurer, timed by the processor's load
+// clock (JUCE's own timer reads the system clock, which no test could control).
+class BlockLoadTimer
+{
+public:
+    BlockLoadTimer (juce::AudioProcessLoadMeasurer& measurerToTell, const std::function<double()>& clockToRead,
+                    int numSamplesInBlock) noexcept
+        : measurer (measurerToTell), clock (clockToRead), numSamples (numSamplesInBlock), startMs (clock())
+    {
+    }
+
+    ~BlockLoadTimer() { measurer.registerRenderTime (clock() - startMs, numSamples); }
+
+private:
+    juce::AudioProcessLoadMeasurer& measurer;
+    const std::function<double()>& clock;
+    const int numSamples;
+    const double startMs;
+};
+
 } // namespace
 
 void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
@@ -187,7 +207,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, numSamples);
+    const BlockLoadTimer timer (loadMeasurer, loadClock, numSamples);
 
     // A layout or block size beyond what was prepared passes through unprocessed.
     if (numChannels > conversionBuffer.getNumChannels() || numSamples > conversionBuffer.getNumSamples())
@@ -228,7 +248,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer, numSamples);
+    const BlockLoadTimer timer (loadMeasurer, loadClock, numSamples);
 
     clearChannelsAfterTheFirst (buffer);
 

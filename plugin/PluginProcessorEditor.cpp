@@ -32,6 +32,11 @@ float PluginProcessor::getProcessingLoadPercent() const
     return static_cast<float> (juce::jlimit (0.0, 1.0, loadMeasurer.getLoadAsProportion()) * 100.0);
 }
 
+void PluginProcessor::setLoadClockForTesting (std::function<double()> clock)
+{
+    loadClock = clock ? std::move (clock) : std::function<double()> (&juce::Time::getMillisecondCounterHiRes);
+}
+
 void PluginProcessor::setTunerOutputMuted (bool muted) noexcept
 {
     rigA.setOutputMuted (muted);

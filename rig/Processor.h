@@ -198,6 +198,9 @@ public:
     // Drops a delay-compensation change waiting for its quiet time. [message thread]
     void cancelPendingPdcChange();
     bool isPdcChangePending() const noexcept { return pdcDirty.load(); }
+    // Test seam: the millisecond clock that times the offsets' quiet time (the system's
+    // millisecond counter when empty). Set it before the first offset change. [message thread]
+    void setQuietTimeClockForTesting (std::function<juce::uint32()> clock) { quietTimeClock = std::move (clock); }
 
     // With the flag set, processBlock trusts the cache; clear, it reads every parameter
     // at the start of each block. [any thread]
@@ -225,6 +228,13 @@ public:
     // Some model slot was last asked to load a file whose bytes its loader has not read
     // yet, so getState cannot write that model. [any thread]
     bool hasFileLoadWithoutBytes() const;
+
+    // Test seam: told on the slot's loader thread as each model load starts, before its
+    // file is read (the file is empty for bytes). [any thread]
+    void setModelLoadStartFunctionForTesting (ModelSlot slot, ModelLoader::RequestStartFunction function)
+    {
+        loaderFor (slot).setRequestStartFunctionForTesting (std::move (function));
+    }
 
     // Rebuilds the slots from the children of state; a "PluginState" tree is a full restore
     // (missing slots are cleared), any other tree only restores the slots it names.
@@ -267,6 +277,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
     void timerCallback() override;
+    juce::uint32 quietTimeNowMs() const { return quietTimeClock ? quietTimeClock() : juce::Time::getMillisecondCounter(); }
 
     // The 15 parameters of the rig's fixed listener list, in order.
     static const std::array<juce::String, 15>& parameterIdList();
@@ -449,6 +460,7 @@ private:
     std::atomic<bool> pdcDirty { false };
     std::atomic<bool> latencySuspended { false };
     std::atomic<juce::uint32> lastPdcChangeMs { 0 };
+    std::function<juce::uint32()> quietTimeClock;
     std::atomic<bool> engineLatencyRefreshPending { false };
     // Serialises the compensation pushes and the latency computations of the message
     // thread and the loader threads. Never taken on the audio thread.

@@ -205,7 +205,7 @@ void Processor::parameterChanged (const juce::String& parameterID, float newValu
         || parameterID == ParameterIds::cabPdcOffset)
     {
         pdcDirty.store (true);
-        lastPdcChangeMs.store (juce::Time::getMillisecondCounter());
+        lastPdcChangeMs.store (quietTimeNowMs());
 
         if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         {
@@ -279,7 +279,7 @@ void Processor::timerCallback()
     if (latencySuspended.load())
         return;
 
-    const auto elapsed = juce::Time::getMillisecondCounter() - lastPdcChangeMs.load();
+    const auto elapsed = quietTimeNowMs() - lastPdcChangeMs.load();
 
     if (elapsed >= static_cast<juce::uint32> (pdcQuietTimeMs))
         recomputeAndReportLatency();

@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages that building, running and testing Pelorin need.
 # JUCE's package brings the libraries of its GUI and audio code (X11, ALSA, freetype, GTK);
 # Xvfb and xauth give the plug-in window and the standalone application a display in CI,
-# and a font lets JUCE draw text there.
+# and a font lets JUCE draw text there. The service tests run a stand-in server (python3)
+# behind a test certificate authority made with openssl, and keep sessions in gnome-keyring
+# on a private D-Bus session.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring
+    python3 openssl
 )
 
 missing=()

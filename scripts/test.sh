@@ -3,15 +3,20 @@
 #   1. the Release build with all tests, the built VST3 plug-in and standalone application
 #      among them, under a virtual X display (Xvfb) for the plug-in window and the
 #      standalone application;
-#   2. the engine, loader, state, rig, settings, preset and plug-in tests (every parser), and
-#      each fuzz target once over its seed corpus and regression inputs (fuzz/README.md), under
-#      AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. the engine, loader, state, rig, settings, preset, plug-in, service, library and tuner
+#      tests (every parser, and the detector's thread), and each fuzz target once over its
+#      seed corpus and regression inputs (fuzz/README.md), under AddressSanitizer +
+#      UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 # The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
 # copy of JUCE of their own, and the plug-in processor's code is tested through the
 # libraries there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# A test that would skip for want of AVX2/FMA, real-time threads or a display fails here
+# instead (tests/support/FullMachine.h): CI must have tested those paths to pass.
+export PELORIN_REQUIRE_FULL_MACHINE=1
 
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -26,7 +31,7 @@ xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 label_targets() { printf 'pelorin_tests_%s ' "$@"; }
 label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
-asan_labels=(engine loader state rig ui plugin presets fuzz)
+asan_labels=(engine loader state rig ui plugin presets service library tuner fuzz)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
 # shellcheck disable=SC2046
 cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")

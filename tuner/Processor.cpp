@@ -159,16 +159,14 @@ void Processor::run()
         if (resetRequested.exchange (false, std::memory_order_acq_rel))
             discardQueueAndTracking();
 
-        if (! active.load (std::memory_order_acquire) || fifo.empty() || ! queueHasSamples())
+        if (active.load (std::memory_order_acquire) && ! fifo.empty() && queueHasSamples())
         {
-            wait (wakeIntervalMs);
-            continue;
+            moveQueuedSamplesIntoRing();
+            unrollRing();
+            analyseWindow();
         }
 
-        moveQueuedSamplesIntoRing();
-        unrollRing();
-        analyseWindow();
-
+        completedPasses.fetch_add (1);
         wait (wakeIntervalMs);
     }
 }

@@ -32,6 +32,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     // A copy of the last published analysis. [message thread]
     Result getLatestResult() const;
 
+    // How many passes of its loop the analysis thread has finished (each analyses up to
+    // 8192 queued samples, if any, or discards the queue after a deactivation). Once the
+    // count has moved on by two, a pass has begun and ended after it was read. [any thread]
+    std::uint64_t getCompletedPassCount() const noexcept { return completedPasses.load(); }
+
 private:
     void run() override;
 
@@ -135,6 +141,7 @@ private:
     std::atomic<int> fifoWrite { 0 };
     std::atomic<int> fifoRead { 0 };
     std::atomic<bool> resetRequested { false };
+    std::atomic<std::uint64_t> completedPasses { 0 };
     std::vector<float> fifo;
     std::vector<float> ring;
     std::vector<float> window;

@@ -118,6 +118,11 @@ void writeValue (const juce::Identifier& section, const juce::Identifier& key, c
     save (root);
 }
 
+Tone3000::SortOrder readBrowserSort()
+{
+    return Tone3000::sortOrderFromWord (getString (getSection (load(), "browser"), "sort", "trending"));
+}
+
 bool readAutoLoadFirstModelOnClick()
 {
     const auto value = readValue ("browser", "autoLoadFirstModelOnClick");

@@ -12,6 +12,7 @@
 
 #include "ui/AppearancePreference.h"
 #include "ui/EqResetBehavior.h"
+#include "service/SortOrder.h"
 
 #include "rig/Processor.h"
 
@@ -52,6 +53,10 @@ void save (const juce::var& root);
 
 // [message thread] The whole write of one key: load, set section/key to `value`, save.
 void writeValue (const juce::Identifier& section, const juce::Identifier& key, const juce::var& value);
+
+// [message thread] "browser"/"sort"; "trending" when unset, best-match for any word but the
+// five order words.
+Tone3000::SortOrder readBrowserSort();
 
 // [message thread] "browser"/"autoLoadFirstModelOnClick"; true when unset.
 bool readAutoLoadFirstModelOnClick();

@@ -67,8 +67,10 @@ double PluginEditor::clampZoom (double value) noexcept
     return value < 0.5 ? 0.5 : std::min (value, 4.0);
 }
 
-void PluginEditor::stateRestored (const juce::ValueTree&)
+void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
+    ++restoredStateCount;
+    lastRestoredState = state;
     // The processor has read the restored preset session record; the menu shows it.
     presetMenu.restoreSessionPreset();
     repaint();

@@ -36,6 +36,10 @@ public:
     // The processor restored or rolled back this plug-in state. [message thread]
     void stateRestored (const juce::ValueTree& state);
 
+    // How many restored states the processor has handed this window, and the last one. [message thread]
+    int getRestoredStateCount() const noexcept { return restoredStateCount; }
+    const juce::ValueTree& getLastRestoredState() const noexcept { return lastRestoredState; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -74,6 +78,8 @@ private:
     double zoom = 1.0;
     int rememberedExpandedHeight = defaultExpandedHeight;
     bool focusGrabPending = true;
+    int restoredStateCount = 0;
+    juce::ValueTree lastRestoredState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

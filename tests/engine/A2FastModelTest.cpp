@@ -9,6 +9,7 @@
 #include "engine/wavenet/WaveNetConfig.h"
 
 #include "realtime/RealtimeGuard.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +241,7 @@ TEST_P (A2FastModelWidth, processAllocatesNothingUpToTheMaximumBlock)
 TEST_P (A2FastModelWidth, wideKernelsAgreeWithThePortableOnes)
 {
     if (nam::wavenet::a2_fast::detected_kernel_level() != KernelLevel::avx2_fma)
-        GTEST_SKIP() << "this CPU has no AVX2/FMA";
+        PELORIN_SKIP_UNLESS_REQUIRED ("this CPU has no AVX2/FMA");
 
     const auto input = testSignal (12000, 13);
     std::vector<double> outputs[2];

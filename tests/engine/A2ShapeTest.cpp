@@ -5,11 +5,13 @@
 #include "WaveNetTestConfigs.h"
 
 #include "engine/a2/A2Shape.h"
+#include "engine/wavenet/WaveNet.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -196,7 +198,10 @@ TEST (A2Shape, filmObjectWithoutActiveLoadsAsTheGeneralModel)
     array (config)["conv_post_film"] = json::object();
     const size_t count = enginetest::wavenetWeightCount (config);
     EXPECT_EQ (count, a2test::a2WeightCount (8) + 23 * 32);
-    EXPECT_NO_THROW (nam::create_dsp_from_json (enginetest::modelObject ("WaveNet", config, enginetest::seededWeights (count, 3))));
+    std::unique_ptr<nam::DSP> model;
+    ASSERT_NO_THROW (model = nam::create_dsp_from_json (enginetest::modelObject ("WaveNet", config, enginetest::seededWeights (count, 3))));
+    ASSERT_NE (model, nullptr);
+    EXPECT_NE (dynamic_cast<nam::wavenet::WaveNet*> (model.get()), nullptr) << "built as the A2 model, not the general one";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "KernelLevelScope.h"
 
 #include "engine/activations/Activation.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,7 +61,7 @@ class WideActivation : public testing::TestWithParam<UlpBound>
 TEST_P (WideActivation, staysWithinItsUlpBoundOfThePortableFormula)
 {
     if (! wideKernelsAvailable())
-        GTEST_SKIP() << "this CPU has no AVX2/FMA";
+        PELORIN_SKIP_UNLESS_REQUIRED ("this CPU has no AVX2/FMA");
 
     const auto& bound = GetParam();
     auto activation = nam::activations::make_activation (nam::activations::parse_activation_config (json::parse (bound.config)));

@@ -7,6 +7,7 @@
 #include "engine/convnet/BatchNorm.h"
 #include "engine/convnet/ConvNet.h"
 #include "realtime/RealtimeGuard.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ TEST (ConvNetModel, blockSizesAfterOneResetAtTheMaximumLeaveTheOutputUnchanged)
 TEST (ConvNetModel, wideAndBaselineTanhAgree)
 {
     if (nam::lstm::detected_kernel_level() != nam::lstm::KernelLevel::avx2_fma)
-        GTEST_SKIP() << "this CPU runs only the baseline kernels";
+        PELORIN_SKIP_UNLESS_REQUIRED ("this CPU runs only the baseline kernels");
     const auto weights = generatedWeights (typical);
     auto wide = buildConvNet (typical, weights);
     auto baseline = buildConvNet (typical, weights);

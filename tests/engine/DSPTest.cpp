@@ -105,10 +105,11 @@ TEST (ModelInterface, defaultProcessCopiesSharedChannelsAndZeroesTheRest)
     EXPECT_EQ (thrownMessage ([] { nam::DSP (1, -1, 48000.0); }), "Channel counts must be positive");
 }
 
-TEST (InputHistory, growsToAPowerOfTwoAndRewindsKeepingTheReceptiveField)
+TEST (InputHistory, growsToHoldTheBlockAndRewindsKeepingTheReceptiveField)
 {
+    // How far the history grows ahead is the engine's own trade-off; what a model relies
+    // on is that each block lands behind its receptive field and survives a rewind.
     HistoryModel model (3);
-    EXPECT_EQ (model.history().size(), 96u);
     EXPECT_EQ (model.offset(), 3);
 
     std::vector<double> block (10);
@@ -116,25 +117,34 @@ TEST (InputHistory, growsToAPowerOfTwoAndRewindsKeepingTheReceptiveField)
         block[static_cast<size_t> (i)] = i + 1;
     double* inputs[] = { block.data() };
     model.update_input_buffers (inputs, 10);
-    ASSERT_EQ (model.history().size(), 512u); // 3 + 32 * 10 = 323 -> 512
+    ASSERT_GE (model.history().size(), 3u + 10u);
+    EXPECT_EQ (model.offset(), 3);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (model.history()[static_cast<size_t> (3 + i)], static_cast<float> (i + 1));
-    EXPECT_EQ (model.history()[2], 0.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (model.history()[static_cast<size_t> (i)], 0.0f) << "the silence before the first block";
     EXPECT_EQ (model.outputSize(), 10u);
 
     // Walk the offset to the end: the next block rewinds and keeps the 3 samples before it.
+    const auto length = static_cast<int64_t> (model.history().size());
     model.advance (10);
-    while (model.offset() + 10 <= 512)
+    while (model.offset() + 10 <= length)
     {
         for (int i = 0; i < 10; ++i)
             block[static_cast<size_t> (i)] = 100 + model.offset() + i;
         model.update_input_buffers (inputs, 10);
+        ASSERT_EQ (static_cast<int64_t> (model.history().size()), length) << "a block of the same size grows nothing";
         model.advance (10);
     }
     const auto before = model.history();
     const auto offset = model.offset();
+    ASSERT_GT (offset, 3);
+    for (int i = 0; i < 10; ++i)
+        block[static_cast<size_t> (i)] = -1 - i;
     model.update_input_buffers (inputs, 10);
     EXPECT_EQ (model.offset(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (model.history()[static_cast<size_t> (i)], before[static_cast<size_t> (offset - 3 + i)]);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (model.history()[static_cast<size_t> (3 + i)], static_cast<float> (-1 - i)) << "the new block follows them";
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,25 @@ inline std::vector<std::vector<double>> runModel (nam::DSP& model, std::vector<s
     return output;
 }
 
-// sqrt(sum (a-b)^2 / sum b^2); 0 when both are silent.
-inline double relativeRms (const std::vector<double>& actual, const std::vector<double>& expected)
+// Whether a silent expected signal is a fault of the comparison (the default: two silent
+// outputs would otherwise match whatever the code under test did) or what the caller means.
+enum class ExpectedSilence
 {
+    refused,
+    allowed
+};
+
+// sqrt(sum (a-b)^2 / sum b^2). Signals of different lengths, and a silent expected signal
+// unless the caller allows it (then the plain root of the summed squared error), fail the
+// test and return infinity, so that no bound can pass them.
+inline double relativeRms (const std::vector<double>& actual, const std::vector<double>& expected,
+                           ExpectedSilence silence = ExpectedSilence::refused)
+{
+    if (actual.size() != expected.size())
+    {
+        ADD_FAILURE() << "relativeRms: " << actual.size() << " samples compared with " << expected.size();
+        return std::numeric_limits<double>::infinity();
+    }
     double error = 0.0, energy = 0.0;
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -87,7 +104,12 @@ inline double relativeRms (const std::vector<double>& actual, const std::vector<
         energy += expected[i] * expected[i];
     }
     if (energy == 0.0)
-        return std::sqrt (error);
+    {
+        if (silence == ExpectedSilence::allowed)
+            return std::sqrt (error);
+        ADD_FAILURE() << "relativeRms: the expected signal is silent (" << expected.size() << " samples)";
+        return std::numeric_limits<double>::infinity();
+    }
     return std::sqrt (error / energy);
 }
 

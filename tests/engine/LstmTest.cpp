@@ -6,6 +6,7 @@
 #include "engine/ModelFactory.h"
 #include "engine/lstm/LSTM.h"
 #include "realtime/RealtimeGuard.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST (LstmModel, blockSizesAfterOneResetAtTheMaximumLeaveTheOutputUnchanged)
 TEST (LstmModel, wideAndBaselineKernelsAgree)
 {
     if (nam::lstm::detected_kernel_level() != KernelLevel::avx2_fma)
-        GTEST_SKIP() << "this CPU runs only the baseline kernels";
+        PELORIN_SKIP_UNLESS_REQUIRED ("this CPU runs only the baseline kernels");
     for (int hidden : { 16, 24, 3 })
     {
         const Shape shape { 1, 1, hidden, 1, 1 };

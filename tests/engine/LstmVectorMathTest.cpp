@@ -2,6 +2,7 @@
 // on every float bit pattern and at every kernel level the CPU runs.
 
 #include "engine/lstm/LstmKernels.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ std::vector<KernelLevel> levelsThisCpuRuns()
     std::vector<KernelLevel> levels { KernelLevel::baseline };
     if (nam::lstm::detected_kernel_level() == KernelLevel::avx2_fma)
         levels.push_back (KernelLevel::avx2_fma);
+    else if (fullmachine::required())
+        ADD_FAILURE() << "this CPU has no AVX2/FMA (PELORIN_REQUIRE_FULL_MACHINE=1 makes this a failure)";
     return levels;
 }
 

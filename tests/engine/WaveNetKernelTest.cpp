@@ -13,6 +13,7 @@
 #include "models/Configs.h"
 #include "models/ModelBuilder.h"
 #include "models/ProbeSignal.h"
+#include "FullMachine.h"
 
 #include <cctype>
 #include <functional>
@@ -119,7 +120,7 @@ class WideKernelsAgainstBaseline : public testing::TestWithParam<KernelCase>
 TEST_P (WideKernelsAgainstBaseline, matchInEveryBlockSize)
 {
     if (! wideKernelsAvailable())
-        GTEST_SKIP() << "this CPU has no AVX2/FMA";
+        PELORIN_SKIP_UNLESS_REQUIRED ("this CPU has no AVX2/FMA");
 
     const auto model = GetParam().model();
     for (const int blockSize : { 1, 3, 5, maximumBlock })

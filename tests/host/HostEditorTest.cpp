@@ -9,6 +9,7 @@
 #include "HostEnvironment.h"
 #include "HostSignals.h"
 #include "HostedPlugin.h"
+#include "FullMachine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -98,7 +99,7 @@ protected:
     void SetUp() override
     {
         if (! haveDisplay())
-            GTEST_SKIP() << "no X display: run under xvfb-run";
+            PELORIN_SKIP_UNLESS_REQUIRED ("no X display: run under xvfb-run");
 
         xErrorsBefore = xErrorCount();
         instance = createInstance();
@@ -221,8 +222,11 @@ TEST_F (HostEditor, ARestoreFromAnotherThreadWaitsForTheMessageThreadWhileTheWin
     EXPECT_EQ (modelNameIn (savedRightAfter, ampSlot), "Delay 3 at 48000") << "with the window closed it applies at once";
 }
 
-// Restores during playback while the window is open and after it was closed: the open
-// window is handed each restored state, the closed one is no longer called.
+// Restores during playback while the window is open and after it was closed: each one
+// reaches the plug-in, without an X error or a broken sample, and the closed window's view
+// is gone without harm. A host cannot look into the plug-in's window; that the open
+// window is handed each restored state is checked on the processor and its editor
+// directly (tests/plugin/PluginEditorTest.cpp).
 TEST_F (HostEditor, RestoresDuringPlaybackWithTheWindowOpenAndAfterItClosed)
 {
     prepare (*instance, 48000.0, 256);

@@ -46,6 +46,33 @@ int measuredDelay (Instance& instance, double sampleRate)
     return (int) onsetIndex (output) - (int) position;
 }
 
+// The peak that an impulse of twice full scale comes out with. The delay models' Hardtanh
+// limits it to about full scale, a plug-in without a model passes it whole: with a delay
+// of 0 at the host's rate this is what tells a loaded model from none.
+double peakOfAnOverload (Instance& instance, double sampleRate)
+{
+    const size_t position = (size_t) (0.05 * sampleRate);
+    return peakMagnitude (render (instance, impulse ((size_t) (0.2 * sampleRate), position, 2.0), 256));
+}
+
+constexpr double overloadLimit = 1.5; // between the model's limit and the whole impulse
+
+TEST (HostLatencyProbe, AnOverloadComesOutWholeWithoutAModelAndLimitedWithOne)
+{
+    // Each on a fresh instance, the model restored before the first preparation as in the
+    // rows below (a restore into a playing instance would fade over to it).
+    auto empty = createInstance (48000.0, 256);
+    ASSERT_NE (empty, nullptr);
+    prepare (*empty, 48000.0, 256);
+    EXPECT_GT (peakOfAnOverload (*empty, 48000.0), overloadLimit);
+
+    auto loaded = createInstance (48000.0, 256);
+    ASSERT_NE (loaded, nullptr);
+    restorePluginState (*loaded, makePluginState ({}, { delayModel (ampSlot, 48000.0, 0) }));
+    prepare (*loaded, 48000.0, 256);
+    EXPECT_LT (peakOfAnOverload (*loaded, 48000.0), overloadLimit);
+}
+
 TEST_P (HostLatency, ReportedLatencyIsWhereTheSoundComesOut)
 {
     const auto& param = GetParam();
@@ -57,8 +84,15 @@ TEST_P (HostLatency, ReportedLatencyIsWhereTheSoundComesOut)
 
     const int delay = measuredDelay (*instance, param.hostRate);
     EXPECT_GE (delay, param.modelDelay * param.hostRate / param.modelRate - 1.0) << "the model's own delay at least";
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == delay; }, 3000))
+    if (param.hostRate != param.modelRate)
+    {
+        EXPECT_GT (delay, 0) << "the converters around the model delay the sound";
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == delay; }))
         << "reported " << instance->getLatencySamples() << ", the impulse came out after " << delay;
+
+    // A row whose delay is 0 would also pass with no model at all: the model must play.
+    EXPECT_LT (peakOfAnOverload (*instance, param.hostRate), overloadLimit) << "no model plays";
 }
 
 // Resampled delays are whole host samples here (147 samples at 44.1 kHz are 160 at 48 kHz):
@@ -105,7 +139,7 @@ TEST (HostLatencyOffsets, OffsetsRaiseTheLatencyAsTheRigCompensatesThem)
                                                         { delayModel (ampSlot, 48000.0, 37) }));
         prepare (*instance, 48000.0, 256);
 
-        EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == offsets.reported; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == offsets.reported; }))
             << "reported " << instance->getLatencySamples();
     }
 }
@@ -124,7 +158,7 @@ TEST (HostLatencyOffsets, LatencyFollowsARateChange)
         prepare (*instance, rate, 512);
         const int delay = measuredDelay (*instance, rate);
         EXPECT_GE (delay, (int) std::lround (147.0 * rate / 44100.0));
-        EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == delay; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() == delay; }))
             << "reported " << instance->getLatencySamples() << ", the impulse came out after " << delay;
         instance->releaseResources();
     }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Starts the standalone application on the current X display with a null ALSA device (no
-# sound card needed), checks that its audio device runs, lets it play for a few seconds,
+# sound card needed), waits until its audio device runs, lets it play for a few seconds,
 # then interrupts it the way JUCE's applications take as "quit" (SIGINT) and expects a
-# clean exit that saved the application's settings.
+# clean exit that saved the application's settings. Start-up is awaited, not timed: only
+# a generous hang guard limits it.
 #   standalone_smoke.sh PATH_TO_STANDALONE [SECONDS]
 set -euo pipefail
 
 app="$1"
-seconds="${2:-4}"
+seconds="${2:-2}"
+startup_limit=60
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "no X display: run under xvfb-run" >&2
@@ -25,18 +27,37 @@ ALSA
 HOME="$home" "$app" > "$home/output.log" 2>&1 &
 pid=$!
 
-sleep "$seconds"
-if ! kill -0 "$pid" 2> /dev/null; then
+ended_by_itself() {
     wait "$pid" && status=0 || status=$?
     echo "the application ended by itself with status $status:" >&2
     cat "$home/output.log" >&2
     exit 1
-fi
+}
 
-# JUCE's ALSA device runs its own thread while the device plays: without it the null
-# device was not opened and the application runs no audio at all.
-if ! grep -qx "JUCE ALSA" /proc/"$pid"/task/*/comm 2> /dev/null; then
-    echo "the application opened no audio device" >&2
+# JUCE's ALSA device runs its own thread while the device plays: until it appears the null
+# device is not open and the application runs no audio at all.
+audio_running() {
+    grep -qx "JUCE ALSA" /proc/"$pid"/task/*/comm 2> /dev/null
+}
+
+waited=0
+until audio_running; do
+    kill -0 "$pid" 2> /dev/null || ended_by_itself
+    if [ "$waited" -ge $((startup_limit * 10)) ]; then
+        echo "the application opened no audio device within ${startup_limit} s" >&2
+        cat "$home/output.log" >&2
+        kill -KILL "$pid"
+        exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+done
+
+# Playing for a while must neither end it nor stop its audio.
+sleep "$seconds"
+kill -0 "$pid" 2> /dev/null || ended_by_itself
+if ! audio_running; then
+    echo "the application's audio device stopped" >&2
     cat "$home/output.log" >&2
     kill -KILL "$pid"
     exit 1
@@ -64,4 +85,4 @@ if [ ! -f "$home/.config/Pelorin.settings" ]; then
     echo "the application quit without saving its settings" >&2
     exit 1
 fi
-echo "the standalone application ran ${seconds} s and quit cleanly"
+echo "the standalone application played ${seconds} s and quit cleanly"

@@ -237,7 +237,7 @@ TEST_F (UpdaterTest, UpdatesPostedFromAWorkerCollapseIntoTheLast)
     worker.join();
 
     ASSERT_TRUE (pumpUntil ([&] { return second.saw (State::finished); }));
-    pumpFor (30);
+    drainMessages();
 
     EXPECT_EQ (firstBuilds.load(), 0);
     EXPECT_EQ (secondBuilds.load(), 1);
@@ -259,7 +259,6 @@ TEST_F (UpdaterTest, AnUpdateDuringAFadeOutSupersedesTheRunningUpdater)
     ObserverLog first;
     holder->update (builderOf (2), first.observer());
     ASSERT_TRUE (pumpUntil ([&] { return first.saw (State::fadingOut); }));
-    pumpFor (30);
     ASSERT_FALSE (first.saw (State::fadedOut));
 
     ObserverLog second;
@@ -267,7 +266,7 @@ TEST_F (UpdaterTest, AnUpdateDuringAFadeOutSupersedesTheRunningUpdater)
     ASSERT_TRUE (pumpUntil ([&] { return second.saw (State::fadingOut); }));
 
     // The first updater stops waiting within a 10 ms step and destroys its object itself.
-    ASSERT_TRUE (pumpUntil ([&] { return ledger.isDestroyed (2); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ledger.isDestroyed (2); }));
     EXPECT_NE (ledger.destroyerOf (2), std::this_thread::get_id());
     EXPECT_NE (ledger.destroyerOf (2), ledger.audioThread.load());
 
@@ -312,28 +311,27 @@ TEST_F (UpdaterTest, AnObjectOnItsWayWhenTheHostPreparesAgainIsInstalledForTheNe
 
 TEST_F (UpdaterTest, DestroyingTheHolderWaitsForARunningBuilderAndInstallsNothing)
 {
-    juce::WaitableEvent builderEntered { true }, releaseBuilder { true };
-    std::atomic<bool> builderReturned { false };
+    juce::WaitableEvent builderEntered { true };
+    std::atomic<bool> builderReturned { false }, holderGone { false };
     ObserverLog log;
 
+    // The builder runs until the destructor asks its thread to exit, then stays a while
+    // longer unless the destructor has already returned: a destructor that did not wait
+    // finds the builder still running, whatever the machine's load.
     holder->update (
         [&] {
             builderEntered.signal();
-            releaseBuilder.wait (5000);
+            waitUntil ([] { return juce::Thread::currentThreadShouldExit(); }, 10000);
+            waitUntil ([&] { return holderGone.load(); }, 500);
             builderReturned = true;
             return std::make_unique<TrackedObject> (ledger, 5);
         },
         log.observer());
     ASSERT_TRUE (pumpUntil ([&] { return builderEntered.wait (0); }));
 
-    std::thread releaser ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        releaseBuilder.signal();
-    });
-
     holder.reset();
+    holderGone = true;
     EXPECT_TRUE (builderReturned.load());
-    releaser.join();
 
     EXPECT_EQ (log.states(), (std::vector<State> { State::started }));
     EXPECT_TRUE (ledger.isDestroyed (5)); // destroyed by the updater, never installed
@@ -347,7 +345,7 @@ TEST_F (UpdaterTest, AnUpdatePostedToAHolderThatIsGoneDoesNothing)
     worker.join();
 
     holder.reset();
-    pumpFor (50);
+    drainMessages();
 
     EXPECT_EQ (builds.load(), 0);
     EXPECT_EQ (ledger.created.load(), 0);

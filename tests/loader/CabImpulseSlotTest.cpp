@@ -210,14 +210,23 @@ TEST_F (CabImpulseSlotTest, clearingDuringALoadDropsItsResult)
 {
     slot.prepare (blockSize, rate);
 
-    // Long enough to be still decoding when the clear comes.
-    const auto longResponse = irtest::decayingResponse (1, 1 << 20, 9);
-    ASSERT_TRUE (slot.loadImpulseResponseBlock (irtest::encode (Encoding::wavFloat, longResponse, rate), "long", {}).success);
+    // The load is held on the loader thread until the clear has been made.
+    juce::WaitableEvent loadStarted { true }, releaseLoad { true };
+    slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
+        loadStarted.signal();
+        releaseLoad.wait (10000);
+    });
+
+    ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
+    ASSERT_TRUE (loadStarted.wait (loaderTimeoutMs));
     slot.clearImpulseResponse();
+    releaseLoad.signal();
 
-    ASSERT_TRUE (waitUntil ([&] { return ! slot.isLoaderBusy(); }, loaderTimeoutMs));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50)); // a late completion would show now
+    // Once the loader thread has nothing left, a late completion would have shown.
+    ASSERT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
+    slot.setLoadStartFunctionForTesting (nullptr);
 
+    EXPECT_FALSE (slot.isLoaderBusy());
     EXPECT_FALSE (slot.holdsImpulseResponse());
     EXPECT_TRUE (slot.isInstalled());
     EXPECT_FALSE (slot.lastLoadFailed());

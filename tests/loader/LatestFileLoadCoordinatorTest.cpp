@@ -241,7 +241,7 @@ TEST_F (CoordinatorTest, CancelPendingIdlesAtOnceAndTheRunningLoadsObjectIsDestr
 
     gate.release.signal();
     ASSERT_TRUE (waitUntil ([this] { return ledger.isDestroyed (1); }));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (waitUntil ([this] { return coordinator->isWorkerIdle(); }));
 
     EXPECT_FALSE (gate.firstLoadStillCurrentAfterRelease.load());
     EXPECT_EQ (ledger.destroyerOf (1), workerThread());
@@ -281,7 +281,7 @@ TEST_F (CoordinatorTest, RequestsWithNothingToLoadAreRefused)
         EXPECT_TRUE (busyCalls().empty());
     }
 
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (waitUntil ([this] { return coordinator->isWorkerIdle(); }));
     EXPECT_TRUE (loadedIds().empty());
     directory.deleteRecursively();
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace handovertest
 {
@@ -30,6 +32,15 @@ protected:
         }
 
         return true;
+    }
+
+    // Dispatches every message posted before this call: a marker posted now runs after
+    // them. The evidence that a posted call has done whatever it was going to do.
+    void drainMessages()
+    {
+        auto markerRan = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([markerRan] { markerRan->store (true); });
+        EXPECT_TRUE (pumpUntil ([&] { return markerRan->load(); })) << "the message loop did not run";
     }
 
     // Dispatches whatever arrives during `milliseconds`.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -56,8 +57,15 @@ std::vector<double> playDirect (ResamplingNamDSP& dsp, int frames, int blockSize
     return output;
 }
 
+// Signals of different lengths, or a silent expected signal (two silent outputs would
+// match whatever the loader did), fail the test and compare as infinitely far apart.
 double relativeRms (const std::vector<double>& actual, const std::vector<double>& expected)
 {
+    if (actual.size() != expected.size())
+    {
+        ADD_FAILURE() << "relativeRms: " << actual.size() << " samples compared with " << expected.size();
+        return std::numeric_limits<double>::infinity();
+    }
     double difference = 0.0;
     double energy = 0.0;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -65,7 +73,12 @@ double relativeRms (const std::vector<double>& actual, const std::vector<double>
         difference += (actual[i] - expected[i]) * (actual[i] - expected[i]);
         energy += expected[i] * expected[i];
     }
-    return std::sqrt (difference / std::max (energy, 1e-30));
+    if (energy == 0.0)
+    {
+        ADD_FAILURE() << "relativeRms: the expected signal is silent";
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::sqrt (difference / energy);
 }
 
 // The reference model's output for `input` from the state the engine's reset leaves: after

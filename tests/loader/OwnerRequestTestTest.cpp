@@ -69,7 +69,7 @@ TEST_F (OwnerRequestTest, AnUpdateThatIsStaleBeforeItStartsIsDropped)
         },
         [&] (const State&, const TrackedObject*) { ++reports; }, requestTest (1));
     ownerRequest = 2; // moved on before the message thread got to the update
-    pumpFor (50);
+    drainMessages();
 
     EXPECT_EQ (builds.load(), 0);
     EXPECT_EQ (reports.load(), 0);

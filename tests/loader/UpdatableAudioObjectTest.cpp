@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -50,6 +52,24 @@ protected:
     {
         ASSERT_TRUE (holder.setObject (make (id, level), 0));
         holder.settleGain();
+    }
+
+    // Runs a wait of target's on another thread; false when it has not returned within a
+    // generous hang guard, after which the fade is settled to release it.
+    static bool returnsByItself (Holder& target, const std::function<void()>& wait)
+    {
+        std::atomic<bool> returned { false };
+        std::thread waiter ([&] {
+            wait();
+            returned.store (true);
+        });
+        const bool inTime = waitUntil ([&] { return returned.load(); }, 5000);
+
+        if (! inTime)
+            target.settleGain();
+
+        waiter.join();
+        return inTime;
     }
 
     static double elapsedMs (std::chrono::steady_clock::time_point since)
@@ -141,9 +161,11 @@ TEST_F (HolderTest, AudioCountsAsAliveFromABlockUntilTheTimeOutAndNotAfterPrepar
     holder.prepare (48000.0, 512);
     EXPECT_FALSE (holder.isAudioAlive());
 
+    const auto lastBlock = std::chrono::steady_clock::now();
     block (512);
-    std::this_thread::sleep_for (std::chrono::milliseconds (150));
-    EXPECT_FALSE (holder.isAudioAlive());
+    ASSERT_TRUE (waitUntil ([this] { return ! holder.isAudioAlive(); }));
+    // Not before the time-out (less the millisecond counter's resolution).
+    EXPECT_GE (elapsedMs (lastBlock), holder.getAliveTimeoutMs() - 2.0);
 }
 
 TEST_F (HolderTest, FadesRampLinearlyOverTwentyMilliseconds)
@@ -182,9 +204,8 @@ TEST_F (HolderTest, FadesRampLinearlyOverTwentyMilliseconds)
             EXPECT_EQ (samples, fadeSamples);
             EXPECT_LT (worstError, 1e-3);
 
-            const auto start = std::chrono::steady_clock::now();
-            fadeOut ? holder.waitForFadeOut (nullptr) : holder.waitForFadeIn (nullptr);
-            EXPECT_LT (elapsedMs (start), 50.0) << "the fade's event was not signalled";
+            // The audio thread signals the end itself: a waiter would return at once.
+            EXPECT_TRUE (fadeOut ? holder.hasFadeOutEnded() : holder.hasFadeInEnded()) << "the fade's event was not signalled";
         }
     }
 }
@@ -194,22 +215,18 @@ TEST_F (HolderTest, AFadeWithoutRunningAudioEndsWithinOneWaitStep)
     holder.prepare (48000.0, 512);
     installPlaying (1);
     block (512);
-    std::this_thread::sleep_for (std::chrono::milliseconds (holder.getAliveTimeoutMs() + 20));
-    ASSERT_FALSE (holder.isAudioAlive());
+    ASSERT_TRUE (waitUntil ([this] { return ! holder.isAudioAlive(); }));
 
+    // No audio thread would ever end these fades: only the waiter can, or it never returns.
     holder.beginFadeOut();
-    auto start = std::chrono::steady_clock::now();
-    holder.waitForFadeOut (nullptr);
-    EXPECT_LT (elapsedMs (start), 40.0);
+    EXPECT_TRUE (returnsByItself (holder, [this] { holder.waitForFadeOut (nullptr); }));
     EXPECT_EQ (block (512).getSample (0, 0), fallbackLevel); // the gain jumped to 0
 
     // A never-prepared holder has never seen audio: the fade-in completes on the waiter.
     Holder unprepared;
     ASSERT_TRUE (unprepared.setObject (make (2), 0));
     unprepared.beginFadeIn();
-    start = std::chrono::steady_clock::now();
-    unprepared.waitForFadeIn (nullptr);
-    EXPECT_LT (elapsedMs (start), 40.0);
+    EXPECT_TRUE (returnsByItself (unprepared, [&] { unprepared.waitForFadeIn (nullptr); }));
 
     juce::AudioBuffer<double> buffer (2, 16);
     unprepared.process (buffer, midi);
@@ -235,13 +252,13 @@ TEST_F (HolderTest, SettleGainEndsARunningFadeAtOnceAndReleasesItsWaiter)
     holder.prepare (48000.0, 64);
     installPlaying (1, 0.5);
 
-    // A fade-out cut short at full gain: its waiter must not wait while audio stays alive.
+    // A fade-out cut short at full gain: its waiter is released at once, although audio
+    // stays alive (a waiter would otherwise wait for the audio to stop).
     holder.beginFadeOut();
     block (64);
     holder.settleGain();
-    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE (holder.hasFadeOutEnded());
     holder.waitForFadeOut (nullptr);
-    EXPECT_LT (elapsedMs (start), 50.0);
     EXPECT_EQ (block (64).getSample (0, 0), 0.5);
 
     holder.beginFadeOut();
@@ -250,9 +267,8 @@ TEST_F (HolderTest, SettleGainEndsARunningFadeAtOnceAndReleasesItsWaiter)
     block (64);
 
     holder.settleGain();
-    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE (holder.hasFadeInEnded());
     holder.waitForFadeIn (nullptr);
-    EXPECT_LT (elapsedMs (start), 50.0);
 
     const auto settled = block (64);
     EXPECT_EQ (settled.getSample (0, 0), 0.5);
@@ -263,9 +279,8 @@ TEST_F (HolderTest, SettleGainEndsARunningFadeAtOnceAndReleasesItsWaiter)
     block (64);
     ASSERT_TRUE (holder.setObject (nullptr, 0));
     holder.settleGain();
-    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE (holder.hasFadeOutEnded());
     holder.waitForFadeOut (nullptr);
-    EXPECT_LT (elapsedMs (start), 50.0);
     EXPECT_EQ (block (64).getSample (0, 0), fallbackLevel);
 }
 

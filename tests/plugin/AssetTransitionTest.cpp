@@ -320,7 +320,7 @@ TEST_F (AssetTransition, beforeAudioHasRunChangesGoToThePlayingRig)
 
     // `lite` before audio reloads the playing rig's slots directly.
     setParameter (ids::lite, 1.0f);
-    pumpFor (30);
+    drainMessages();
     EXPECT_TRUE (isIdle());
     EXPECT_EQ (processor->getCurrentTransitionId(), 0u);
 }

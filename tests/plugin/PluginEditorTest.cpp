@@ -1,9 +1,11 @@
 // The plug-in window as the processor relies on it: open mark and state-restored handler
-// for exactly its lifetime, and its size from the settings file within its limits.
+// for exactly its lifetime, each restored state handed to it while it is open, and its
+// size from the settings file within its limits.
 
 #include "PluginTestFixture.h"
 
 #include "plugin/editor/PluginEditor.h"
+#include "rig/ParameterIds.h"
 #include "ui/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace
 {
 
 namespace Settings = Karvo::Pelorin::SettingsStore;
+namespace ids = Karvo::Pelorin::ParameterIds;
 
 using PluginEditorWindow = PluginTest;
 
@@ -35,8 +38,40 @@ TEST_F (PluginEditorWindow, whileOpenItMarksTheProcessorAndTakesRestoredStates)
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    pumpFor (10);
+    drainMessages();
     EXPECT_TRUE (activeRig().getModelAccess (Rig::amp).hasModel());
+}
+
+TEST_F (PluginEditorWindow, whileOpenDuringPlaybackItIsHandedEachRestoredState)
+{
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (3)));
+    runAudio();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    auto* window = dynamic_cast<PluginEditor*> (editor.get());
+    ASSERT_NE (window, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        setParameter (ids::out, (float) -round);
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_TRUE (settle());
+
+        EXPECT_EQ (window->getRestoredStateCount(), round + 1);
+        EXPECT_FLOAT_EQ (savedParameter (window->getLastRestoredState(), ids::out), (float) -round)
+            << "the state handed over is the one restored";
+    }
+
+    // Closed, it is called no more (a sanitizer build would catch a call into it).
+    editor.reset();
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (settle());
 }
 
 struct SizeCase

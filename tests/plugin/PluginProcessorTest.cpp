@@ -3,6 +3,7 @@
 // process, the output meter), the latency it reports and the editor's callbacks.
 
 #include "PluginTestFixture.h"
+#include "../rig/QuietTimeClock.h"
 
 #include "plugin/DcBlocker.h"
 #include "rig/ParameterIds.h"
@@ -294,6 +295,16 @@ using ProcessorLatency = PluginTest;
 
 TEST_F (ProcessorLatency, reportsOutsideTransitionsReachTheHostOnceAndOnlyWhenTheyChangeIt)
 {
+    // The rigs time the offsets' quiet time on the test's clock: the test waits for timer
+    // ticks instead of the wall clock.
+    rigtest::QuietTimeClock clock;
+    clock.attach (rig (0));
+    clock.attach (rig (1));
+    const auto pumpTicks = [&] (int ticks) {
+        const int target = clock.reads() + ticks;
+        return pumpUntil ([&] { return clock.reads() >= target; });
+    };
+
     prepare();
     runAudio (2);
     latencyWatcher.values.clear();
@@ -302,16 +313,20 @@ TEST_F (ProcessorLatency, reportsOutsideTransitionsReachTheHostOnceAndOnlyWhenTh
     for (float offset : { 40.0f, 80.0f, 120.0f })
     {
         setParameter (ids::ampPdcOffset, offset);
-        pumpFor (20);
+        clock.advance (20);
+        ASSERT_TRUE (pumpTicks (2));
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == 120; }, 3000));
-    pumpFor (300);
+    EXPECT_TRUE (latencyWatcher.values.empty()) << "reported before the quiet time";
+    clock.advance ((juce::uint32) Rig::pdcQuietTimeMs);
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == 120; }));
+    EXPECT_FALSE (activeRig().isPdcChangePending()) << "a second report could follow";
+    drainMessages();
     EXPECT_EQ (latencyWatcher.values, std::vector<int> ({ 120 }));
 
     // Recomputing without a change tells the host nothing.
     processor->requestLatencyUpdate();
-    pumpFor (50);
+    drainMessages();
     EXPECT_EQ (latencyWatcher.values.size(), 1u);
 }
 
@@ -328,10 +343,6 @@ TEST_F (EditorCallbacks, metersLoadAndTunerMuteServeTheEditor)
     EXPECT_GT (processor->takeInputMeterSnapshot().peak0, 0.0f);
     EXPECT_GT (processor->takeOutputMeterSnapshot().peak0, 0.0f);
 
-    const float load = processor->getProcessingLoadPercent();
-    EXPECT_GE (load, 0.0f);
-    EXPECT_LE (load, 100.0f);
-
     processor->setTunerOutputMuted (true);
     EXPECT_TRUE (rig (0).isOutputMuted());
     EXPECT_TRUE (rig (1).isOutputMuted());
@@ -343,6 +354,39 @@ TEST_F (EditorCallbacks, metersLoadAndTunerMuteServeTheEditor)
     processor->setTunerOutputMuted (false);
     EXPECT_FALSE (rig (0).isOutputMuted());
     EXPECT_FALSE (rig (1).isOutputMuted());
+}
+
+TEST_F (EditorCallbacks, theLoadIsTheShareOfEachBlockPeriodSpentProcessingIt)
+{
+    // A clock that lets each block take `spentMs`: the reading follows what it is told,
+    // not the machine the test runs on.
+    double spentMs = 0.0;
+    bool atBlockStart = true;
+    processor->setLoadClockForTesting ([&] {
+        const double now = atBlockStart ? 0.0 : spentMs;
+        atBlockStart = ! atBlockStart;
+        return now;
+    });
+    prepare();
+    EXPECT_EQ (processor->getProcessingLoadPercent(), 0.0f) << "before any block";
+
+    const double periodMs = 1000.0 * blockSize / sampleRate;
+    const struct
+    {
+        double share;
+        float expectedPercent;
+    } steps[] = { { 0.5, 50.0f }, { 0.0, 0.0f }, { 0.25, 25.0f }, { 3.0, 100.0f } };
+
+    // The reading is smoothed over blocks: after 60 of them only a trace of the last share is left.
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.share);
+        spentMs = step.share * periodMs;
+        runAudio (60);
+        EXPECT_NEAR (processor->getProcessingLoadPercent(), step.expectedPercent, 0.1f);
+    }
+
+    processor->setLoadClockForTesting (nullptr);
 }
 
 } // namespace

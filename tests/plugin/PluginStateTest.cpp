@@ -114,7 +114,7 @@ TEST_F (PluginState, aSaveHoldsParametersAssetsBrowserAndSessionInThatOrder)
 {
     ASSERT_TRUE (loadDirectly (Rig::amp, x));
     ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav(), "cab.wav", {}).success);
-    pumpFor (20);
+    drainMessages();
 
     juce::ValueTree browser ("Tone3000Browser");
     browser.setProperty ("currentNamFileName", "amp.nam", nullptr);
@@ -137,7 +137,7 @@ TEST_F (PluginState, aSaveHoldsParametersAssetsBrowserAndSessionInThatOrder)
     auto restored = state.createCopy();
     restored.getChildWithName ("PelorinPresetSession").setProperty ("loadedPresetFilePath", juce::String(), nullptr);
     processor->restorePluginState (restored);
-    pumpFor (20);
+    drainMessages();
     EXPECT_TRUE (processor->getPresetSessionState().loadedPresetFilePath.isEmpty());
     EXPECT_FALSE (savedState().getChildWithName ("PelorinPresetSession").isValid());
     EXPECT_EQ (savedState().getChild (savedState().getNumChildren() - 1).getType().toString(), "Tone3000Browser");
@@ -202,7 +202,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     auto& session = processor->getPresetSessionState();
     session.loadedPresetFilePath = "/presets/Clean.pelorinpreset";
     session.loadedPresetWasModified = true;
-    pumpFor (20);
+    drainMessages();
 
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
@@ -214,7 +214,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
 
     makeProcessor (executortest::ordinaryThreads (1));
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    pumpFor (20);
+    drainMessages();
 
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
     EXPECT_EQ (modelIn (activeRig(), Rig::pedal), y);
@@ -233,7 +233,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     edited.getChildWithName ("Tone3000Browser").removeProperty ("currentPedalFileName", nullptr);
     const auto withoutPedal = envelopeOf (edited);
     processor->setStateInformation (withoutPedal.getData(), (int) withoutPedal.getSize());
-    pumpFor (20);
+    drainMessages();
     EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), x);
 }
@@ -248,7 +248,7 @@ TEST_F (PluginState, everyRestoreFirstKeepsOnlyTheLoaderNodeThatEmbedsItsModel)
     state.appendChild (modelNode ("extdsp_NeuralAmpLoader", y), nullptr);
 
     processor->restorePluginState (state);
-    pumpFor (20);
+    drainMessages();
     EXPECT_TRUE (ampHolds (y));
 }
 
@@ -348,7 +348,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
         startWith (x, false);
         const auto block = c.make (savedState());
         EXPECT_NO_THROW (processor->setStateInformation (block.getData(), (int) block.getSize()));
-        pumpFor (20);
+        drainMessages();
 
         EXPECT_EQ (ampHolds (x), c.ampKept);
         EXPECT_EQ (activeRig().getModelAccess (Rig::amp).hasModel(), c.ampKept);
@@ -592,36 +592,31 @@ TEST_F (SaveDuringTransition, phaseThreeSavesTheTargetOnceItKnowsEveryModelsByte
 
 TEST_F (SaveDuringTransition, phaseThreeWithAFileNotYetReadSavesTheAssetsFromBefore)
 {
-    // Padding makes the file slow enough to read that the save usually meets the gap.
-    auto text = y.toString() + juce::String::repeatedString (" ", 8 << 20);
-    const auto file = settingsFolder.getChildFile ("big.nam");
-    ASSERT_TRUE (file.replaceWithText (text));
+    const auto file = settingsFolder.getChildFile ("late.nam");
+    ASSERT_TRUE (file.replaceWithData (y.getData(), y.getSize()));
 
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        makeProcessor (executortest::ordinaryThreads (1));
-        beginChange ([&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); });
-        applyChange();
+    // Rig B's amp loader holds the file's load before reading it, until the save is made.
+    juce::WaitableEvent readHeld { true }, releaseRead { true };
+    const auto release = juce::ScopeGuard { [&] { releaseRead.signal(); } };
+    rig (1).setModelLoadStartFunctionForTesting (Rig::amp, [&] (const juce::File& loading) {
+        if (loading == juce::File())
+            return; // rig B's copy of rig A comes as bytes
+        readHeld.signal();
+        releaseRead.wait (10000);
+    });
 
-        const bool unreadBefore = rig (1).hasFileLoadWithoutBytes();
-        const auto state = savedState();
-        const bool unreadAfter = rig (1).hasFileLoadWithoutBytes();
+    beginChange ([&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); });
+    applyChange();
+    ASSERT_TRUE (readHeld.wait (5000));
+    ASSERT_TRUE (rig (1).hasFileLoadWithoutBytes());
 
-        if (unreadBefore != unreadAfter)
-            continue; // the loader read the file during the save: try again
+    const auto state = savedState();
+    EXPECT_EQ (savedModelBytes (state, "extdsp_NeuralAmpLoader"), x);
+    EXPECT_FLOAT_EQ (savedParameter (state, ids::out), -5.0f);
 
-        const auto saved = savedModelBytes (state, "extdsp_NeuralAmpLoader");
-
-        if (unreadBefore)
-            EXPECT_EQ (saved, x);
-        else
-            EXPECT_EQ (saved.toString(), text);
-
-        EXPECT_FLOAT_EQ (savedParameter (state, ids::out), -5.0f);
-        return;
-    }
-
-    FAIL() << "the loader always finished reading during the save";
+    releaseRead.signal();
+    EXPECT_TRUE (pumpUntil ([&] { return ! rig (1).hasFileLoadWithoutBytes() && rig (1).isFullyLoaded(); }));
+    rig (1).setModelLoadStartFunctionForTesting (Rig::amp, nullptr);
 }
 
 TEST_F (SaveDuringTransition, aRestoreThatLoadsAndARunningFadeSaveTheNewAssets)

@@ -219,10 +219,13 @@ TEST_F (LiveAudio, assetChangesRestoresAndSavesRaceAgainstTheAudioThread)
     startAudio();
     ASSERT_TRUE (pumpUntil ([&] { return blocksProcessed.load() > 5; }));
 
-    // A change has started after two timer ticks; then it runs to its end.
+    // Each change is seen to start (a transition of its own) and then to run to its end.
+    auto transitionBefore = processor->getLastStartedTransitionId();
     const auto settled = [&] {
-        pumpFor (40);
-        return pumpUntil ([&] { return idleAndLoaded(); }, 10000);
+        const bool ended = pumpUntil (
+            [&] { return processor->getLastStartedTransitionId() != transitionBefore && idleAndLoaded(); }, 10000);
+        transitionBefore = processor->getLastStartedTransitionId();
+        return ended;
     };
 
     // Each change fades in while the audio thread plays: loads, an impulse response, a

@@ -5,6 +5,7 @@
 #include "ThreadWaitCounter.h"
 #include "plugin/AudioWorkgroup.h"
 #include "realtime/RealtimeGuard.h"
+#include "FullMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +394,7 @@ TEST (RealtimeGraphExecutorRealtimeStart, WorkerRunsRealtimeOrIsDiscarded)
     {
         EXPECT_EQ (executor.getUsableWorkerCount(), 0);
         EXPECT_EQ (probe.policy, SCHED_OTHER) << "rendered on this thread";
-        GTEST_SKIP() << "real-time threads are not allowed here; the inline rule was checked";
+        PELORIN_SKIP_UNLESS_REQUIRED ("real-time threads are not allowed here; the inline rule was checked");
     }
 }
 

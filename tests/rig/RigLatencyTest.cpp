@@ -3,6 +3,7 @@
 // with and without latency; the delay-compensation offsets with their quiet time, their
 // clamp and the rule that a load's own estimate is not counted twice.
 
+#include "QuietTimeClock.h"
 #include "RigTestFixture.h"
 
 #include "rig/ParameterIds.h"
@@ -251,32 +252,41 @@ TEST_F (RigLatencyTest, EstimatesAreClampedToTheParameterRangeAndNoneCountsAsZer
 
 TEST_F (RigLatencyTest, OffsetsAreReportedOnceAfterTheirQuietTimeAndAdd)
 {
-    std::vector<std::pair<int, juce::uint32>> reports;
-    rig->onLatencyChanged = [&] (int total) { reports.emplace_back (total, juce::Time::getMillisecondCounter()); };
+    // The quiet time runs on the test's clock: the test waits for timer ticks instead of
+    // the wall clock.
+    rigtest::QuietTimeClock clock;
+    clock.attach (*rig);
+    const auto pumpTicks = [&] (int ticks) {
+        const int target = clock.reads() + ticks;
+        return pumpUntil ([&] { return clock.reads() >= target; });
+    };
+
+    std::vector<int> reports;
+    rig->onLatencyChanged = [&] (int total) { reports.push_back (total); };
     prepare (64, fs);
     rig->updateLatency();
     EXPECT_EQ (rig->getLatencySamples(), 0);
     EXPECT_TRUE (reports.empty());
 
-    juce::uint32 lastChange = 0;
-
+    // A knob dragged in steps 30 ms apart: the quiet time never passes.
     for (int i = 1; i <= 5; ++i)
     {
         host.set (ids::pedalPdcOffset, (float) (10 * i));
-        lastChange = juce::Time::getMillisecondCounter();
-        pumpFor (30);
+        clock.advance (30);
+        ASSERT_TRUE (pumpTicks (2));
     }
 
     EXPECT_TRUE (reports.empty());
     host.set (ids::ampPdcOffset, 7.0f);
-    lastChange = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return ! reports.empty(); }, 2000));
-    pumpFor (300);
+    clock.advance ((juce::uint32) Rig::pdcQuietTimeMs - 1);
+    ASSERT_TRUE (pumpTicks (2));
+    EXPECT_TRUE (reports.empty()) << "reported before the quiet time";
 
+    clock.advance (1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! reports.empty(); }));
+    EXPECT_FALSE (rig->isPdcChangePending()) << "a second report could follow";
     ASSERT_EQ (reports.size(), 1u);
-    EXPECT_EQ (reports[0].first, 57);
-    EXPECT_GE (reports[0].second - lastChange, 150u);
-    EXPECT_LT (reports[0].second - lastChange, 400u);
+    EXPECT_EQ (reports[0], 57);
 
     // Offsets of slots without a model add in full; a flat model's slot too.
     ASSERT_TRUE (loadModel (Rig::amp, identityModel()));
@@ -291,12 +301,14 @@ TEST_F (RigLatencyTest, OffsetsAreReportedOnceAfterTheirQuietTimeAndAdd)
     rig->setLatencySuspended (true);
     host.set (ids::cabPdcOffset, 1000.0f);
     rig->updateLatency();
-    pumpFor (300);
+    clock.advance (10 * (juce::uint32) Rig::pdcQuietTimeMs);
+    drainMessages();
     EXPECT_TRUE (reports.empty());
+    EXPECT_TRUE (rig->isPdcChangePending()) << "recomputed while suspended";
     rig->setLatencySuspended (false);
     rig->updateLatency();
     ASSERT_EQ (reports.size(), 1u);
-    EXPECT_EQ (reports[0].first, 1075);
+    EXPECT_EQ (reports[0], 1075);
     setOffsets (0, 0, 0);
 }
 

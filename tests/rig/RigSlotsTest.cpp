@@ -284,7 +284,7 @@ TEST_F (RigSlotsTest, NotificationsPostedBeforeTheRigIsDestroyedAreDropped)
     rig->releaseResources(); // tells the listeners at once, on this thread
     events.clear();
     rig.reset();
-    pumpFor (200);
+    drainMessages();
     EXPECT_TRUE (events.sources.empty());
     EXPECT_NE (host.get (ids::ampPdcOffset), 5.0f);
     host.set (ids::ampPdcOffset, 0.0f);

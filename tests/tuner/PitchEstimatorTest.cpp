@@ -210,4 +210,25 @@ TEST (PitchEstimator, growsWorkBuffersThatAreTooShort)
     EXPECT_EQ (nsdf.size(), static_cast<size_t> (windowLength));
 }
 
+TEST (PitchEstimator, anOwnerAskedToExitAbandonsTheAnalysis)
+{
+    // Never started: only its exit request matters, which the estimate polls.
+    struct Owner : juce::Thread
+    {
+        Owner() : juce::Thread ("owner") {}
+        void run() override {}
+    } owner;
+
+    std::vector<float> centred (windowLength);
+    std::vector<double> nsdf (windowLength);
+    const auto window = sineWindow (110.0, 48000.0);
+
+    EXPECT_TRUE (PitchEstimator::estimate (window.data(), windowLength, 48000.0, centred, nsdf, &owner).hasPitch);
+
+    owner.signalThreadShouldExit();
+    const auto estimate = PitchEstimator::estimate (window.data(), windowLength, 48000.0, centred, nsdf, &owner);
+    EXPECT_TRUE (estimate.abandoned);
+    EXPECT_FALSE (estimate.hasPitch);
+}
+
 } // namespace

@@ -18,6 +18,7 @@ using Result = Processor::Result;
 using tunertest::frequencyOf;
 using tunertest::ToneFeeder;
 using tunertest::ToneGenerator;
+using tunertest::waitForPasses;
 using tunertest::waitForResult;
 using tunertest::Waveform;
 using namespace std::chrono_literals;
@@ -57,17 +58,18 @@ protected:
 
 TEST_F (DetectorTest, steadyE2BecomesStableThenInTuneAfter250Ms)
 {
+    const auto openedAt = std::chrono::steady_clock::now();
     open (44100.0, 82.41);
 
     const auto firstStable = waitForResult (tuner, [] (const Result& r) { return r.stable; });
     ASSERT_TRUE (firstStable.has_value());
-    const auto stableAt = std::chrono::steady_clock::now();
     EXPECT_FALSE (firstStable->inTune);
 
     const auto inTune = waitForResult (tuner, [] (const Result& r) { return r.inTune; });
     ASSERT_TRUE (inTune.has_value());
-    // 250 ms of hold, less what the poll may have missed of the first stable analysis.
-    EXPECT_GE (std::chrono::steady_clock::now() - stableAt, 200ms);
+    // 250 ms of hold after the first stable analysis, which came after the tone began: a
+    // bound that a late poll can only make longer.
+    EXPECT_GE (std::chrono::steady_clock::now() - openedAt, 250ms);
 
     EXPECT_TRUE (inTune->hasPitch);
     EXPECT_TRUE (inTune->stable);
@@ -140,13 +142,14 @@ TEST_F (DetectorTest, closedDetectorKeepsItsResultAndReopensOnNewInput)
 
     tuner.setActive (false);
     EXPECT_FALSE (tuner.isActive());
-    // Let an analysis that was already running when the panel closed publish (sanitizer
-    // builds analyse ten times slower).
-    std::this_thread::sleep_for (tunertest::sanitized ? 800ms : 150ms);
+    // An analysis that was already running when the panel closed has published once a
+    // pass that began after the close has finished.
+    ASSERT_TRUE (waitForPasses (tuner, 2));
     const auto closed = tuner.getLatestResult();
 
+    // Ten passes in which a detector that went on analysing would have read A3.
     feeder->setFrequency (220.0);
-    std::this_thread::sleep_for (300ms);
+    ASSERT_TRUE (waitForPasses (tuner, 10));
     const auto later = tuner.getLatestResult();
 
     EXPECT_EQ (later.hasPitch, closed.hasPitch);
@@ -174,7 +177,8 @@ TEST (Detector, blockLongerThanTheFreeQueueKeepsOnlyWhatFits)
     tuner.pushInput (block.data(), static_cast<int> (block.size()));
 
     ASSERT_TRUE (waitForResult (tuner, [] (const Result& r) { return r.hasPitch; }).has_value());
-    std::this_thread::sleep_for (100ms);
+    // Whatever was queued has been analysed a few passes later.
+    ASSERT_TRUE (waitForPasses (tuner, 3));
     EXPECT_TRUE (hasNote (tuner.getLatestResult(), 45));
 
     tuner.stop();
@@ -261,8 +265,10 @@ TEST (Detector, stopEndsTheThreadPromptlyEvenDuringALongAnalysis)
         tuner.stop();
         const auto took = std::chrono::steady_clock::now() - before;
 
+        // The analysis gives up on the exit request (the estimator's own test shows that
+        // deterministically); here only a stop that hangs would fail.
         EXPECT_FALSE (tuner.isThreadRunning());
-        EXPECT_LT (took, std::chrono::milliseconds (Processor::threadStopWaitMs));
+        EXPECT_LT (took, 10s);
     }
 }
 

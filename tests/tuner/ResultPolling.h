@@ -6,6 +6,7 @@
 #include "tuner/Processor.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <thread>
 
@@ -37,6 +38,26 @@ std::optional<Karvo::Tuner::Processor::Result> waitForResult (const Karvo::Tuner
     }
 
     return std::nullopt;
+}
+
+// Waits until the detector's thread has finished `passes` more passes of its loop than
+// now: everything queued before this call has been taken in, and a closed detector has
+// had that many chances to analyse. False after the time-out.
+inline bool waitForPasses (const Karvo::Tuner::Processor& tuner, std::uint64_t passes,
+                           std::chrono::milliseconds timeout = resultTimeout)
+{
+    const auto target = tuner.getCompletedPassCount() + passes;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+
+    while (tuner.getCompletedPassCount() < target)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    return true;
 }
 
 } // namespace tunertest

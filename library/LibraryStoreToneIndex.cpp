@@ -1,0 +1,307 @@
+// The saved tones of the collections, and keeping the tone metadata of entries current.
+
+#include "library/LibraryStore.h"
+
+#include "library/FileChecks.h"
+#include "library/LibraryFiles.h"
+#include "library/SafePaths.h"
+#include "service/RecordWords.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+// Every scanned file without a tone forms a tone of its own; files of one tone id one tone.
+long long groupingKey (const LibraryAsset& asset)
+{
+    return asset.toneId != 0 ? asset.toneId : LibraryFiles::negativeMagnitude (asset.modelId);
+}
+
+bool entryMatchesSearch (const LibraryAsset& asset, const juce::String& lowerSearch)
+{
+    const auto contains = [&lowerSearch] (const juce::String& text) { return text.toLowerCase().contains (lowerSearch); };
+
+    for (const auto* text : { &asset.displayName, &asset.toneTitle, &asset.toneDescription, &asset.userName, &asset.gear,
+                              &asset.format, &asset.size, &asset.architecture, &asset.searchText })
+        if (contains (*text))
+            return true;
+
+    for (const auto* list : { &asset.makes, &asset.tags })
+        for (const auto& text : *list)
+            if (contains (text))
+                return true;
+
+    return false;
+}
+
+} // namespace
+
+LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchText, bool preferA2, ModelCollection collection)
+{
+    LibraryToneIndex index;
+    std::map<long long, std::vector<const LibraryAsset*>> groups;
+
+    for (const auto& asset : assets)
+    {
+        if (asset.collection != collection || ! isAssetCompatible (asset))
+            continue;
+
+        const bool counts = asset.metadataOnly ? asset.toneId > 0 && asset.isTone3000Entry() : assetFileExists (asset);
+        if (! counts)
+            continue;
+
+        index.hasEntries = true;
+        groups[groupingKey (asset)].push_back (&asset);
+    }
+
+    const auto search = searchText.trim().toLowerCase();
+
+    for (const auto& [key, entries] : groups)
+    {
+        bool hasA2 = false, fromService = false, matches = search.isEmpty();
+
+        for (const auto* entry : entries)
+        {
+            hasA2 = hasA2 || (entry->format == "nam" && entry->architecture == "2");
+            fromService = fromService || entry->isTone3000Entry();
+            matches = matches || entryMatchesSearch (*entry, search);
+        }
+
+        if (! matches)
+            continue;
+
+        const LibraryAsset* representative = nullptr;
+        juce::Array<Model> models;
+
+        for (const auto* entry : entries)
+        {
+            if (representative == nullptr)
+                representative = entry;
+            else if (entry->metadataOnly && ! representative->metadataOnly)
+                representative = entry;
+            else if (! isExistingFile (SafePaths::childOf (collectionDirectory (representative->collection), representative->imageCachePath))
+                     && isExistingFile (assetImageFile (*entry)))
+                representative = entry;
+
+            if (entry->metadataOnly)
+                continue;
+
+            if (preferA2 && hasA2 && entry->format == "nam" && entry->architecture != "2")
+                continue;
+
+            const auto file = assetFile (*entry);
+            if (! isExistingFile (file))
+                continue;
+
+            Model model;
+            model.category = entry->category;
+            model.id = entry->modelId;
+            model.toneId = key;
+            model.name = entry->displayName;
+            model.modelUrl = entry->sourceUrl;
+            model.gear = entry->gear;
+            model.format = entry->format;
+            model.size = entry->size;
+            model.architectureVersion = entry->architecture;
+            model.downloadState = ModelDownloadState::downloaded;
+            model.localFilePath = file;
+            model.manual = collection == ModelCollection::manual || ! entry->isTone3000Entry();
+            model.collection = entry->collection;
+            model.supportsLite = entry->supportsLite || sizeLabelFromText (entry->size) == "lite";
+            models.add (model);
+        }
+
+        sortByNaturalName (models);
+
+        const auto& r = *representative;
+        Tone tone;
+        tone.category = r.category;
+        tone.id = key;
+        tone.title = r.toneTitle.isNotEmpty() ? r.toneTitle : r.displayName;
+        tone.description = r.toneDescription;
+        tone.userName = r.userName;
+        tone.userAvatarUrl = r.userAvatarUrl;
+        tone.gear = r.gear;
+        tone.format = r.format;
+        tone.imageUrl = r.imageUrl;
+
+        const auto artwork = SafePaths::childOf (collectionDirectory (r.collection), r.imageCachePath);
+        if (isExistingFile (artwork))
+            tone.localImagePath = artwork;
+
+        tone.manual = ! fromService;
+        tone.favorited = collection == ModelCollection::favorites || hasAssetForTone (key, ModelCollection::favorites);
+        tone.created = collection == ModelCollection::created;
+        tone.hasDownloadedModels = ! models.isEmpty();
+        tone.hasSavedModels = ! models.isEmpty() && collection == ModelCollection::favorites;
+        tone.makes = r.makes;
+        tone.tags = r.tags;
+        tone.a1ModelsCount = r.a1ModelsCount;
+        tone.irsCount = r.irsCount;
+        tone.customModelsCount = r.customModelsCount;
+        tone.downloadsCount = r.downloadsCount;
+        tone.favoritesCount = r.favoritesCount;
+        tone.a2ModelsCount = r.a2ModelsCount > 0 ? r.a2ModelsCount : (hasA2 ? models.size() : 0);
+        tone.availableModelsCount = r.availableModelsCount > 0 ? r.availableModelsCount : models.size();
+        tone.modelsRequested = ! models.isEmpty();
+
+        index.tonesByCategory[(int) tone.category].add (tone);
+        if (! models.isEmpty())
+            index.modelsByTone[key] = models;
+    }
+
+    return index;
+}
+
+LibraryToneIndex LibraryStore::collectLibraryTonesFor (const juce::String& searchText, bool preferA2)
+{
+    LibraryToneIndex merged;
+
+    for (auto collection : { ModelCollection::favorites, ModelCollection::created, ModelCollection::manual,
+                             ModelCollection::temporary })
+    {
+        const auto part = collectLibraryTones (searchText, preferA2, collection);
+        merged.hasEntries = merged.hasEntries || part.hasEntries;
+
+        for (const auto& [category, tones] : part.tonesByCategory)
+            merged.tonesByCategory[category].addArray (tones);
+
+        for (const auto& [key, models] : part.modelsByTone)
+            merged.modelsByTone[key].addArray (models);
+    }
+
+    return merged;
+}
+
+void LibraryStore::syncToneMetadata (const Model& model, const Tone& tone, const juce::String& searchText,
+                                     const juce::File& artwork)
+{
+    std::set<int> changed;
+    bool anyChanged = false;
+    std::vector<LibraryAsset> copies;
+
+    for (auto& entry : assets)
+    {
+        const bool belongs = (model.id != 0 && model.id == entry.modelId)
+                          || (model.localFilePath != juce::File() && model.localFilePath == assetFile (entry));
+        if (! belongs)
+            continue;
+
+        auto updated = entry;
+        const auto text = [] (juce::String& field, const juce::String& value) { if (value.isNotEmpty()) field = value; };
+        const auto count = [] (std::int32_t& field, std::int32_t value) { if (value > 0) field = value; };
+
+        text (updated.toneTitle, tone.title);
+        text (updated.toneDescription, tone.description);
+        text (updated.userName, tone.userName);
+        text (updated.userAvatarUrl, tone.userAvatarUrl);
+        text (updated.imageUrl, tone.imageUrl);
+        text (updated.format, tone.format);
+        text (updated.gear, tone.gear);
+        if (! tone.makes.isEmpty()) updated.makes = tone.makes;
+        if (! tone.tags.isEmpty()) updated.tags = tone.tags;
+        count (updated.a1ModelsCount, tone.a1ModelsCount);
+        count (updated.a2ModelsCount, tone.a2ModelsCount);
+        count (updated.irsCount, tone.irsCount);
+        count (updated.customModelsCount, tone.customModelsCount);
+        count (updated.downloadsCount, tone.downloadsCount);
+        count (updated.favoritesCount, tone.favoritesCount);
+        count (updated.availableModelsCount, tone.availableModelsCount);
+
+        if (isExistingFile (artwork))
+        {
+            const auto folder = collectionDirectory (entry.collection);
+            const auto cached = cacheImage (artwork, folder);
+            if (isExistingFile (cached))
+                updated.imageCachePath = cached.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+        }
+
+        updated.searchText = searchText;
+        updated.category = tone.category;
+        updated.supportsLite = model.supportsLite || sizeLabelFromText (model.size) == "lite";
+
+        const bool same = updated.toneTitle == entry.toneTitle && updated.toneDescription == entry.toneDescription
+                       && updated.userName == entry.userName && updated.userAvatarUrl == entry.userAvatarUrl
+                       && updated.imageUrl == entry.imageUrl && updated.format == entry.format && updated.gear == entry.gear
+                       && updated.makes == entry.makes && updated.tags == entry.tags
+                       && updated.a1ModelsCount == entry.a1ModelsCount && updated.a2ModelsCount == entry.a2ModelsCount
+                       && updated.irsCount == entry.irsCount && updated.customModelsCount == entry.customModelsCount
+                       && updated.downloadsCount == entry.downloadsCount && updated.favoritesCount == entry.favoritesCount
+                       && updated.availableModelsCount == entry.availableModelsCount
+                       && updated.imageCachePath == entry.imageCachePath && updated.searchText == entry.searchText
+                       && updated.category == entry.category && updated.supportsLite == entry.supportsLite;
+
+        if (! same)
+        {
+            updated.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
+            entry = std::move (updated);
+            changed.insert ((int) entry.collection);
+            anyChanged = true;
+        }
+
+        copies.push_back (entry);
+    }
+
+    for (const auto& copy : copies)
+        anyChanged = propagateToneMetadata (copy, changed) || anyChanged;
+
+    if (anyChanged)
+        writeChangedIndexes (changed);
+}
+
+void LibraryStore::recordFavoriteTones (const Tone& tone, const juce::File& artwork)
+{
+    if (tone.id <= 0 || tone.manual)
+        return;
+
+    const auto artworkFile = isExistingFile (artwork) ? artwork : tone.localImagePath;
+
+    LibraryAsset entry;
+    entry.category = tone.category;
+    entry.toneId = tone.id;
+    entry.displayName = entry.toneTitle = tone.title;
+    entry.toneDescription = tone.description;
+    entry.userName = tone.userName;
+    entry.userAvatarUrl = tone.userAvatarUrl;
+    entry.imageUrl = tone.imageUrl;
+    entry.makes = tone.makes;
+    entry.tags = tone.tags;
+    entry.format = tone.format;
+    entry.gear = tone.gear;
+    entry.a1ModelsCount = tone.a1ModelsCount;
+    entry.a2ModelsCount = tone.a2ModelsCount;
+    entry.irsCount = tone.irsCount;
+    entry.customModelsCount = tone.customModelsCount;
+    entry.downloadsCount = tone.downloadsCount;
+    entry.favoritesCount = tone.favoritesCount;
+    entry.availableModelsCount = tone.availableModelsCount;
+    entry.sourceType = "tone3000";
+    entry.collection = ModelCollection::favorites;
+    entry.metadataOnly = true;
+    entry.createdAtMilliseconds = entry.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
+
+    const auto favorites = libraryRoot.getChildFile ("Favorites");
+    const auto cached = cacheImage (artworkFile, favorites);
+    if (isExistingFile (cached))
+        entry.imageCachePath = cached.getRelativePathFrom (favorites).replaceCharacter ('\\', '/');
+
+    if (entry.format.isEmpty())
+        entry.format = normalizeFormat (entry.category, entry.format);
+    if (entry.gear.isEmpty())
+        entry.gear = gearListForCategory (entry.category).gears;
+
+    if (entry.toneTitle.isEmpty())
+        entry.toneTitle = "TONE3000 Pack " + juce::String (tone.id);
+    if (entry.displayName.isEmpty())
+        entry.displayName = entry.toneTitle;
+
+    entry.searchText = buildAssetSearchText (entry);
+    upsertAsset (entry);
+
+    std::set<int> changed;
+    if (propagateToneMetadata (entry, changed))
+        writeChangedIndexes (changed);
+}
+
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,130 @@
+// The Controller's library side: its construction with the rig's loaders and the stores,
+// the slot records and the summaries the rig editor shows.
+
+#include "service/Controller.h"
+
+#include "library/FileChecks.h"
+#include "library/LibrarySavedTones.h"
+#include "library/StoragePaths.h"
+#include "library/slots/LoadedAssetRecords.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+int slotIndex (LoadedAssetSlot slot)
+{
+    const auto index = (int) slot;
+    return index >= 0 && index < 3 ? index : -1;
+}
+
+} // namespace
+
+Controller::Controller (SlotAccess access, BrowserSessionState* sessionState)
+    : Controller()
+{
+    slotAccess = access;
+    browserSessionState = sessionState;
+    libraryStore = std::make_unique<LibraryStore>();
+    recentModels = std::make_unique<RecentModelsStore> (StoragePaths::recentModelsFile());
+    library = std::make_unique<LibrarySavedTones> (*libraryStore, *recentModels);
+
+    const juce::ScopedLock guard (lock);
+    applyLibraryAvailabilityFlags();
+}
+
+void Controller::addLoadedAssetListener (LoadedAssetListener* listener) { loadedAssetListeners.add (listener); }
+void Controller::removeLoadedAssetListener (LoadedAssetListener* listener) { loadedAssetListeners.remove (listener); }
+
+LoadedAssetInfo Controller::getLoadedAssetInfo (LoadedAssetSlot slot) const
+{
+    const auto index = slotIndex (slot);
+    return index >= 0 ? slotRecords[(size_t) index].info : LoadedAssetInfo();
+}
+
+void Controller::syncLoadedSlotFiles()
+{
+    for (size_t i = 0; i < 3; ++i)
+    {
+        loadedSlotFiles[i] = fileFromPath (slotRecords[i].filePath);
+        const auto& info = slotRecords[i].info;
+        loadedSlotTones[i] = info.hasTone ? std::optional<Tone> (info.tone) : std::nullopt;
+    }
+
+    refreshSlotFileFlags();
+}
+
+juce::String Controller::favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const
+{
+    if (libraryStore == nullptr)
+        return {};
+
+    // The library's own file of the slot's model, in whichever collection it lies, so a
+    // reopened project finds a temporary download too while its session lives.
+    if (info.hasModel)
+    {
+        const auto inLibrary = libraryStore->applyToModel (info.model);
+        if (isExistingFile (inLibrary.localFilePath))
+            return inLibrary.localFilePath.getFullPathName();
+    }
+
+    const auto file = fileFromPath (slotFile);
+    if (isExistingFile (file))
+        if (const auto asset = libraryStore->findAssetByFile (file); asset.has_value() && asset->collection == ModelCollection::favorites)
+            return slotFile;
+
+    return {};
+}
+
+LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const
+{
+    juce::String slotFile;
+    LoadedAssetSummary cached;
+    LoadedAssetInfo info;
+    AuthState authState;
+    {
+        const juce::ScopedLock guard (lock);
+        const auto& record = slotRecords[(size_t) slotIndex (slot)];
+        slotFile = record.filePath;
+        cached = record.summary;
+        info = record.info;
+        authState = viewState.authState;
+    }
+
+    auto labels = LoadedAssetRecords::loadedAssetLabels (cached, info);
+    if (libraryStore == nullptr)
+        return labels;
+
+    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, defaultCategory);
+
+    if (info.hasTone && info.tone.id >= 1)
+    {
+        const auto inFavorites = [this] (const juce::File& file)
+        {
+            const auto asset = libraryStore->findAssetByFile (file);
+            return asset.has_value() && asset->collection == ModelCollection::favorites;
+        };
+
+        bool favourite = inFavorites (fileFromPath (slotFile));
+        if (! favourite && info.hasModel && info.model.localFilePath != juce::File()
+            && info.model.localFilePath.getFullPathName() != slotFile)
+            favourite = inFavorites (info.model.localFilePath);
+        if (! favourite)
+            favourite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
+
+        const bool signedIn = authState == AuthState::signedIn;
+        summary.isFavorite = favourite || (signedIn && info.tone.favorited);
+        summary.favoriteKnown = summary.isFavorite;
+        summary.favoriteFromService = signedIn && info.tone.favorited;
+        summary.favoriteSyncInProgress = signedIn && info.tone.favoriteSyncInProgress;
+    }
+
+    return summary;
+}
+
+LoadedAssetSummary Controller::getLoadedPedalAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::pedal, AssetCategory::pedal); }
+LoadedAssetSummary Controller::getLoadedAmpAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::amp, AssetCategory::amp); }
+LoadedAssetSummary Controller::getLoadedCabAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::cab, AssetCategory::cab); }
+
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,57 @@
+#pragma once
+
+// How a slot's record and summary are completed from the slot's file, the library and
+// the service's metadata, and how they are written into the browser state tree.
+
+#include "library/slots/LoadedAssetInfo.h"
+#include "library/slots/LoadedAssetSummary.h"
+#include "library/slots/LoadedPack.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+class LibraryStore;
+
+namespace LoadedAssetRecords
+{
+
+// [any thread] "ir" for ".wav", ".aif", ".aiff", ".flac", "nam" for ".nam", else empty.
+juce::String fileFormatWord (const juce::File& file);
+
+// [any thread] The summary of a local file: its name with and without extension.
+LoadedAssetSummary summaryFromFile (AssetCategory category, const juce::File& file, bool lite);
+
+// [any thread] The seed's texts and flags completed from the info's tone and model.
+LoadedAssetSummary loadedAssetLabels (LoadedAssetSummary seed, const LoadedAssetInfo& info);
+
+// [message thread] The labels completed from the slot file and its library entry.
+LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore& library, const juce::String& slotFile,
+                                         AssetCategory defaultCategory);
+
+// [message thread] The info completed with the slot's file, artwork, summary and tone id,
+// as the state tree records it.
+LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::String& slotFile, const juce::String& artworkPath,
+                                         const LoadedAssetSummary& summary, std::int64_t toneId, AssetCategory defaultCategory);
+
+// [any thread] The tone and the model of the info as multi-line JSON under the two keys.
+void toneAndModelToJson (juce::ValueTree& tree, const LoadedAssetInfo& info, const juce::Identifier& toneKey,
+                         const juce::Identifier& modelKey);
+
+// [any thread] The pack folder and selected path of a local pack whose folder exists.
+void writeLocalPackLocation (juce::ValueTree& tree, const LoadedPack& pack, const juce::Identifier& directoryKey,
+                             const juce::Identifier& selectedKey);
+
+// [any thread] The slot's summary properties under `prefix` ("currentNam", ...).
+void writeSlotSummaryProperties (juce::ValueTree& tree, const LoadedAssetSummary& summary, const juce::String& artworkPath,
+                                 std::int64_t toneId, const char* prefix);
+
+// [message thread] The artwork as PNG bytes, scaled to at most 512 pixels on its longer
+// side; empty when there is no image.
+juce::MemoryBlock loadArtworkPngData (const juce::File& artwork);
+
+} // namespace LoadedAssetRecords
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,61 @@
+#pragma once
+
+// Everything the tone browser shows, as the Controller publishes it: the sign-in state and
+// user, the status line, the source and category, the visible tones with their models,
+// the loading flags, the library flags, the rate-limit window and the request counts.
+// The Controller owns one under its lock; listeners receive independent copies.
+
+#include "service/AuthState.h"
+#include "service/BrowserCategory.h"
+#include "service/BrowserSource.h"
+#include "service/Model.h"
+#include "service/SortOrder.h"
+#include "service/Tone.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <map>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+struct BrowserViewState
+{
+    AuthState authState = AuthState::signedOut;
+    std::int64_t userId = 0;
+    juce::String userName;
+    juce::String avatarUrl;
+    juce::String statusMessage { "Log in to TONE3000 to browse models." };
+    juce::String searchText;
+    juce::Array<Tone> tones; // visible, in display order
+    std::map<std::int64_t, juce::Array<Model>> modelsByTone;
+    bool loading = false;      // a first page is being requested
+    bool loadingMore = false;  // a further page is being requested
+    bool hasMorePages = false;
+    bool canRetry = false;     // the status line offers a retry
+    bool browserSignInPending = false;
+    bool sourceAvailable = false;
+    BrowserCategory category = BrowserCategory::all;
+    BrowserSource source = BrowserSource::browse;
+    SortOrder sortOrder = SortOrder::trending;
+    bool signedIn = false;
+    bool hasFavorites = false;
+    bool hasCreated = false;
+    bool hasSavedTones = false;
+    bool a2ModelsOnly = true;
+    int viewMode = 0;             // 0 list, 1 grid
+    bool browserExpanded = false;
+    std::map<int, juce::Array<Tone>> toneListsByCategory; // the source's cached lists by category number
+    bool rateLimitAnnounced = false;        // the service named its wait
+    std::int64_t rateLimitNotedAt = 0;      // wall-clock ms
+    std::int64_t rateLimitedUntil = 0;      // wall-clock ms
+    int requestsThisMinute = 0;             // filled in each published copy
+    double averageRequestsPerMinute = 0.0;  // likewise
+
+    // [any thread] Empties the tones, their models and the cached lists, and clears the
+    // three loading flags; nothing else changes.
+    void clearResults();
+};
+
+} // namespace Karvo::Pelorin::Tone3000

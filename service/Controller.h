@@ -1,0 +1,356 @@
+#pragma once
+
+// The TONE3000 controller: while the editor is open, the one object that signs the user
+// in, keeps the session, sends the service's requests and publishes what the tone browser
+// shows. This is its service side: sign-in through the broker, the session in the
+// system's secret store, token refresh, the authenticated request layer with its rate-limit
+// window, and the saved-tone lists of the library.
+//
+// Threads. Every public operation runs on the message thread unless its comment says
+// otherwise. Requests run on the HttpClient's pool; their replies come back through post(),
+// which runs a function on the message thread only while the Controller exists. Pool-thread
+// continuations check the Controller's LivenessToken and hold a Use of it while they touch
+// the Controller, and the destructor ends the token first, so no continuation ever sees a
+// half-destroyed Controller. The recursive `lock` guards the view state and the session,
+// which pool threads read; listeners are always called without it.
+
+#include "library/LibraryStore.h"
+#include "library/LoadedAssetSlot.h"
+#include "library/RecentModelsStore.h"
+#include "library/slots/LoadedAssetInfo.h"
+#include "library/slots/LoadedAssetSelections.h"
+#include "library/slots/LoadedAssetSummary.h"
+#include "library/slots/LoadedPack.h"
+#include "rig/Access.h"
+#include "rig/CabImpulseAccess.h"
+#include "service/BrowserSessionState.h"
+#include "service/BrowserViewState.h"
+#include "service/ControllerClock.h"
+#include "service/HttpClient.h"
+#include "service/LivenessToken.h"
+#include "service/LocalCallbackServer.h"
+#include "service/OAuthLoginAttempt.h"
+#include "service/OAuthSession.h"
+#include "service/SavedToneLibrary.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+class Controller : private juce::Timer
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        // [message thread] A copy of the state just published.
+        virtual void controllerChanged (const BrowserViewState& state) = 0;
+    };
+
+    class LoadedAssetListener
+    {
+    public:
+        virtual ~LoadedAssetListener() = default;
+
+        // [message thread] What the three slots hold, only when it changed.
+        virtual void onLoadedAssetChanged (const LoadedAssetSelections& selections) = 0;
+    };
+
+    // The rig's five slot access interfaces, in the rig's order; any may be null (a slot
+    // without that loader).
+    struct SlotAccess
+    {
+        Karvo::NeuralAmpLoader::Access* pedalModel = nullptr;
+        Karvo::Pelorin::CabImpulseAccess* pedalImpulse = nullptr;
+        Karvo::NeuralAmpLoader::Access* ampModel = nullptr;
+        Karvo::NeuralAmpLoader::Access* cabModel = nullptr;
+        Karvo::Pelorin::CabImpulseAccess* cabImpulse = nullptr;
+    };
+
+    // [message thread] The controller of an open editor: loads into the rig through
+    // `access`, brings up the library at its location (reading and rescanning the
+    // collections) and the recent models, and keeps the browser tree in `sessionState`
+    // (may be null).
+    Controller (SlotAccess access, BrowserSessionState* sessionState);
+
+    // [message thread] Signed out, nothing requested; the stored session is read later,
+    // when the browser first shows (restoreSessionFromKeychain).
+    Controller();
+
+    // [message thread] Ends the liveness token (continuations still running finish first),
+    // stops the callback listener and removes the HTTP jobs (up to 3000 ms).
+    ~Controller();
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+    void addLoadedAssetListener (LoadedAssetListener* listener);
+    void removeLoadedAssetListener (LoadedAssetListener* listener);
+
+    // [any thread] A copy of the view state with the current request counts.
+    BrowserViewState getViewState() const;
+
+    // Sign-in ------------------------------------------------------------------------------
+
+    // The sign-in and retry control: reloads the list when signed in, starts a new attempt
+    // or re-validates the session where the state allows a retry.
+    void login();
+
+    // Starts a browser sign-in attempt: PKCE values, the broker's start call, the page in
+    // the browser, then polling (1 s, 5 s after 10 s, given up after 120 s).
+    void beginLogin();
+
+    // An outcome reported by the broker for the current attempt.
+    void handleOAuthCallback (const OAuthCallbackResult& result);
+
+    // Exchanges the authorisation code for the session, saves it, fetches the user.
+    void exchangeCode (const juce::String& code);
+
+    // Shows "Refreshing" and, on the next message, loads the stored session.
+    void restoreSessionFromKeychain();
+    void restoreSessionFromKeychainNow();
+
+    // Signs out: stops the sign-in, deletes the stored session and shows the saved tones.
+    void signOut();
+
+    // Sets the sign-in state, message and retry flag, and publishes.
+    void setAuthState (AuthState state, juce::String message, bool canRetry);
+
+    // Requests the signed-in user; its reply signs the user in.
+    void fetchUser();
+
+    // Tells the broker once how the browser sign-in ended; nothing when none is open.
+    void publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
+
+    // [message thread, or a pool thread after a rejected reply] Renews the access token
+    // with the refresh token; `completion` (may be empty) gets the outcome.
+    void refreshSession (std::function<void (bool)> completion, bool updateVisibleState);
+
+    // Requests ---------------------------------------------------------------------------
+
+    // A service request with the bearer token, refreshed first when stale and refreshed
+    // and resent once after a 401/403 when `retryAuthOnce`. `onReply` gets one reply (none
+    // when the Controller goes first), on whatever thread: callers post their work.
+    void submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce);
+
+    // A request sent unchanged without a token (artwork, direct downloads).
+    void submitDownload (HttpRequest request, std::function<void (HttpResponse)> onReply);
+
+    // [any thread] A token or broker request, sent unchanged; the completion runs on the
+    // pool thread whether or not the Controller still exists.
+    void submitTokenRequest (HttpRequest request, std::function<void (HttpResponse)> completion);
+
+    // [any thread] Runs `fn` later on the message thread if the Controller still exists.
+    void post (std::function<void()> fn);
+
+    // Opens the rate-limit window of a 429 reply and publishes.
+    void noteRateLimited (const HttpResponse& reply);
+
+    // A GET with the bearer token and the JSON content type.
+    HttpRequest makeAuthorizedGetRequest (const juce::URL& url) const;
+
+    // Publishes now: the slot snapshot, the browser tree into the session state, the view
+    // state to every Listener (each its own copy with fresh request counts), and the slots
+    // to the LoadedAssetListeners when they changed. Call without the lock.
+    void publishStateChange();
+
+    // Publishes 50 ms later, once for any number of calls before then.
+    void notifyListenersSoon();
+
+    // What the three slots hold, as the rig editor shows it.
+    LoadedAssetSelections getLoadedAssetSelections() const;
+
+    // The "Tone3000Browser" tree of the view and the slots, as the host project keeps it.
+    juce::ValueTree createStateTree() const;
+
+    // Saved tones -----------------------------------------------------------------------
+
+    // [lock held] Recomputes the library flags and whether the source can show results.
+    void applyLibraryAvailabilityFlags();
+
+    // Rebuilds the recent list from the library, then publishes.
+    void reloadRecentModels (const juce::String& statusText);
+
+    // Rebuilds the saved-tone lists for the source and category, publishes, then queues
+    // metadata requests for tones the library knows only by id.
+    void refreshLibraryTones (const juce::String& statusText);
+
+    // Queues one metadata request per tone id while signed in.
+    void queueMetadataRefresh (Tone tone);
+
+    // Requests the first page (or the next with `loadMore`) of the current source. Only
+    // the library's sources are listed by this side of the Controller.
+    void submitCurrentSourceRequest (bool loadMore);
+
+    // Library and slots ------------------------------------------------------------------
+
+    // Files dropped on a slot tile: ".nam" (and impulse responses for pedal and cab).
+    void loadFileIntoPedalSlot (const juce::File& file);
+    void loadFileIntoAmpSlot (const juce::File& file);
+    void loadFileIntoCabSlot (const juce::File& file);
+    // Loads the file into the slot and, with a pack folder and its models, records the pack.
+    void loadLocalFileIntoSlot (LoadedAssetSlot slot, const juce::File& file, const juce::File& packFolder,
+                                const juce::Array<Model>& packModels);
+    // [message thread] Records the slot's local pack, or removes it without a folder or
+    // models. The caller holds the lock.
+    void updateLocalPackSelection (LoadedAssetSlot slot, const juce::File& packFolder, const juce::File& file,
+                                   const juce::Array<Model>& packModels);
+    // One file of the local browser into its target's slot, without a pack.
+    void loadLocalBrowserFile (const juce::File& file, LocalBrowserTarget target);
+    // The folder as the target slot's pack; loads the selected file or the pack's first.
+    void setLoadedLocalPack (const juce::File& folder, LocalBrowserTarget target, const juce::File& selectedFile);
+
+    // The pack selector of one slot.
+    LoadedModelPackSelection getLoadedModelPackSelection (LoadedAssetSlot slot) const;
+    void loadPackModelIntoSlot (LoadedAssetSlot slot, int index);
+    // Steps to the next loadable model and loads it after 45 ms without a further step.
+    void schedulePendingSlotLoad (LoadedAssetSlot slot, int step);
+    void cancelPendingSlotLoad (LoadedAssetSlot slot);
+    // [message thread] The tone's models as the controller holds them. The caller holds the lock.
+    juce::Array<Model> getCachedModelsForTone (std::int64_t toneId) const;
+
+    // A library model (its local file set) into the slot its category names; records the
+    // slot and, when asked, the recent pack.
+    void loadLibraryModelIntoSlot (const Model& model, bool recordInRecents);
+    // Applies `mutate` to every cached copy of the model; publishes when any changed.
+    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate);
+    void setPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model, bool isDownloading, bool isLoading);
+    void markPendingSlotDownloadLoading (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+    void clearPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+
+    // A model picked in the browser: loaded when on disk, else downloaded, promoted and loaded.
+    void downloadModel (std::int64_t toneId, const Model& model);
+    // A model picked in a slot's pack selector; the newest pick for a slot wins.
+    void downloadModelForLoadedPackSlot (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
+    // A model download: with the token only under the service's API base.
+    void submitModelDownload (HttpRequest request, std::function<void (HttpResponse)> onResponse);
+
+    // [message thread] What a slot holds (any other slot: the default record). The caller
+    // holds the lock.
+    LoadedAssetInfo getLoadedAssetInfo (LoadedAssetSlot slot) const;
+    LoadedAssetSummary getLoadedPedalAssetSummary() const;
+    LoadedAssetSummary getLoadedAmpAssetSummary() const;
+    LoadedAssetSummary getLoadedCabAssetSummary() const;
+
+    LibraryStore* getLibraryStore() const { return libraryStore.get(); }
+    RecentModelsStore* getRecentModelsStore() const { return recentModels.get(); }
+
+    // Testing ----------------------------------------------------------------------------
+
+    void setClockForTesting (std::shared_ptr<ControllerClock> clock);
+    void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
+    void setLibraryForTesting (std::unique_ptr<SavedToneLibrary> library);
+    void setSessionForTesting (const OAuthSession& session);
+    void setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText);
+    void setLoadedSlotsForTesting (const std::array<std::optional<Tone>, 3>& tones, const std::array<juce::File, 3>& files);
+    OAuthSession getSessionForTesting() const;
+    const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
+    const HttpClient& getHttpClient() const { return httpClient; }
+
+private:
+    // What the controller records of one slot.
+    struct SlotRecord
+    {
+        juce::String filePath;       // the library or local-pack file loaded; empty for others
+        LoadedAssetSummary summary;
+        LoadedAssetInfo info;
+        juce::File artworkFile;
+        juce::MemoryBlock artworkPng;
+        std::int64_t artworkToneId = 0;
+    };
+
+    void timerCallback() override;
+    void loadSlotFile (LoadedAssetSlot slot, const juce::File& file);
+    // Whether the slot's loader took the file (an impulse response may be refused).
+    bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
+    void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
+    // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
+    void syncLoadedSlotFiles();
+    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const;
+    juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
+    void finishModelDownload (std::int64_t toneId, const Model& model, const juce::File& file, const HttpResponse& reply,
+                              std::optional<LoadedAssetSlot> packSlot);
+    bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
+    void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
+
+    void submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce, int refreshesLeft);
+    void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
+    void applyUserReply (const HttpResponse& reply);
+    void startVisibleRefreshTimeout();
+    void requestOAuthStartValidation();
+    void continueLoginAfterOAuthStartValidation();
+    void startLoginTimeout();
+    void scheduleBrokerPoll (int attemptNumber);
+    void pollBrokerCallback (int attemptNumber);
+    void handlePollReply (int attemptNumber, const HttpResponse& reply);
+    void endBrowserPhase();
+    void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
+    void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
+    void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
+    void syncFavoriteToneLists();
+    void refreshSlotFileFlags();
+    void submitMetadataRefresh();
+    void callAfterDelay (int delayMs, std::function<void()> fn);
+    std::int64_t now() const;
+
+    HttpClient httpClient;
+    std::unique_ptr<SavedToneLibrary> library = SavedToneLibrary::makeEmpty();
+    LocalCallbackServer localCallbackServer;
+    juce::CriticalSection lock;
+    BrowserViewState viewState;
+    OAuthSession session;
+    OAuthLoginAttempt loginAttempt;
+    int loginAttemptNumber = 0;
+    int visibleRefreshGeneration = 0;
+    int requestRevision = 0;
+    std::int64_t brokerPollStartMilliseconds = 0;
+    juce::String signInNotice;
+    juce::String activeBrowserState;
+
+    // What the slots hold: the tone of each slot's loaded pack (pedal, amp, cab), the
+    // files loaded in them, and the model lists of the loaded packs' tones.
+    std::array<std::optional<Tone>, 3> loadedSlotTones;
+    std::array<juce::File, 3> loadedSlotFiles;
+    std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
+
+    juce::Array<Tone> metadataRefreshQueue;
+    std::set<std::int64_t> metadataRefreshIds;
+
+    juce::ListenerList<Listener> listeners;
+    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
+
+    // The library side: the slots' loaders, the stores, and the records of each slot.
+    SlotAccess slotAccess;
+    BrowserSessionState* browserSessionState = nullptr;
+    std::unique_ptr<LibraryStore> libraryStore;
+    std::unique_ptr<RecentModelsStore> recentModels;
+    std::array<SlotRecord, 3> slotRecords;
+    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
+    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
+    std::map<LoadedAssetSlot, int> pendingSlotLoads;
+    std::set<juce::String> packDownloadsInFlight;
+    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
+    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
+    int publishSerial = 0;
+    bool publishPending = false;
+    std::optional<LoadedAssetSelections> lastPublishedSelections;
+    std::shared_ptr<ControllerClock> clock = ControllerClock::system();
+    std::function<bool (const juce::URL&)> openBrowser;
+
+    // Last member: ended first in the destructor, before anything above goes.
+    LivenessToken liveness;
+
+    JUCE_DECLARE_NON_COPYABLE (Controller)
+};
+
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,69 @@
+#pragma once
+
+// The transport of the service layer. Each request runs as a job on a private thread
+// pool and gets exactly one reply record, handed to its completion on the pool thread;
+// the only exception is a download stopped while it runs (the client is being torn
+// down), which deletes its partial file and delivers nothing. Queued jobs removed before
+// they run deliver nothing either.
+//
+// The client adds no authentication, retries or headers: what the request holds is what
+// is sent, besides what JUCE itself adds. It also counts the requests that go to the
+// service's API (directly or through the broker's proxy) per clock minute, for display.
+
+#include "service/HttpRequest.h"
+#include "service/HttpResponse.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+class HttpClient
+{
+public:
+    struct RequestStats
+    {
+        int requestsThisMinute = 0;
+        double averagePerMinute = 0.0;
+    };
+
+    // [message thread] A pool of max(1, logical processors) threads.
+    HttpClient();
+
+    // [message thread] Removes every job, asking running ones to stop and waiting up to
+    // 3000 ms for them.
+    ~HttpClient();
+
+    // [any thread] Queues the request; `completion` (may be empty) later gets the reply on
+    // a pool thread. Never calls `completion` itself.
+    void submit (HttpRequest request, std::function<void (HttpResponse)> completion);
+
+    // [any thread] The counted requests of the last counted minute, and the average per
+    // minute since the first counted request (dividing by at least one minute).
+    RequestStats getRequestStats() const;
+
+    // [message thread] Removes every job, interrupting running ones, waiting up to `timeoutMs`.
+    void removeAllJobs (int timeoutMs);
+
+    // [any thread] Trace text: method, redacted address and the download file.
+    static juce::String describeRequest (const HttpRequest& request);
+
+private:
+    class Job;
+
+    void countRequest (const juce::URL& url);
+
+    juce::ThreadPool pool;
+    juce::CriticalSection statsLock;
+    std::int64_t currentMinuteStartMs = 0;
+    std::int64_t firstRequestMs = 0;
+    int requestsThisMinute = 0;
+    int totalRequests = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (HttpClient)
+};
+
+} // namespace Karvo::Pelorin::Tone3000

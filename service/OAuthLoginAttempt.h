@@ -1,0 +1,47 @@
+#pragma once
+
+// One browser sign-in attempt (authorisation code with a PKCE S256 challenge), and one
+// outcome of it as the broker reports it.
+
+#include "service/HttpResponse.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+struct OAuthLoginAttempt
+{
+    juce::String codeVerifier; // 64 lowercase hex characters from the system's secure random source
+    juce::String state;        // 32 lowercase hex characters, likewise
+    juce::String redirectUri;  // as it was when the attempt began; the code exchange sends this copy
+    juce::URL authorizeUrl;    // the broker's authorise page, opened in the browser
+
+    // [any thread] A fresh attempt whose page asks for `clientId` and `redirect`.
+    static OAuthLoginAttempt make (const juce::String& clientId, const juce::String& redirect);
+};
+
+struct OAuthCallbackResult
+{
+    juce::String code;
+    juce::String state;  // the attempt's state when the broker reported none
+    juce::String toneId;
+    juce::String error;
+    bool canceled = false;
+
+    // [any thread] The outcome in a successful poll reply: its "data" object or the whole
+    // document; the attempt's `attemptState` fills a missing state.
+    static OAuthCallbackResult fromPollReply (const HttpResponse& reply, const juce::String& attemptState);
+
+    // [any thread] Neither a code nor an error came and the user did not cancel.
+    bool isPending() const { return code.isEmpty() && error.isEmpty() && ! canceled; }
+};
+
+// [any thread] Random version 4 UUID bytes from the system's secure random source, as 32
+// lowercase hexadecimal digits.
+juce::String secureRandomUuidHex();
+
+// [any thread] The unpadded base64url SHA-256 of the verifier's UTF-8 bytes (43 characters).
+juce::String pkceChallengeFor (const juce::String& codeVerifier);
+
+} // namespace Karvo::Pelorin::Tone3000

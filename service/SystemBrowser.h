@@ -1,0 +1,15 @@
+#pragma once
+
+// Opens an address in the user's default web browser. The address goes to xdg-open as
+// its own argument: no shell ever sees it, so nothing in it can run as a command.
+
+#include <juce_core/juce_core.h>
+
+namespace Karvo::Pelorin::Tone3000
+{
+
+// [message thread] Starts xdg-open with `url`; false when it could not be started or the
+// address is not an http(s) address.
+bool openInSystemBrowser (const juce::URL& url);
+
+} // namespace Karvo::Pelorin::Tone3000

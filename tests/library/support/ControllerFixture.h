@@ -1,0 +1,79 @@
+#pragma once
+
+// A fixture whose thread is JUCE's message thread (the service tests' base, with the
+// stand-in server reset), with a Controller built on fake slot loaders and a session
+// state, a fresh program data tree, and captured alerts.
+
+#include "support/FakeSlots.h"
+#include "support/LibraryTestSupport.h"
+#include "support/ServiceTestBase.h"
+
+#include "library/slots/LibraryAlerts.h"
+#include "service/Controller.h"
+
+#include <memory>
+
+namespace Karvo::Pelorin::Tone3000::LibraryTest
+{
+
+class ControllerFixture : public service_test::ServiceTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ServiceTestBase::SetUp();
+        clearProgramData();
+        LibraryAlerts::setPresenterForTesting ([this] (const juce::String& title, const juce::String& message)
+        {
+            alerts.add (title + ": " + message);
+        });
+        makeController();
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        LibraryAlerts::setPresenterForTesting ({});
+    }
+
+    void makeController()
+    {
+        controller.reset();
+        Controller::SlotAccess access;
+        access.pedalModel = &pedalModel;
+        access.pedalImpulse = &pedalImpulse;
+        access.ampModel = &ampModel;
+        access.cabModel = &cabModel;
+        access.cabImpulse = &cabImpulse;
+        controller = std::make_unique<Controller> (access, &sessionState);
+    }
+
+    juce::File home() const { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+    SlotLog log;
+    FakeModelSlot pedalModel { log, "pedal" };
+    FakeImpulseSlot pedalImpulse { log, "pedalIr" };
+    FakeModelSlot ampModel { log, "amp" };
+    FakeModelSlot cabModel { log, "cab" };
+    FakeImpulseSlot cabImpulse { log, "cabIr" };
+    BrowserSessionState sessionState;
+    juce::StringArray alerts;
+    std::unique_ptr<Controller> controller;
+};
+
+// Counts the publications a controller makes to each listener family.
+struct PublicationCounter : Controller::Listener, Controller::LoadedAssetListener
+{
+    void controllerChanged (const BrowserViewState&) override { ++viewChanges; }
+    void onLoadedAssetChanged (const LoadedAssetSelections& selections) override
+    {
+        ++assetChanges;
+        last = selections;
+    }
+
+    int viewChanges = 0;
+    int assetChanges = 0;
+    LoadedAssetSelections last;
+};
+
+} // namespace Karvo::Pelorin::Tone3000::LibraryTest

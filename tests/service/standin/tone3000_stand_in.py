@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""A stand-in for the TONE3000 service and the sign-in broker, for the service tests.
+
+Serves https on 127.0.0.1 with the certificate given on the command line and prints
+"PORT <n>" once it listens. The same server answers as the service ("/api/v1/..."), as
+the broker ("/broker/api/v1/tone3000/oauth/...") and as a file host. Tests steer it
+through "/_control/..." routes:
+
+  POST /_control/script  {"path": P, "responses": [R, ...]}: the next requests to path P
+       get these replies in order, before the built-in behaviour. A reply R holds
+       "status", "headers", "body" (text), "bodyBytes" (that many bytes), "announce"
+       (the Content-Length to claim), "delay" (seconds before answering) and
+       "cutAfter" (send only that many bytes of the body, then hang up),
+       "redirect" ("same" or "other": a 302 to the echo route on this host, or on
+       "localhost", which the client treats as another host).
+  POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
+  GET  /_control/log     every request received: method, path, query, headers, body.
+  POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
+
+Only the Python standard library is used.
+"""
+
+import base64
+import hashlib
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+lock = threading.Lock()
+state = {}
+
+
+def reset():
+    with lock:
+        state.clear()
+        state.update(scripts={}, access=set(), refresh=set(), log=[], attempts={}, issued=0)
+
+
+reset()
+
+BROKER = "/broker/api/v1/tone3000/oauth"
+API = "/api/v1"
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+    # Replies ---------------------------------------------------------------------------
+
+    def reply(self, status, body=b"", headers=None, announce=None):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        for key, value in (headers or {}).items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body) if announce is None else announce))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass
+        self.close_connection = True
+
+    def reply_json(self, status, value, headers=None):
+        merged = {"Content-Type": "application/json"}
+        merged.update(headers or {})
+        self.reply(status, json.dumps(value), merged)
+
+    def redirect(self, where):
+        port = self.server.server_address[1]
+        host = "127.0.0.1" if where == "same" else "localhost"
+        self.reply(302, b"", {"Location": "https://%s:%d%s/echo" % (host, port, API)})
+
+    def scripted(self, reply):
+        time.sleep(reply.get("delay", 0))
+        if "redirect" in reply:
+            self.redirect(reply["redirect"])
+            return
+        body = reply.get("body", "")
+        if "bodyBytes" in reply:
+            body = bytes(i % 251 for i in range(reply["bodyBytes"]))
+        if "cutAfter" in reply:
+            # Claim the whole body, send the first part, pause, then hang up.
+            self.send_response(reply.get("status", 200))
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body[:reply["cutAfter"]])
+            self.wfile.flush()
+            time.sleep(0.5)
+            self.close_connection = True
+            return
+        self.reply(reply.get("status", 200), body, reply.get("headers"), reply.get("announce"))
+
+    # Dispatch --------------------------------------------------------------------------
+
+    def handle_any(self, method):
+        parsed = urllib.parse.urlsplit(self.path)
+        path, query = parsed.path, urllib.parse.parse_qs(parsed.query)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length > 0 else ""
+
+        if path.startswith("/_control/"):
+            self.control(path, body)
+            return
+
+        with lock:
+            state["log"].append({"method": method, "path": path, "host": self.headers.get("Host", ""),
+                                 "query": {k: v[0] for k, v in query.items()},
+                                 "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body})
+            queue = state["scripts"].get(path)
+            reply = queue.pop(0) if queue else None
+
+        if reply is not None:
+            self.scripted(reply)
+        elif path.startswith(BROKER):
+            self.broker(path[len(BROKER):], query, body)
+        elif path.startswith(API):
+            self.service(path[len(API):], method, body)
+        else:
+            self.reply(404, "{}")
+
+    def control(self, path, body):
+        request = json.loads(body) if body else {}
+        with lock:
+            if path == "/_control/script":
+                state["scripts"].setdefault(request["path"], []).extend(request["responses"])
+            elif path == "/_control/tokens":
+                state["access"].update(request.get("access", []))
+                state["refresh"].update(request.get("refresh", []))
+            elif path == "/_control/log":
+                log = list(state["log"])
+                self.reply_json(200, log)
+                return
+        if path == "/_control/reset":
+            reset()
+        self.reply_json(200, {})
+
+    def broker(self, route, query, body):
+        if route == "/authorize":
+            # The "browser": remember the challenge and let the user approve at once.
+            attempt_state = query.get("state", [""])[0]
+            with lock:
+                state["attempts"][attempt_state] = {
+                    "challenge": query.get("code_challenge", [""])[0],
+                    "method": query.get("code_challenge_method", [""])[0],
+                    "redirect_uri": query.get("redirect_uri", [""])[0],
+                    "client_id": query.get("client_id", [""])[0],
+                    "code": "code-" + attempt_state[:8],
+                }
+            self.reply(200, "<html>approved</html>", {"Content-Type": "text/html"})
+        elif route == "/poll":
+            with lock:
+                attempt = state["attempts"].get(query.get("state", [""])[0])
+            if attempt is None:
+                self.reply_json(404, {"status": "pending"})
+            else:
+                self.reply_json(200, {"data": {"code": attempt["code"], "state": query["state"][0]}})
+        elif route in ("/start", "/complete"):
+            self.reply_json(200, {"ok": True})
+        else:
+            self.reply_json(404, {})
+
+    def service(self, route, method, body):
+        if route == "/oauth/token":
+            self.token(dict(urllib.parse.parse_qsl(body)))
+            return
+        if route == "/echo":
+            self.reply_json(200, {"host": self.headers.get("Host", ""),
+                                  "authorization": self.headers.get("Authorization", "")})
+            return
+        bearer = self.headers.get("Authorization", "")
+        with lock:
+            valid = bearer.startswith("Bearer ") and bearer[7:] in state["access"]
+        if not valid:
+            self.reply_json(401, {"error": "unauthorized"})
+        elif route == "/user":
+            self.reply_json(200, {"id": 77, "username": "kim", "avatar_url": "https://img.example/kim.png"})
+        else:
+            self.reply_json(200, {"data": []})
+
+    def token(self, form):
+        grant = form.get("grant_type")
+        with lock:
+            if grant == "authorization_code":
+                attempt = next((a for a in state["attempts"].values() if a["code"] == form.get("code")), None)
+                verifier = form.get("code_verifier", "")
+                digest = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+                ok = (attempt is not None and attempt["method"] == "S256" and attempt["challenge"] == digest
+                      and attempt["redirect_uri"] == form.get("redirect_uri")
+                      and attempt["client_id"] == form.get("client_id"))
+            elif grant == "refresh_token":
+                ok = form.get("refresh_token") in state["refresh"]
+            else:
+                ok = False
+            if ok:
+                state["issued"] += 1
+                access, refresh = "access-%d" % state["issued"], "refresh-%d" % state["issued"]
+                state["access"].add(access)
+                state["refresh"].add(refresh)
+        if ok:
+            self.reply_json(200, {"data": {"access_token": access, "refresh_token": refresh, "expires_in": 3600}})
+        else:
+            self.reply_json(400, {"error": "invalid_grant"})
+
+
+def main():
+    certificate, key = sys.argv[1], sys.argv[2]
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    # Leave with the test process that started us, even when it could not stop us.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace service_test
+{
+
+// [any thread] The PEM file that libcurl trusts from now on in this test process.
+void setCurlCertificateAuthority (const std::string& pemFile);
+
+} // namespace service_test

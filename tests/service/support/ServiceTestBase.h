@@ -1,0 +1,47 @@
+#pragma once
+
+// A fixture whose thread is JUCE's message thread, with the stand-in server reset and
+// the service layer pointed at it before every test.
+
+#include "StandInServer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace service_test
+{
+
+class ServiceTestBase : public ::testing::Test
+{
+protected:
+    void SetUp() override { StandInServer::get().reset(); }
+
+    StandInServer& server() { return StandInServer::get(); }
+
+    // Dispatches messages until `condition` holds; false after a generous hang guard.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+
+        return true;
+    }
+
+    // Dispatches whatever arrives during `milliseconds`.
+    void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+};
+
+} // namespace service_test

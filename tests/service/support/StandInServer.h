@@ -1,0 +1,47 @@
+#pragma once
+
+// The stand-in TONE3000 service and broker (standin/tone3000_stand_in.py), started once
+// per test process on 127.0.0.1 with a certificate of a test authority made at start
+// with openssl. Its addresses replace the built-in ones, so no request leaves loopback.
+
+#include <juce_core/juce_core.h>
+
+namespace service_test
+{
+
+class StandInServer
+{
+public:
+    // [message thread] The process's server, started on first use; fails the test when
+    // python3 or openssl cannot start it.
+    static StandInServer& get();
+
+    juce::String origin() const;      // "https://127.0.0.1:<port>"
+    juce::String apiBase() const;     // the service's "/api/v1"
+    juce::String brokerBase() const;  // the broker's origin
+    juce::String proxyBase() const;   // the broker's API proxy origin
+
+    // [message thread] Points the service layer at this server and forgets earlier scripts.
+    void reset();
+
+    // [message thread] The next requests to `path` get `responses` (a JSON array text) in order.
+    void script (const juce::String& path, const juce::String& responsesJson);
+
+    // [message thread] Tokens the server accepts from now on.
+    void acceptTokens (const juce::StringArray& access, const juce::StringArray& refresh);
+
+    // [message thread] The requests received so far whose path is `path` (all when empty).
+    juce::Array<juce::var> requests (const juce::String& path = {});
+
+    ~StandInServer();
+
+private:
+    StandInServer();
+    juce::var control (const juce::String& route, const juce::String& body);
+
+    juce::File folder;
+    juce::ChildProcess process;
+    int port = 0;
+};
+
+} // namespace service_test
