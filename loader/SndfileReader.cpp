@@ -151,7 +151,7 @@ int SndfileReader::readInterleaved (juce::int64 start, int count)
     return framesRead;
 }
 
-int SndfileReader::readFirstChannel (float* destination, juce::int64 start, int count)
+int SndfileReader::readInto (float* const* destinations, int numDestinations, juce::int64 start, int count)
 {
     const auto channels = static_cast<int> (numChannels);
     const auto framesPerCall = std::max (1, static_cast<int> (interleaved.size()) / channels);
@@ -161,8 +161,10 @@ int SndfileReader::readFirstChannel (float* destination, juce::int64 start, int 
     {
         const auto framesRead = readInterleaved (start + done, std::min (framesPerCall, count - done));
 
-        for (int frame = 0; frame < framesRead; ++frame)
-            destination[done + frame] = interleaved[static_cast<size_t> (frame * channels)];
+        for (int channel = 0; channel < numDestinations; ++channel)
+            if (auto* out = destinations[channel]; out != nullptr)
+                for (int frame = 0; frame < framesRead; ++frame)
+                    out[done + frame] = channel < channels ? interleaved[static_cast<size_t> (frame * channels + channel)] : 0.0f;
 
         done += framesRead;
 
@@ -173,40 +175,30 @@ int SndfileReader::readFirstChannel (float* destination, juce::int64 start, int 
     return done;
 }
 
+int SndfileReader::readFirstChannel (float* destination, juce::int64 start, int count)
+{
+    float* const destinations[] = { destination };
+    return readInto (destinations, 1, start, count);
+}
+
 bool SndfileReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
                                  juce::int64 startSampleInFile, int numSamples)
 {
-    const auto channels = static_cast<int> (numChannels);
-    const auto framesPerCall = std::max (1, static_cast<int> (interleaved.size()) / channels);
-    int done = 0;
+    // JUCE hands float channels as int pointers when usesFloatingPointData is set.
+    std::vector<float*> destinations;
 
-    while (done < numSamples)
+    for (int channel = 0; channel < numDestChannels; ++channel)
     {
-        const auto framesRead = readInterleaved (startSampleInFile + done, std::min (framesPerCall, numSamples - done));
-
-        for (int channel = 0; channel < numDestChannels; ++channel)
-        {
-            auto* out = reinterpret_cast<float*> (destSamples[channel]);
-
-            if (out == nullptr)
-                continue;
-
-            out += startOffsetInDestBuffer + done;
-
-            for (int frame = 0; frame < framesRead; ++frame)
-                out[frame] = channel < channels ? interleaved[static_cast<size_t> (frame * channels + channel)] : 0.0f;
-        }
-
-        done += framesRead;
-
-        if (framesRead == 0)
-            break;
+        auto* out = reinterpret_cast<float*> (destSamples[channel]);
+        destinations.push_back (out != nullptr ? out + startOffsetInDestBuffer : nullptr);
     }
 
+    const auto done = readInto (destinations.data(), numDestChannels, startSampleInFile, numSamples);
+
     // What the data does not hold reads as silence, never as whatever the buffer held.
-    for (int channel = 0; channel < numDestChannels; ++channel)
-        if (auto* out = reinterpret_cast<float*> (destSamples[channel]); out != nullptr && done < numSamples)
-            std::memset (out + startOffsetInDestBuffer + done, 0, sizeof (float) * static_cast<size_t> (numSamples - done));
+    for (auto* out : destinations)
+        if (out != nullptr && done < numSamples)
+            std::memset (out + done, 0, sizeof (float) * static_cast<size_t> (numSamples - done));
 
     return true;
 }

@@ -56,6 +56,10 @@ private:
     // Reads count interleaved frames from start into `interleaved`; the frames read.
     int readInterleaved (juce::int64 start, int count);
 
+    // Reads up to count frames from start, channel c into destinations[c] (null: skipped;
+    // beyond the file's channels: silence); the frames really read.
+    int readInto (float* const* destinations, int numDestinations, juce::int64 start, int count);
+
     sf_private_tag* file = nullptr;
     juce::int64 position = 0;
     std::vector<float> interleaved;

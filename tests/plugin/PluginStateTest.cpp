@@ -2,7 +2,9 @@
 // through the host's binary envelope, restores before and while audio runs, from the
 // message thread and from others, and states from damaged projects.
 
+#include "BinaryStateEnvelope.h"
 #include "PluginTestFixture.h"
+#include "../loader/ImpulseResponseFiles.h"
 
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
@@ -45,40 +47,6 @@ juce::ValueTree withParameter (juce::ValueTree state, const juce::String& id, fl
             child.setProperty ("value", value, nullptr);
 
     return state;
-}
-
-// The host's binary envelope around a text of our choosing.
-juce::MemoryBlock envelopeOfText (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size() + 1));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
-
-// A mono 8-bit WAV whose data chunk claims 2^31 - 16 frames and holds 16.
-juce::MemoryBlock wavClaimingTwoToThe31Frames()
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("RIFF", 4);
-    out.writeInt (-1);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (1);
-    out.writeInt (48000);
-    out.writeInt (48000);
-    out.writeShort (1);
-    out.writeShort (8);
-    out.write ("data", 4);
-    out.writeInt (0x7FFFFFF0);
-    for (int i = 0; i < 16; ++i)
-        out.writeByte (static_cast<char> (i % 2 == 0 ? 0x40 : 0xC0));
-    return block;
 }
 
 juce::MemoryBlock envelopeOf (const juce::ValueTree& state)
@@ -300,7 +268,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
           [] (const juce::ValueTree& good) {
               auto text = good.toXmlString().toStdString();
               text.resize (text.size() / 2);
-              return envelopeOfText (text + "\xF0\x9F");
+              return binaryStateOf (text + "\xF0\x9F");
           },
           true },
         { "elements nested 200000 deep",
@@ -308,17 +276,17 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
               std::string text = "<PluginState>";
               for (int i = 0; i < 200000; ++i)
                   text += "<a>";
-              return envelopeOfText (text);
+              return binaryStateOf (text);
           },
           true },
         { "a DOCTYPE that never ends",
-          [] (const juce::ValueTree&) { return envelopeOfText ("<!DOCTYPE PluginState [<!ENTITY e \"x\">"); }, true },
+          [] (const juce::ValueTree&) { return binaryStateOf ("<!DOCTYPE PluginState [<!ENTITY e \"x\">"); }, true },
         { "a cab response whose header claims 2^31 frames",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("CabImpulseLoader");
               node.setProperty ("name", "claim", nullptr);
               node.setProperty ("path", "", nullptr);
-              node.setProperty ("data", juce::var (wavClaimingTwoToThe31Frames()), nullptr);
+              node.setProperty ("data", juce::var (irtest::wavClaiming (0x7FFFFFF0u)), nullptr);
               return envelopeOf (withNode (good.createCopy(), "CabImpulseLoader", node));
           },
           true },

@@ -1,6 +1,8 @@
 // The bounded reader of saved states: it builds the tree JUCE's own reading builds, and
 // refuses what JUCE 7.0.5's XML parser overflows a buffer on or never finishes, quickly.
 
+#include "BinaryStateEnvelope.h"
+
 #include "plugin/StateXmlReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,18 +14,7 @@
 namespace
 {
 using Karvo::Pelorin::StateXmlReader;
-
-juce::MemoryBlock binaryStateOf (const std::string& text)
-{
-    // The block copyXmlToBinary writes: magic, the text's length with its NUL, the text.
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size() + 1));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return block;
-}
+using plugintest::binaryStateOf;
 
 juce::ValueTree sampleState()
 {
