@@ -190,8 +190,9 @@ void PluginProcessor::applyPluginStateNow (juce::ValueTree state)
     browserSessionState.restoreFrom (state);
     presetSessionState.readFromState (state);
 
-    // An open editor shows the restored preset session, as after a restore through a
-    // transition. Off the message thread no editor is open (such restores wait for the
+    // An open editor shows the restored preset session and its controller takes the
+    // restored browser state (its next publication would otherwise write its old state
+    // back), as after a restore through a transition. Off the message thread no editor is open (such restores wait for the
     // message thread then), and the handler is the message thread's to read.
     if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
         manager != nullptr && manager->isThisTheMessageThread() && onStateRestored)

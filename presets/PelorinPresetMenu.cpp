@@ -1,5 +1,6 @@
 #include "presets/PelorinPresetMenu.h"
 
+#include "library/StoragePaths.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
@@ -58,11 +59,7 @@ juce::File PelorinPresetMenu::getPresetFolder()
     if (presetFolderForTesting() != juce::File())
         return presetFolderForTesting();
 
-    const auto& identity = PluginIdentity::get();
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (juce::File::createLegalFileName (identity.companyName).trim())
-        .getChildFile (juce::File::createLegalFileName (identity.documentsProductName).trim())
-        .getChildFile ("Presets");
+    return Karvo::Pelorin::Tone3000::StoragePaths::documentsProductDirectory().getChildFile ("Presets");
 }
 
 void PelorinPresetMenu::setPresetFolderForTesting (const juce::File& folder)

@@ -8,6 +8,7 @@
 #include "service/AuthState.h"
 #include "service/BrowserCategory.h"
 #include "service/BrowserSource.h"
+#include "service/BrowserViewMode.h"
 #include "service/Model.h"
 #include "service/SortOrder.h"
 #include "service/Tone.h"
@@ -30,6 +31,7 @@ struct BrowserViewState
     juce::String searchText;
     juce::Array<Tone> tones; // visible, in display order
     std::map<std::int64_t, juce::Array<Model>> modelsByTone;
+    juce::String libraryDirectory; // the library root's full path
     bool loading = false;      // a first page is being requested
     bool loadingMore = false;  // a further page is being requested
     bool hasMorePages = false;
@@ -44,8 +46,8 @@ struct BrowserViewState
     bool hasCreated = false;
     bool hasSavedTones = false;
     bool a2ModelsOnly = true;
-    int viewMode = 0;             // 0 list, 1 grid
-    bool browserExpanded = false;
+    BrowserViewMode viewMode = BrowserViewMode::grid;
+    bool browserExpanded = true;
     std::map<int, juce::Array<Tone>> toneListsByCategory; // the source's cached lists by category number
     bool rateLimitAnnounced = false;        // the service named its wait
     std::int64_t rateLimitNotedAt = 0;      // wall-clock ms

@@ -17,6 +17,7 @@
 #include "library/LibraryStore.h"
 #include "library/LoadedAssetSlot.h"
 #include "library/RecentModelsStore.h"
+#include "library/LibraryToneIndex.h"
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
@@ -132,8 +133,8 @@ public:
     // Tells the broker once how the browser sign-in ended; nothing when none is open.
     void publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
 
-    // [message thread, or a pool thread after a rejected reply] Renews the access token
-    // with the refresh token; `completion` (may be empty) gets the outcome.
+    // Renews the access token with the refresh token; `completion` (may be empty) gets the
+    // outcome. [not the audio thread] (the message thread, or a pool thread after a rejected reply)
     void refreshSession (std::function<void (bool)> completion, bool updateVisibleState);
 
     // Requests ---------------------------------------------------------------------------
@@ -245,7 +246,59 @@ public:
     LibraryStore* getLibraryStore() const { return libraryStore.get(); }
     RecentModelsStore* getRecentModelsStore() const { return recentModels.get(); }
 
+    // Browsing ---------------------------------------------------------------------------
+
+    // Switches the source, brings the library's saved metadata up to date for the saved
+    // sources, and requests the source's first page.
+    void setBrowserSource (BrowserSource source);
+    // Switches the layout; publishes only when it changed.
+    void setViewMode (BrowserViewMode mode);
+    // [lock held] Rebuilds the visible tones from the cached lists, keeping their order.
+    void refreshVisibleToneList();
+
+    // The first or next page of the search, and of the user's favorited or created tones.
+    void submitSearchRequest (int revision, BrowserCategory category, int page);
+    void submitUserToneListRequest (int revision, BrowserSource source, int page);
+    void handleSearchResponse (int revision, BrowserCategory category, bool appendRequested, HttpResponse response);
+    void handleUserToneListResponse (int revision, BrowserSource source, bool appendRequested, HttpResponse response);
+
+    // The recent source while signed in: the service's downloaded list with its favourite
+    // state, joined with the recent packs and the library.
+    void submitDownloadedTonesRequest (int revision);
+
+    // Models of a tone: opening and closing its list, and the list of a slot's tone.
+    void submitModelsRequest (std::int64_t toneId, bool trackRevision);
+    // With `loadFirstModel`, opening also loads the tone's first model, once its list is known.
+    void toggleToneModels (std::int64_t toneId, bool loadFirstModel = false);
+    void showModelsForTone (LoadedAssetSlot slot);
+    // Downloads and loads the first model of the tone when its list arrives (or now).
+    void loadFirstModelOfTone (std::int64_t toneId);
+
+    // The tone's picture into the image cache, announced to every copy of the tone.
+    void downloadImageIfNeeded (const Tone& tone);
+
+    // Marks the tone favourite (or not) at once and settles it with the service.
+    void toggleFavorite (std::int64_t toneId, bool favorite);
+
+    // Removes a downloaded model's files and entries from the library.
+    void deleteModelFromLibrary (std::int64_t toneId, Model model);
+    void removeSlotModelFromLibrary (LoadedAssetSlot slot, const Model& model);
+
+    // Restores the view and the slots' records from a "Tone3000Browser" tree (nothing for
+    // an invalid one), then publishes. Loads nothing into the rig.
+    void restoreBrowserState (const juce::ValueTree& tree);
+    // The same with the first "Tone3000Browser" child of a plug-in state.
+    void restoreFromPluginState (const juce::ValueTree& pluginState);
+
+    // Where embedded artwork of a restored state is written.
+    static juce::File stateArtworkFolder();
+
     // Testing ----------------------------------------------------------------------------
+    void updateViewStateForTesting (const std::function<void (BrowserViewState&)>& change);
+    int getMetadataRefreshesInFlightForTesting() const;
+    int getImageDownloadsInFlightForTesting() const;
+    void setPendingSlotDownloadForTesting (LoadedAssetSlot slot);
+    bool hasPendingSlotDownloadForTesting (LoadedAssetSlot slot) const;
 
     void setClockForTesting (std::shared_ptr<ControllerClock> clock);
     void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
@@ -346,6 +399,72 @@ private:
     std::optional<LoadedAssetSelections> lastPublishedSelections;
     std::shared_ptr<ControllerClock> clock = ControllerClock::system();
     std::function<bool (const juce::URL&)> openBrowser;
+
+    // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
+    struct ToneListPage
+    {
+        juce::Array<Tone> tones;
+        int page = 1;
+        int totalPages = 1;
+    };
+    static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested);
+    // [lock held] The visible tones again from the cached lists, for the current category.
+    void rebuildVisibleTones();
+    void applyLibraryStateToTones (const LibraryToneIndex& library);
+    void showListFailure (const char* handler, int revision, const HttpResponse& response);
+    void syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index);
+    void handleDownloadedTonesResponse (int revision, const HttpResponse& response);
+    void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites);
+    void handleRecentFavoriteStateResponse (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites,
+                                            const HttpResponse& response);
+    void applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favourites,
+                                   bool favouritesComplete);
+    void installRecentToneList (const RecentToneList& list, const juce::String& statusText);
+    bool isCurrentRecentRequest (int revision) const;
+    void sendModelsRequest (std::int64_t toneId, int revision, AssetCategory category, juce::String format,
+                            std::optional<HttpResponse> firstReply);
+    void handleModelsResponse (std::int64_t toneId, int revision, AssetCategory category, juce::String format, const HttpResponse& response);
+    void mergeModelsResponses (std::int64_t toneId, int revision, AssetCategory category, juce::String format,
+                               const HttpResponse& defaultReply, const HttpResponse& architectureTwoReply);
+    void filterCompatibleModels (std::int64_t toneId, const Tone& tone, juce::Array<Model> models);
+    bool markToneModelsLoading (std::int64_t toneId);
+    bool clearToneModelsPending (std::int64_t toneId, bool collapse);
+    void storeModelsForTone (std::int64_t toneId, const juce::Array<Model>& models);
+    juce::Array<Model> storeSortedModelsForTone (std::int64_t toneId, const LibraryToneIndex& library);
+    bool isStaleModelsReply (std::int64_t toneId, int revision);
+    void handleMetadataResponse (const Tone& queued, const HttpResponse& response, Tone fresh, bool parsed);
+    void submitImageDownload();
+    void sendImageRequest (const Tone& tone, const juce::URL& url, const juce::File& target, int redirectsLeft);
+    void handleImageResponse (const Tone& tone, const HttpResponse& response);
+    void updateToneEverywhere (AssetCategory category, std::int64_t toneId, const std::function<void (Tone&)>& change);
+    void submitFavoriteRequest (std::int64_t toneId, bool favorite, int revision);
+    void handleFavoriteResponse (std::int64_t toneId, bool favorite, int revision, const HttpResponse& response);
+    void promoteTemporaryFilesToFavorites (std::int64_t toneId);
+    void removeToneFromFavorites (std::int64_t toneId);
+    // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
+    // when the controller has no record of it; `summary` unchanged when the slot is empty.
+    LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
+    // [lock held] Sets the seeded models of a restored slot's tone.
+    void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
+
+    int activeRequestRevision = 0;
+    int pendingListResponses = 0;
+    bool activeRequestAppends = false;
+    int browseNextPage = 1;
+    int browseTotalPages = 1;
+    std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
+    std::map<std::int64_t, bool> favoriteToneIds;                 // favorited ids seen in list replies
+    std::map<std::int64_t, bool> favoriteStateByToneId;           // what the recent walk learned
+    std::set<std::int64_t> autoLoadPendingToneIds;
+    int metadataRefreshesInFlight = 0;
+    juce::Array<Tone> imageDownloadQueue;
+    int imageDownloadsInFlight = 0;
+    std::set<juce::String> imageDownloadUrls;
+    juce::File imageDownloadsFolder; // the session's downloads folder, found on the message thread
+    std::map<std::int64_t, int> favoriteRequestRevisions;
+    std::map<std::int64_t, bool> pendingFavoriteChanges;
+    std::set<std::int64_t> favoriteSyncsInFlight;
+    std::map<std::int64_t, bool> knownFavoriteStates;
 
     // Last member: ended first in the destructor, before anything above goes.
     LivenessToken liveness;

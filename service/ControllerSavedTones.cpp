@@ -141,11 +141,6 @@ void Controller::refreshSlotFileFlags()
             refreshLocalFileFlags (models.begin(), models.size(), pedalFile, ampFile, cabFile);
 }
 
-// No favourite change can be pending until the browsing side sends them; these are the
-// points where it applies them to rebuilt lists.
-void Controller::applyFavoriteOverrides (std::map<int, juce::Array<Tone>>&) {}
-void Controller::syncFavoriteToneLists() {}
-
 void Controller::queueMetadataRefresh (Tone tone)
 {
     if (tone.id < 1)
@@ -161,47 +156,6 @@ void Controller::queueMetadataRefresh (Tone tone)
     }
 
     submitMetadataRefresh();
-}
-
-void Controller::submitMetadataRefresh()
-{
-    juce::Array<Tone> queued;
-    {
-        const juce::ScopedLock guard (lock);
-        queued.swapWith (metadataRefreshQueue);
-    }
-
-    for (const auto& tone : queued)
-    {
-        const auto id = tone.id;
-        submitAuthenticated (makeAuthorizedGetRequest (tone3000ApiUrl ("/tones/" + juce::String (id))),
-                             [this, alive = liveness.handle(), id] (HttpResponse)
-        {
-            if (const auto use = alive.tryUse())
-                post ([this, id]
-                {
-                    const juce::ScopedLock guard (lock);
-                    metadataRefreshIds.erase (id);
-                });
-        }, false);
-    }
-}
-
-void Controller::submitCurrentSourceRequest (bool)
-{
-    BrowserSource source;
-    AuthState authState;
-    {
-        const juce::ScopedLock guard (lock);
-        ++requestRevision;
-        source = viewState.source;
-        authState = viewState.authState;
-    }
-
-    if (source == BrowserSource::recent)
-        reloadRecentModels ("Showing recent models.");
-    else if ((source == BrowserSource::favorites || source == BrowserSource::created) && authState != AuthState::signedIn)
-        refreshLibraryTones ("Showing saved tones.");
 }
 
 } // namespace Karvo::Pelorin::Tone3000

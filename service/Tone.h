@@ -47,7 +47,7 @@ struct Tone
     bool modelsExpanded = false;
     bool modelsRequested = false; // asked for (or known), so opening again sends nothing
     bool modelsLoading = false;
-    juce::String modelsMessage;   // shown in place of the model list
+    juce::String modelsError;   // shown in place of the model list
 };
 
 } // namespace Karvo::Pelorin::Tone3000

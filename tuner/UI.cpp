@@ -179,12 +179,17 @@ juce::String UI::getCentsText() const
     return latest.hasPitch ? formatCents (latest.cents) : juce::String ("Play one string");
 }
 
+juce::Colour UI::getDotColourFor (const Processor::Result& result, bool light)
+{
+    const auto palette = makePalette (light);
+    if (result.inTune)
+        return palette[inTuneColour];
+    return std::abs (result.cents) <= 8.0 ? palette[accentColour] : palette[outOfTuneColour];
+}
+
 juce::Colour UI::getDotColour() const
 {
-    const auto palette = makePalette (lightAppearance);
-    if (latest.inTune)
-        return palette[inTuneColour];
-    return std::abs (latest.cents) <= 8.0 ? palette[accentColour] : palette[outOfTuneColour];
+    return getDotColourFor (latest, lightAppearance);
 }
 
 float UI::getNoteColumnWidth() const
@@ -295,6 +300,9 @@ void UI::paintMeter (juce::Graphics& g, juce::Rectangle<float> area, const Palet
         const auto reach = major ? 9.0f : 4.0f;
         g.setColour (colour);
         g.drawLine (x, inner.getY() - reach, x, inner.getBottom() + reach, v == 0 ? 1.7f : 1.0f);
+        // The labels take the tick's colour at full strength: at the ticks' faint alpha
+        // the end labels could hardly be read.
+        g.setColour (colour.withAlpha (1.0f));
         if (major)
             g.drawFittedText (juce::String (v), { juce::roundToInt (x - 22.0f), juce::roundToInt (inner.getBottom() + 8.0f), 44, 14 },
                               juce::Justification::centred, 1);

@@ -56,6 +56,8 @@ public:
     juce::String getNoteText() const;
     juce::String getCentsText() const;
     juce::Colour getDotColour() const;
+    // [any thread] The dot's colour for a result: in tune, within 8 cents, or out of tune.
+    static juce::Colour getDotColourFor (const Processor::Result& result, bool light);
     juce::Rectangle<float> getMeterArea() const;
     // [message thread] The row of the note and cents texts, and how far it moved down to
     // clear the header row (0 when the cents text ends left of the header).

@@ -61,17 +61,8 @@ void EqResetBehaviorPopover::setBehavior (EqResetBehavior newBehavior)
 
 void EqResetBehaviorPopover::resized()
 {
-    const int cw = juce::jmax (getWidth() - 24, 0);
-    int remaining = juce::jmax (getHeight() - 18, 0);
-    int y = 9;
-    auto row = [&] (int height)
-    {
-        const auto taken = juce::jmin (height, remaining);
-        const juce::Rectangle<int> area (12, y, cw, taken);
-        y += taken;
-        remaining -= taken;
-        return area;
-    };
+    PopoverRows rows (getWidth(), getHeight());
+    auto row = [&rows] (int height) { return rows.take (height); };
 
     row (21);
     dontResetOption.setBounds (row (24));

@@ -1,5 +1,6 @@
 #include "KnobReadoutLabel.h"
 
+#include "ui/FieldEditorStyle.h"
 #include "ui/Theme.h"
 
 namespace Karvo::Pelorin
@@ -198,18 +199,14 @@ void KnobReadoutLabel::tick (double nowMs)
 
 void KnobReadoutLabel::editorShown (juce::TextEditor* editor)
 {
-    editor->setJustification (juce::Justification::centred);
     const auto font = getFont();
     editor->applyFontToAllText (font.withHeight (juce::jmax (0.88f * font.getHeight(), 8.0f)));
     editor->setFont (font.withHeight (juce::jmax (0.88f * font.getHeight(), 8.0f)));
-    editor->setColour (juce::TextEditor::textColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightedTextColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightColourId, Theme::pick (0x57FF941F, 0x33C86400));
     editor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     editor->setColour (juce::CaretComponent::caretColourId, Theme::accent.get());
-    editor->selectAll();
+    styleFieldEditor (*editor, juce::Justification::centred);
 }
 
 void KnobReadoutLabel::textWasEdited()

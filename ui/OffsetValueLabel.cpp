@@ -1,5 +1,6 @@
 #include "OffsetValueLabel.h"
 
+#include "ui/FieldEditorStyle.h"
 #include "ui/NumericText.h"
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"
@@ -122,11 +123,7 @@ bool OffsetValueLabel::keyPressed (const juce::KeyPress& key)
 void OffsetValueLabel::editorShown (juce::TextEditor* editor)
 {
     editor->setInputRestrictions (8, "0123456789");
-    editor->setJustification (juce::Justification::centredLeft);
-    editor->setColour (juce::TextEditor::textColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightedTextColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightColourId, Theme::pick (0x57FF941F, 0x33C86400));
-    editor->selectAll();
+    styleFieldEditor (*editor, juce::Justification::centredLeft);
 }
 
 void OffsetValueLabel::textWasEdited()

@@ -76,17 +76,9 @@ void PdcOffsetPopover::applyTheme()
 
 void PdcOffsetPopover::resized()
 {
-    const int cw = juce::jmax (getWidth() - 24, 0);
-    int remaining = juce::jmax (getHeight() - 18, 0);
-    int y = 9;
-    auto row = [&] (int height)
-    {
-        const auto taken = juce::jmin (height, remaining);
-        const juce::Rectangle<int> area (12, y, cw, taken);
-        y += taken;
-        remaining -= taken;
-        return area;
-    };
+    PopoverRows rows (getWidth(), getHeight());
+    const int cw = rows.getContentWidth();
+    auto row = [&rows] (int height) { return rows.take (height); };
 
     row (20);
     row (12);

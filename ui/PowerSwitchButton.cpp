@@ -154,10 +154,10 @@ void PowerSwitchButton::paintButton (juce::Graphics& g, bool highlighted, bool d
     if (drawable == nullptr)
         return;
 
-    g.setOpacity (enabled ? 1.0f : 0.42f);
+    // A drawing keeps its own fills, so the disabled dimming is folded into its opacity.
+    const auto contextOpacity = enabled ? 1.0f : 0.42f;
     drawable->drawWithin (g, { 5.0f, 5.0f, juce::jmax ((float) getWidth() - 10.0f, 0.0f), juce::jmax ((float) getHeight() - 10.0f, 0.0f) },
-                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, opacity);
-    g.setOpacity (1.0f);
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, contextOpacity * opacity);
     Theme::paintFocusOutline (g, { 2.5f, 2.5f, juce::jmax ((float) getWidth() - 5.0f, 0.0f), juce::jmax ((float) getHeight() - 5.0f, 0.0f) },
                               5.0f, hasKeyboardFocus (true));
 }

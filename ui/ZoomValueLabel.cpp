@@ -1,5 +1,6 @@
 #include "ZoomValueLabel.h"
 
+#include "ui/FieldEditorStyle.h"
 #include "ui/NumericText.h"
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"
@@ -124,11 +125,7 @@ bool ZoomValueLabel::keyPressed (const juce::KeyPress& key)
 void ZoomValueLabel::editorShown (juce::TextEditor* editor)
 {
     editor->setInputRestrictions (4, "0123456789%");
-    editor->setJustification (juce::Justification::centredLeft);
-    editor->setColour (juce::TextEditor::textColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightedTextColourId, Theme::text.get());
-    editor->setColour (juce::TextEditor::highlightColourId, Theme::pick (0x57FF941F, 0x33C86400));
-    editor->selectAll();
+    styleFieldEditor (*editor, juce::Justification::centredLeft);
 }
 
 void ZoomValueLabel::textWasEdited()

@@ -30,8 +30,24 @@ Controller::Controller (SlotAccess access, BrowserSessionState* sessionState)
     recentModels = std::make_unique<RecentModelsStore> (StoragePaths::recentModelsFile());
     library = std::make_unique<LibrarySavedTones> (*libraryStore, *recentModels);
 
-    const juce::ScopedLock guard (lock);
-    applyLibraryAvailabilityFlags();
+    {
+        const juce::ScopedLock guard (lock);
+        viewState.libraryDirectory = libraryStore->libraryRoot.getFullPathName();
+        applyLibraryAvailabilityFlags();
+    }
+
+    // The browser state the processor kept while no editor was open, then the lists of a
+    // saved source rebuilt from disk; the session state holds the result.
+    if (browserSessionState != nullptr)
+        restoreBrowserState (browserSessionState->copyTree());
+
+    const auto source = getViewState().source;
+    if (source == BrowserSource::recent)
+        reloadRecentModels ("Showing recent models.");
+    else if (source == BrowserSource::favorites || source == BrowserSource::created)
+        refreshLibraryTones ("Showing saved tones.");
+    else if (browserSessionState != nullptr)
+        browserSessionState->store (createStateTree());
 }
 
 void Controller::addLoadedAssetListener (LoadedAssetListener* listener) { loadedAssetListeners.add (listener); }

@@ -235,7 +235,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
             packTone.gear = model.gear.isNotEmpty() ? model.gear : gearListForCategory (model.category).gears;
         packTone.localImagePath = juce::File();
         packTone.modelsExpanded = packTone.modelsRequested = packTone.modelsLoading = false;
-        packTone.modelsMessage = {};
+        packTone.modelsError = {};
 
         recentModels->recordModel (model, packTone);
     }

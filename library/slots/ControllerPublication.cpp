@@ -150,7 +150,7 @@ juce::ValueTree Controller::createStateTree() const
     tree.setProperty (selectedCategory, categoryWord (view.category), nullptr);
     tree.setProperty (selectedSource, sourceWord (view.source), nullptr);
     tree.setProperty (searchText, view.searchText, nullptr);
-    tree.setProperty (viewMode, view.viewMode == 0 ? "list" : "grid", nullptr);
+    tree.setProperty (viewMode, view.viewMode == BrowserViewMode::list ? "list" : "grid", nullptr);
     tree.setProperty (browserExpanded, view.browserExpanded, nullptr);
 
     // The slot's file as the tree records it: the library's file of its model, or the file
@@ -194,6 +194,8 @@ juce::ValueTree Controller::createStateTree() const
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
             summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i]);
+        if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
+            summary = rigSlotSummary ((int) i, summary);
 
         juce::File artwork;
         if (isExistingFile (record.artworkFile))

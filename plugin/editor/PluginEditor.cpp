@@ -43,6 +43,17 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
       presetMenu (processor, browserState, processor.getPresetSessionState()),
       zoom (clampZoom (Settings::readEditorZoom()))
 {
+    // The controller loads into the rig through the processor's switchable adapters, in
+    // the order pedal model, pedal impulse, amp model, cab model, cab impulse.
+    using Rig = Karvo::Pelorin::Processor;
+    Karvo::Pelorin::Tone3000::Controller::SlotAccess access;
+    access.pedalModel = &processor.getModelAccess (Rig::pedal);
+    access.pedalImpulse = &processor.getPedalImpulseAccess();
+    access.ampModel = &processor.getModelAccess (Rig::amp);
+    access.cabModel = &processor.getModelAccess (Rig::cab);
+    access.cabImpulse = &processor.getCabImpulseAccess();
+    controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller> (access, &processor.getBrowserSessionState());
+
     pluginProcessor.onStateRestored = [this] (const juce::ValueTree& state) { stateRestored (state); };
     addAndMakeVisible (presetMenu);
 
@@ -60,6 +71,7 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 PluginEditor::~PluginEditor()
 {
     pluginProcessor.onStateRestored = nullptr;
+    controller.reset();
 }
 
 double PluginEditor::clampZoom (double value) noexcept
@@ -69,6 +81,7 @@ double PluginEditor::clampZoom (double value) noexcept
 
 void PluginEditor::stateRestored (const juce::ValueTree& state)
 {
+    controller->restoreFromPluginState (state);
     ++restoredStateCount;
     lastRestoredState = state;
     // The processor has read the restored preset session record; the menu shows it.

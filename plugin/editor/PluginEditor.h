@@ -2,14 +2,18 @@
 
 // The plug-in's window. For now it carries what the processor relies on while an editor
 // is open (the open mark that makes restores from other threads wait for the message
-// thread, and the state-restored handler) and the preset menu at its top. Its size
-// follows the "editor" section of the settings file (zoom, width, height) within the
-// window's limits.
+// thread, and the state-restored handler), the preset menu at its top, and the TONE3000
+// controller, which lives exactly as long as the window. Its size follows the "editor"
+// section of the settings file (zoom, width, height) within the window's limits.
 
 #include "presets/PelorinPresetMenu.h"
 #include "presets/SessionBrowserStateSource.h"
 
+#include "service/Controller.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class PluginProcessor;
 
@@ -33,8 +37,11 @@ public:
     // Empties the processor's handler first and clears the open mark last. [message thread]
     ~PluginEditor() override;
 
-    // The processor restored or rolled back this plug-in state. [message thread]
+    // The processor restored or rolled back this plug-in state: the controller takes the
+    // browser state from it, then the window repaints. [message thread]
     void stateRestored (const juce::ValueTree& state);
+
+    Karvo::Pelorin::Tone3000::Controller& getController() noexcept { return *controller; }
 
     // How many restored states the processor has handed this window, and the last one. [message thread]
     int getRestoredStateCount() const noexcept { return restoredStateCount; }
@@ -75,6 +82,7 @@ private:
     PluginProcessor& pluginProcessor;
     Karvo::Pelorin::SessionBrowserStateSource browserState;
     Karvo::Pelorin::PelorinPresetMenu presetMenu;
+    std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
     double zoom = 1.0;
     int rememberedExpandedHeight = defaultExpandedHeight;
     bool focusGrabPending = true;

@@ -230,7 +230,7 @@ TEST_F (ControllerSlotLoadsTest, theStateTreeOfEmptySlotsHoldsTheViewAndLiteFlag
     EXPECT_EQ (tree.getNumProperties(), 5 + 6);
     EXPECT_EQ (tree["selectedCategory"].toString(), "all");
     EXPECT_EQ (tree["selectedSource"].toString(), "browse");
-    EXPECT_EQ (tree["viewMode"].toString(), "list");
+    EXPECT_EQ (tree["viewMode"].toString(), "grid");
     EXPECT_FALSE ((bool) tree["currentIrDisplayNameSupportsLite"]);
     EXPECT_TRUE (tree.hasProperty ("currentPedalDisplayNameUsesLiteParameter"));
 

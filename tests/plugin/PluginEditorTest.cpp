@@ -33,7 +33,11 @@ TEST_F (PluginEditorWindow, whileOpenItMarksTheProcessorAndTakesRestoredStates)
     EXPECT_FALSE (processor->isEditorOpen());
     EXPECT_FALSE (static_cast<bool> (processor->onStateRestored));
 
-    // Closed, a restore applies without calling into an editor.
+    // Closed, a restore applies without calling into an editor. The window's controller
+    // left its browser tree, which records an empty amp slot, and a state whose browser
+    // tree records no amp asset drops its amp node: this model is loaded past the
+    // controller, so the tree is forgotten first.
+    processor->getBrowserSessionState().restoreFrom (juce::ValueTree ("PluginState"));
     ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (3)));
     juce::MemoryBlock block;
     processor->getStateInformation (block);

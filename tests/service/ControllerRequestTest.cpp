@@ -13,12 +13,12 @@
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
-using service_test::ReplyBox;
+using servicetest::ReplyBox;
 
 const juce::String tokenPath = "/api/v1/oauth/token";
 const juce::String thingPath = "/api/v1/thing";
 
-class ControllerRequestTest : public service_test::ControllerTestBase
+class ControllerRequestTest : public servicetest::ControllerTestBase
 {
 protected:
     HttpResponse send (const juce::String& path, bool retryAuthOnce = true)

@@ -64,7 +64,7 @@ juce::Array<std::int64_t> ids (const juce::Array<Tone>& tones)
     return result;
 }
 
-class ControllerSavedTonesTest : public service_test::ControllerTestBase
+class ControllerSavedTonesTest : public servicetest::ControllerTestBase
 {
 protected:
     void SetUp() override

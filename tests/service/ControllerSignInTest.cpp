@@ -20,7 +20,7 @@ bool isLowerHex (const juce::String& text, int length)
     return text.length() == length && text.containsOnly ("0123456789abcdef");
 }
 
-class ControllerSignInTest : public service_test::ControllerTestBase
+class ControllerSignInTest : public servicetest::ControllerTestBase
 {
 protected:
     // Starts an attempt and waits for the start call's reply.

@@ -10,9 +10,9 @@
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
-using service_test::ReplyBox;
+using servicetest::ReplyBox;
 
-class HttpClientTest : public service_test::ServiceTestBase
+class HttpClientTest : public servicetest::ServiceTestBase
 {
 protected:
     HttpResponse fetch (HttpRequest request)

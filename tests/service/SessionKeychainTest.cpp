@@ -16,7 +16,7 @@ using namespace Karvo::Pelorin::Tone3000;
 const juce::String completePath = "/broker/api/v1/tone3000/oauth/complete";
 
 // The real store: nothing is replaced.
-class RealStoreTest : public service_test::ServiceTestBase
+class RealStoreTest : public servicetest::ServiceTestBase
 {
 protected:
     void SetUp() override
@@ -120,7 +120,7 @@ TEST_F (SessionKeychainTest, readsOlderAndOddItems)
 }
 
 // Phase one of two processes: a full sign-in leaves the session in the store.
-class SessionRestart : public service_test::ControllerTestBase
+class SessionRestart : public servicetest::ControllerTestBase
 {
 protected:
     void SetUp() override

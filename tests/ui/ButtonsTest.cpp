@@ -104,7 +104,7 @@ TEST_F (ButtonsTest, returnClicksOnlyDuringKeyboardNavigationAndOnlyWhenEnabled)
     }
 }
 
-TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheClickedHalfAndReturnFlipsIt)
+TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheHalfOfTheReleaseAndReturnFlipsIt)
 {
     LiteModeButton button;
     TestWindow window (button, 200, 60);
@@ -132,6 +132,18 @@ TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheClickedHalfAndReturnFlipsIt)
     click (50.0f, 150.0f);
     EXPECT_FALSE (button.getToggleState()) << "released outside: no click, no change";
     EXPECT_EQ (reports, 3);
+
+    // Pressed in Lite and released over Full: the release's half counts. (A drag cannot be
+    // sent through this display, so the button is put in its pressed state directly.)
+    button.mouseDown (mouseEvent (button, { 10.0f, 10.0f }));
+    button.setState (juce::Button::buttonDown);
+    button.mouseUp (mouseEvent (button, { 50.0f, 10.0f }, {}, juce::Point<float> (10.0f, 10.0f)));
+    EXPECT_TRUE (button.getToggleState());
+    button.mouseDown (mouseEvent (button, { 50.0f, 10.0f }));
+    button.setState (juce::Button::buttonDown);
+    button.mouseUp (mouseEvent (button, { 20.0f, 10.0f }, {}, juce::Point<float> (50.0f, 10.0f)));
+    EXPECT_FALSE (button.getToggleState());
+    reports = 3;
 
     keyboardNavigationActive = true;
     ASSERT_TRUE (key (button, juce::KeyPress (juce::KeyPress::returnKey)));
@@ -232,6 +244,37 @@ TEST_F (ButtonsTest, powerSwitchesShowTheBypassArtworkOfTheirTheme)
     EXPECT_FALSE (power.hitTest (10, 50));
 }
 
+TEST_F (ButtonsTest, aDisabledPowerSwitchIsDrawnFainter)
+{
+    // The most opaque pixel of a switch drawn enabled and disabled.
+    auto strongestAlpha = [] (PowerSwitchButton& power, bool enabled)
+    {
+        power.setEnabled (enabled);
+        const auto image = power.createComponentSnapshot (power.getLocalBounds(), false);
+        int strongest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                strongest = juce::jmax (strongest, (int) image.getPixelAt (x, y).getAlpha());
+        return strongest;
+    };
+    struct Case
+    {
+        PowerSwitchButton::Style style;
+        bool bypassed;
+        float factor;
+    };
+    for (const auto& c : { Case { PowerSwitchButton::Style::switchImage, false, 0.45f }, Case { PowerSwitchButton::Style::moduleIcon, false, 0.42f },
+                           Case { PowerSwitchButton::Style::moduleIcon, true, 0.42f * 0.5f } })
+    {
+        PowerSwitchButton power (c.style);
+        power.setSize (c.style == PowerSwitchButton::Style::switchImage ? 64 : 28, c.style == PowerSwitchButton::Style::switchImage ? 75 : 28);
+        power.setToggleState (c.bypassed, juce::dontSendNotification);
+        const auto disabled = strongestAlpha (power, false);
+        EXPECT_NEAR (disabled, 255.0f * c.factor, 4.0f) << (int) c.style << " " << c.bypassed;
+        EXPECT_NEAR (strongestAlpha (power, true), c.bypassed ? 127.5f : 255.0f, 1.0f);
+    }
+}
+
 TEST_F (ButtonsTest, aModuleIconIsTintedOnceUntilTheThemeOrColourChanges)
 {
     PowerSwitchButton module (PowerSwitchButton::Style::moduleIcon);
@@ -261,6 +304,27 @@ TEST_F (ButtonsTest, aModuleIconIsTintedOnceUntilTheThemeOrColourChanges)
     EXPECT_EQ (module.getIconOpacity (true, false), 0.72f);
     EXPECT_EQ (module.getIconOpacity (false, true), 0.72f);
     EXPECT_NE (module.chooseDrawable (false, false), module.getTintedIcon()) << "bypassed shows the off drawing";
+}
+
+TEST_F (ButtonsTest, aFocusedControlDrawsItsFocusRingOnlyDuringKeyboardNavigation)
+{
+    PdcOffsetActionButton button ("Reset PDC offset");
+    button.setButtonText ("Reset");
+    TestWindow window (button, 120, 60);
+    button.setBounds (10, 10, 80, 24);
+    pumpFor (20);
+    window.host.toFront (true);
+    button.grabKeyboardFocus();
+    if (! pumpUntil ([&] { return button.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no keyboard focus";
+
+    auto snapshot = [&] { return button.createComponentSnapshot (button.getLocalBounds()); };
+    const auto withoutNavigation = snapshot();
+    keyboardNavigationActive = true;
+    const auto withNavigation = snapshot();
+    // The ring's outer line lies 1.55 px inside the button's frame.
+    EXPECT_NE (withNavigation.getPixelAt (40, 2), withoutNavigation.getPixelAt (40, 2));
+    EXPECT_EQ (withNavigation.getPixelAt (40, 12), withoutNavigation.getPixelAt (40, 12)) << "the middle is the same";
 }
 
 //==============================================================================

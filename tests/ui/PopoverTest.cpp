@@ -6,6 +6,7 @@
 
 #include "hosting/ParameterHost.h"
 #include "rig/ParameterIds.h"
+#include "rig/Processor.h"
 #include "ui/EqResetBehaviorPopover.h"
 #include "ui/EqResetSettingsButton.h"
 #include "ui/PdcOffsetDismissOverlay.h"
@@ -205,6 +206,17 @@ TEST_F (PdcPopoverTest, laysOutItsRowsAtTheEditorsSize)
     popover->setSize (218, 110);
     EXPECT_EQ (popover->resetButton.getHeight(), 0) << "a low popover shrinks the last rows first";
     EXPECT_EQ (popover->offsetLabel.getHeight(), 13);
+}
+
+TEST_F (PdcPopoverTest, theRigAppliesWhatThePopoverWritesToItsParameter)
+{
+    // The popover only edits the parameter; the rig reads the offset from it.
+    Processor rig (host.parameters);
+    popover->offsetLabel.applyOffsetSamples (321);
+    EXPECT_EQ (rig.getModelAccess (Processor::amp).getAppliedPdcOffsetSamples(), 321);
+    drag ({ 10.0f, 0.0f });
+    EXPECT_EQ (rig.getModelAccess (Processor::amp).getAppliedPdcOffsetSamples(), 331);
+    EXPECT_EQ (rig.getModelAccess (Processor::pedal).getAppliedPdcOffsetSamples(), 0);
 }
 
 TEST_F (PdcPopoverTest, theOverlayReportsAPressAnywhere)

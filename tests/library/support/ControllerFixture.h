@@ -16,7 +16,7 @@
 namespace Karvo::Pelorin::Tone3000::LibraryTest
 {
 
-class ControllerFixture : public service_test::ServiceTestBase
+class ControllerFixture : public servicetest::ServiceTestBase
 {
 protected:
     void SetUp() override

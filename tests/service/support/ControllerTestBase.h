@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace service_test
+namespace servicetest
 {
 
 class ControllerTestBase : public ServiceTestBase
@@ -26,15 +26,21 @@ protected:
 
     void TearDown() override
     {
+        if (controller != nullptr)
+            controller->removeListener (&statusLog);
         controller.reset();
         Karvo::Pelorin::Tone3000::SessionKeychain::setStoreForTesting (nullptr);
     }
 
     void makeController()
     {
+        if (controller != nullptr)
+            controller->removeListener (&statusLog);
         controller.reset();
+        statusLog.seen.clear();
         clock = std::make_shared<ManualClock>();
         controller = std::make_unique<Karvo::Pelorin::Tone3000::Controller>();
+        controller->addListener (&statusLog);
         controller->setClockForTesting (clock);
         // The "browser": approves the sign-in at once, as a user would.
         controller->setBrowserOpenerForTesting ([this] (const juce::URL& url)
@@ -48,10 +54,11 @@ protected:
 
     Karvo::Pelorin::Tone3000::BrowserViewState state() const { return controller->getViewState(); }
 
-    // Dispatches until the state's status line reads `message`.
+    // Dispatches until the status line has read `message`: a signed-in controller goes on
+    // to request its list at once, whose texts follow.
     bool waitForMessage (const juce::String& message)
     {
-        return pumpUntil ([&] { return state().statusMessage == message; });
+        return pumpUntil ([&] { return state().statusMessage == message || statusLog.seen.contains (message); });
     }
 
     // Dispatches until the server has seen `count` requests to `path`.
@@ -66,6 +73,13 @@ protected:
         controller->setSessionForTesting (session);
     }
 
+    struct StatusLog : Karvo::Pelorin::Tone3000::Controller::Listener
+    {
+        void controllerChanged (const Karvo::Pelorin::Tone3000::BrowserViewState& s) override { seen.add (s.statusMessage); }
+        juce::StringArray seen;
+    };
+
+    StatusLog statusLog;
     std::shared_ptr<MemorySecretItems> secrets = std::make_shared<MemorySecretItems>();
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
@@ -74,4 +88,4 @@ protected:
     int browserOpenings = 0;
 };
 
-} // namespace service_test
+} // namespace servicetest

@@ -30,7 +30,7 @@ std::string currentAuthority()
 
 } // namespace
 
-namespace service_test
+namespace servicetest
 {
 
 void setCurlCertificateAuthority (const std::string& pemFile)
@@ -39,7 +39,7 @@ void setCurlCertificateAuthority (const std::string& pemFile)
     authorityFile = pemFile;
 }
 
-} // namespace service_test
+} // namespace servicetest
 
 extern "C" CURLcode __wrap_curl_easy_setopt (CURL* handle, CURLoption option, ...)
 {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace service_test
+namespace servicetest
 {
 
 // [any thread] The PEM file that libcurl trusts from now on in this test process.
 void setCurlCertificateAuthority (const std::string& pemFile);
 
-} // namespace service_test
+} // namespace servicetest

@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-namespace service_test
+namespace servicetest
 {
 
 class ManualClock final : public Karvo::Pelorin::Tone3000::ControllerClock
@@ -55,4 +55,4 @@ private:
     std::map<std::pair<std::int64_t, long>, std::function<void()>> due;
 };
 
-} // namespace service_test
+} // namespace servicetest

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace service_test
+namespace servicetest
 {
 
 struct MemorySecretItems
@@ -88,4 +88,4 @@ private:
     std::shared_ptr<MemorySecretItems> shared;
 };
 
-} // namespace service_test
+} // namespace servicetest

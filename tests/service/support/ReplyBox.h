@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace service_test
+namespace servicetest
 {
 
 class ReplyBox
@@ -52,4 +52,4 @@ private:
     std::vector<Karvo::Pelorin::Tone3000::HttpResponse> replies;
 };
 
-} // namespace service_test
+} // namespace servicetest

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <functional>
 
-namespace service_test
+namespace servicetest
 {
 
 class ServiceTestBase : public ::testing::Test
@@ -44,4 +44,4 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
-} // namespace service_test
+} // namespace servicetest

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace service_test
+namespace servicetest
 {
 namespace
 {
@@ -135,4 +135,4 @@ juce::Array<juce::var> StandInServer::requests (const juce::String& path)
     return matching;
 }
 
-} // namespace service_test
+} // namespace servicetest

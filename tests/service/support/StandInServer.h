@@ -6,7 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace service_test
+namespace servicetest
 {
 
 class StandInServer
@@ -44,4 +44,4 @@ private:
     int port = 0;
 };
 
-} // namespace service_test
+} // namespace servicetest

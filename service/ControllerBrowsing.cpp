@@ -1,0 +1,267 @@
+// The browser's sources and layout, the visible list rebuilt from the cached lists, and
+// the requests of the tone lists: the search of the browse source and the user's
+// favorited and created lists, each paged. Signed out, no request leaves: the saved
+// sources show the library instead and browse is emptied for the sign-in card.
+//
+// Every list request takes a new revision; its reply is applied only while that revision
+// is still the latest (ControllerListReplies.cpp), so a newer request silences older ones.
+
+#include "service/Controller.h"
+
+#include "service/ServiceEndpoints.h"
+#include "service/ToneListQueries.h"
+#include "service/ToneFilters.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+constexpr int searchPageSize = 25;
+constexpr int userListPageSize = 30;
+
+juce::String sortWord (SortOrder order)
+{
+    switch ((int) order)
+    {
+        case 1: return "newest";
+        case 2: return "oldest";
+        case 3: return "trending";
+        case 4: return "downloads-all-time";
+        default: return "best-match";
+    }
+}
+
+} // namespace
+
+void Controller::rebuildVisibleTones()
+{
+    if (viewState.category == BrowserCategory::all)
+        refreshVisibleToneList();
+    else
+        viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
+}
+
+void Controller::refreshVisibleToneList()
+{
+    juce::Array<Tone> rebuilt;
+    std::set<std::int64_t> present;
+
+    const auto findCached = [this] (std::int64_t id) -> const Tone*
+    {
+        for (int key = 0; key <= 7; ++key)
+            if (const auto found = viewState.toneListsByCategory.find (key); found != viewState.toneListsByCategory.end())
+                for (const auto& tone : found->second)
+                    if (tone.id == id)
+                        return &tone;
+        return nullptr;
+    };
+
+    for (const auto& visible : viewState.tones)
+        if (const auto* cached = findCached (visible.id); cached != nullptr && present.insert (cached->id).second)
+            rebuilt.add (*cached);
+
+    for (int key = 0; key <= 7; ++key)
+        if (const auto found = viewState.toneListsByCategory.find (key); found != viewState.toneListsByCategory.end())
+            for (const auto& tone : found->second)
+                if (present.insert (tone.id).second)
+                    rebuilt.add (tone);
+
+    viewState.tones = std::move (rebuilt);
+}
+
+void Controller::setBrowserSource (BrowserSource source)
+{
+    {
+        const juce::ScopedLock guard (lock);
+        viewState.source = source;
+        applyLibraryAvailabilityFlags();
+    }
+
+    if (source == BrowserSource::favorites || source == BrowserSource::created)
+    {
+        // The saved metadata follows what the lists last showed before they are rebuilt.
+        const auto copy = getViewState();
+
+        if (libraryStore != nullptr)
+            for (const auto& [key, list] : copy.toneListsByCategory)
+                for (const auto& tone : list)
+                    if (const auto models = copy.modelsByTone.find (tone.id); models != copy.modelsByTone.end())
+                        for (const auto& model : models->second)
+                            if (model.downloadState == ModelDownloadState::downloaded)
+                                libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+    }
+
+    submitCurrentSourceRequest (false);
+}
+
+void Controller::setViewMode (BrowserViewMode mode)
+{
+    {
+        const juce::ScopedLock guard (lock);
+        if (viewState.viewMode == mode)
+            return;
+        viewState.viewMode = mode;
+    }
+    publishStateChange();
+}
+
+void Controller::submitCurrentSourceRequest (bool loadMore)
+{
+    const auto copy = getViewState();
+    const bool signedIn = copy.authState == AuthState::signedIn;
+
+    if (copy.source == BrowserSource::recent)
+    {
+        if (loadMore)
+            return;
+
+        if (! signedIn)
+            reloadRecentModels ("Showing recent models.");
+        else
+            submitDownloadedTonesRequest (0);
+        return;
+    }
+
+    if ((copy.source == BrowserSource::favorites || copy.source == BrowserSource::created) && ! signedIn)
+    {
+        if (! loadMore)
+            refreshLibraryTones ("Showing saved tones.");
+        return;
+    }
+
+    if (copy.source == BrowserSource::browse && ! signedIn)
+    {
+        {
+            const juce::ScopedLock guard (lock);
+            viewState.clearResults();
+            applyLibraryAvailabilityFlags();
+        }
+        publishStateChange();
+        return;
+    }
+
+    if (loadMore && (copy.loading || copy.loadingMore || ! copy.hasMorePages))
+        return;
+
+    enum class Road { none, search, userList };
+    auto road = Road::none;
+    int page = 1;
+    int revision;
+    {
+        const juce::ScopedLock guard (lock);
+        revision = ++requestRevision;
+        const bool userList = copy.source == BrowserSource::favorites || copy.source == BrowserSource::created;
+
+        if (loadMore)
+        {
+            if (userList)
+            {
+                if (const auto found = userListPaging.find (copy.source); found != userListPaging.end() && found->second.first <= found->second.second)
+                {
+                    road = Road::userList;
+                    page = found->second.first;
+                }
+            }
+            else if (copy.source == BrowserSource::browse && browseNextPage <= browseTotalPages)
+            {
+                road = Road::search;
+                page = browseNextPage;
+            }
+        }
+        else if (userList || copy.source == BrowserSource::browse)
+        {
+            browseNextPage = 1;
+            browseTotalPages = 1;
+            userListPaging.clear();
+            pendingModelRequests.clear();
+            autoLoadPendingToneIds.clear();
+            road = userList ? Road::userList : Road::search;
+        }
+
+        if (road == Road::none)
+        {
+            viewState.loadingMore = false;
+            viewState.hasMorePages = false;
+            viewState.statusMessage = viewState.tones.isEmpty() ? "No results found." : "No more results found.";
+        }
+    }
+
+    if (road == Road::none)
+    {
+        publishStateChange();
+        return;
+    }
+
+    {
+        const juce::ScopedLock guard (lock);
+        viewState.loading = ! loadMore;
+        viewState.loadingMore = loadMore;
+        viewState.statusMessage = loadMore ? "Loading more results..." : "Searching TONE3000...";
+        viewState.canRetry = false;
+
+        if (! loadMore)
+        {
+            viewState.tones.clear();
+            viewState.toneListsByCategory.clear();
+            viewState.modelsByTone.clear();
+            viewState.hasMorePages = false;
+        }
+
+        activeRequestRevision = revision;
+        pendingListResponses = 1;
+        activeRequestAppends = loadMore;
+    }
+    publishStateChange();
+
+    if (road == Road::userList)
+        submitUserToneListRequest (revision, copy.source, page);
+    else
+        submitSearchRequest (revision, copy.category, page);
+}
+
+void Controller::submitSearchRequest (int revision, BrowserCategory category, int page)
+{
+    const auto copy = getViewState();
+    int extended = 0;
+    const auto filter = gearsParameterForCategory (extended, category);
+
+    auto url = tone3000ApiUrl ("/tones/search")
+                   .withParameter ("query", copy.searchText.trim())
+                   .withParameter ("page", juce::String (juce::jmax (1, page)))
+                   .withParameter ("page_size", juce::String (searchPageSize))
+                   .withParameter ("sort", sortWord (copy.sortOrder));
+    if (filter.gears.isNotEmpty())
+        url = url.withParameter ("gears", filter.gears);
+    if (filter.architecture.isNotEmpty())
+        url = url.withParameter ("architecture", filter.architecture);
+
+    const bool appendRequested = copy.loadingMore;
+    submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision, category, appendRequested] (HttpResponse reply)
+    {
+        if (const auto use = alive.tryUse())
+            post ([this, revision, category, appendRequested, reply = std::move (reply)]
+                  { handleSearchResponse (revision, category, appendRequested, reply); });
+    }, true);
+}
+
+void Controller::submitUserToneListRequest (int revision, BrowserSource source, int page)
+{
+    const auto copy = getViewState();
+    const bool appendRequested = copy.loadingMore;
+    submitAuthenticated (makeAuthorizedGetRequest (buildUserToneListUrl (source, page, userListPageSize)),
+                         [this, alive = liveness.handle(), revision, source, appendRequested] (HttpResponse reply)
+    {
+        if (const auto use = alive.tryUse())
+            post ([this, revision, source, appendRequested, reply = std::move (reply)]
+                  { handleUserToneListResponse (revision, source, appendRequested, reply); });
+    }, true);
+}
+
+void Controller::updateViewStateForTesting (const std::function<void (BrowserViewState&)>& change)
+{
+    const juce::ScopedLock guard (lock);
+    change (viewState);
+}
+
+} // namespace Karvo::Pelorin::Tone3000

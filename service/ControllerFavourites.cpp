@@ -1,0 +1,281 @@
+// Favourites: the star changes at once in every copy of the tone, one request per tone is
+// in flight, and the reply of the latest change either confirms the mark (and brings the
+// library's Favorites collection in step) or rolls it back with the service's sentence.
+// Changes made while a request is out are coalesced: its reply sends the latest wish.
+
+#include "service/Controller.h"
+
+#include "library/SafePaths.h"
+#include "service/ResponseMessages.h"
+#include "service/ServiceEndpoints.h"
+#include "service/ToneFilters.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+bool isFileOnDisk (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+juce::URL buildFavoriteUrl (std::int64_t toneId)
+{
+    return tone3000ApiUrl ("/tones/" + juce::String (toneId) + "/favorite");
+}
+
+void removeToneFromLists (std::map<int, juce::Array<Tone>>& lists, std::int64_t toneId)
+{
+    for (auto& [key, list] : lists)
+        for (int i = list.size(); --i >= 0;)
+            if (list.getReference (i).id == toneId)
+                list.remove (i);
+}
+
+} // namespace
+
+void Controller::applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists)
+{
+    for (auto& [key, list] : lists)
+        for (auto& tone : list)
+        {
+            if (tone.id <= 0)
+                continue;
+            if (const auto pending = pendingFavoriteChanges.find (tone.id); pending != pendingFavoriteChanges.end())
+                tone.favorited = pending->second;
+            else if (const auto known = knownFavoriteStates.find (tone.id); known != knownFavoriteStates.end())
+                tone.favorited = known->second;
+            tone.favoriteSyncInProgress = favoriteSyncsInFlight.count (tone.id) != 0;
+        }
+}
+
+void Controller::syncFavoriteToneLists()
+{
+    if (viewState.source != BrowserSource::favorites)
+        return;
+
+    for (auto& [key, list] : viewState.toneListsByCategory)
+        for (int i = list.size(); --i >= 0;)
+            if (const auto known = knownFavoriteStates.find (list.getReference (i).id); known != knownFavoriteStates.end() && ! known->second)
+                list.remove (i);
+}
+
+void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
+{
+    int revision;
+    bool firstInFlight;
+    {
+        const juce::ScopedLock guard (lock);
+        if (viewState.authState != AuthState::signedIn)
+            return;
+
+        revision = ++favoriteRequestRevisions[toneId];
+        pendingFavoriteChanges[toneId] = favorite;
+        firstInFlight = favoriteSyncsInFlight.insert (toneId).second;
+
+        const auto mark = [favorite] (Tone& tone)
+        {
+            tone.favorited = favorite;
+            tone.favoriteSyncInProgress = true;
+        };
+        for (auto& [key, list] : viewState.toneListsByCategory)
+            for (auto& tone : list)
+                if (tone.id == toneId)
+                    mark (tone);
+        for (auto& record : slotRecords)
+            if (record.info.hasTone && record.info.tone.id == toneId)
+                mark (record.info.tone);
+
+        rebuildVisibleTones();
+    }
+    publishStateChange();
+
+    if (firstInFlight)
+        submitFavoriteRequest (toneId, favorite, revision);
+}
+
+void Controller::submitFavoriteRequest (std::int64_t toneId, bool favorite, int revision)
+{
+    auto request = makeAuthorizedGetRequest (buildFavoriteUrl (toneId));
+    request.method = favorite ? HttpMethod::PUT : HttpMethod::DELETE;
+
+    submitAuthenticated (std::move (request), [this, alive = liveness.handle(), toneId, favorite, revision] (HttpResponse reply)
+    {
+        if (const auto use = alive.tryUse())
+            post ([this, toneId, favorite, revision, reply = std::move (reply)] { handleFavoriteResponse (toneId, favorite, revision, reply); });
+    }, true);
+}
+
+void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int revision, const HttpResponse& response)
+{
+    {
+        const juce::ScopedLock guard (lock);
+        if (const auto current = favoriteRequestRevisions.find (toneId); current != favoriteRequestRevisions.end() && current->second != revision)
+        {
+            const auto wanted = pendingFavoriteChanges[toneId];
+            const auto latest = current->second;
+            juce::ScopedUnlock unlocked (lock);
+            submitFavoriteRequest (toneId, wanted, latest);
+            return;
+        }
+    }
+
+    const bool success = response.statusClass == HttpStatusClass::success
+                      || (response.statusClass == HttpStatusClass::notFound && ! favorite);
+
+    std::optional<LibraryToneIndex> favouritesIndex;
+    BrowserViewState copy;
+
+    if (success && libraryStore != nullptr)
+    {
+        if (favorite)
+            promoteTemporaryFilesToFavorites (toneId);
+        else
+            removeToneFromFavorites (toneId);
+
+        copy = getViewState();
+        if (copy.source == BrowserSource::favorites)
+            favouritesIndex = libraryStore->collectLibraryTones (copy.searchText, copy.a2ModelsOnly, ModelCollection::favorites);
+    }
+
+    {
+        const juce::ScopedLock guard (lock);
+        favoriteSyncsInFlight.erase (toneId);
+        pendingFavoriteChanges.erase (toneId);
+        const bool finalState = success ? favorite : ! favorite;
+        knownFavoriteStates[toneId] = finalState;
+
+        for (auto& record : slotRecords)
+            if (record.info.hasTone && record.info.tone.id == toneId)
+            {
+                record.info.tone.favorited = finalState;
+                record.info.tone.favoriteSyncInProgress = false;
+            }
+
+        const bool dropFromFavourites = success && ! favorite && viewState.source == BrowserSource::favorites;
+        for (auto& [key, list] : viewState.toneListsByCategory)
+            for (int i = list.size(); --i >= 0;)
+                if (auto& tone = list.getReference (i); tone.id == toneId)
+                {
+                    if (dropFromFavourites)
+                    {
+                        list.remove (i);
+                        continue;
+                    }
+                    tone.favorited = finalState;
+                    tone.favoriteSyncInProgress = false;
+                }
+
+        if (success && favorite && favouritesIndex.has_value() && viewState.source == BrowserSource::favorites
+            && viewState.searchText == copy.searchText && viewState.a2ModelsOnly == copy.a2ModelsOnly && toneId > 0)
+        {
+            const Tone* indexed = nullptr;
+            for (const auto& [key, list] : favouritesIndex->tonesByCategory)
+                for (const auto& tone : list)
+                    if (tone.id == toneId && indexed == nullptr)
+                        indexed = &tone;
+
+            const auto models = favouritesIndex->modelsByTone.find ((long long) toneId);
+            const juce::Array<Model> none;
+            const auto& indexModels = models != favouritesIndex->modelsByTone.end() ? models->second : none;
+            const auto group = indexed != nullptr ? browserCategoryFor (indexed->category) : BrowserCategory::all;
+
+            if (indexed != nullptr
+                && isToneVisibleForSource (*indexed, indexModels.begin(), indexModels.size(), BrowserSource::favorites, viewState.authState)
+                && (viewState.category == BrowserCategory::all
+                    || (indexed->category != AssetCategory::other && group == viewState.category)))
+            {
+                removeToneFromLists (viewState.toneListsByCategory, toneId);
+                auto placed = *indexed;
+                placed.favorited = true;
+                placed.favoriteSyncInProgress = false;
+                viewState.toneListsByCategory[(int) placed.category].add (placed);
+                if (! indexModels.isEmpty())
+                    viewState.modelsByTone[toneId] = indexModels;
+                refreshSlotFileFlags();
+            }
+        }
+
+        applyLibraryAvailabilityFlags();
+        rebuildVisibleTones();
+
+        if (! success)
+        {
+            viewState.statusMessage = userMessageForResponse (response);
+            viewState.canRetry = false;
+        }
+    }
+    publishStateChange();
+}
+
+void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
+{
+    Tone found;
+    bool haveTone = false;
+    {
+        const juce::ScopedLock guard (lock);
+        for (const auto& [key, list] : viewState.toneListsByCategory)
+            for (const auto& tone : list)
+                if (tone.id == toneId && ! haveTone)
+                {
+                    found = tone;
+                    haveTone = true;
+                }
+        for (const auto& record : slotRecords)
+            if (! haveTone && record.info.hasTone && record.info.tone.id == toneId)
+            {
+                found = record.info.tone;
+                haveTone = true;
+            }
+    }
+
+    if (haveTone)
+        libraryStore->recordFavoriteTones (found, found.localImagePath);
+
+    std::vector<LibraryAsset> temporary;
+    for (const auto& asset : libraryStore->assets)
+        if (asset.collection == ModelCollection::temporary && asset.toneId == toneId)
+            temporary.push_back (asset);
+
+    const auto favouritesFolder = libraryStore->collectionDirectory (ModelCollection::favorites);
+
+    for (const auto& entry : temporary)
+    {
+        const auto source = libraryStore->assetFile (entry);
+        if (! isFileOnDisk (source))
+            continue;
+
+        const auto target = libraryStore->categoryDirectory (ModelCollection::favorites, entry.category).getChildFile (source.getFileName());
+        target.getParentDirectory().createDirectory();
+        if (! SafePaths::isInside (favouritesFolder, target))
+            continue;
+        if (target.existsAsFile())
+            target.deleteFile();
+        if (! source.copyFileTo (target))
+            continue;
+
+        auto promoted = entry;
+        promoted.collection = ModelCollection::favorites;
+        promoted.path = target.getRelativePathFrom (favouritesFolder).replaceCharacter ('\\', '/');
+        const auto image = libraryStore->cacheImage (libraryStore->assetImageFile (entry), favouritesFolder);
+        promoted.imageCachePath = isFileOnDisk (image) ? image.getRelativePathFrom (favouritesFolder).replaceCharacter ('\\', '/') : juce::String();
+        promoted.updatedAtMilliseconds = juce::Time::currentTimeMillis();
+        libraryStore->upsertAsset (promoted);
+    }
+}
+
+void Controller::removeToneFromFavorites (std::int64_t toneId)
+{
+    bool removed = false;
+    auto& assets = libraryStore->assets;
+    assets.erase (std::remove_if (assets.begin(), assets.end(), [&] (const LibraryAsset& asset)
+    {
+        return libraryStore->removeToneFilesIfMatching (ModelCollection::favorites, toneId, removed, asset);
+    }), assets.end());
+
+    if (removed)
+        libraryStore->writeIndex (ModelCollection::favorites);
+}
+
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,349 @@
+// Replies to the tone list requests: a search page and a page of the user's favorited or
+// created tones. A reply is applied only while its revision is the latest; a failure
+// keeps the list and its paging, shows the failure's sentence and offers a retry (the
+// request layer has already refreshed the session once on a 401; sign-in is left alone
+// here). A page is parsed and joined with the library outside the lock, then appended or
+// put in place under it, and published once.
+
+#include "service/Controller.h"
+
+#include "service/BoundedJson.h"
+#include "service/JsonValues.h"
+#include "service/ModelLists.h"
+#include "service/RecordWords.h"
+#include "service/ResponseMessages.h"
+#include "service/ServiceTrace.h"
+#include "service/ToneFilters.h"
+#include "service/ToneJson.h"
+#include "service/ToneListQueries.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+bool isBare (const Tone& tone)
+{
+    return ! tone.manual && tone.id > 0 && tone.userName.isEmpty() && tone.description.isEmpty() && tone.imageUrl.isEmpty()
+        && tone.userAvatarUrl.isEmpty() && tone.makes.isEmpty() && tone.tags.isEmpty() && tone.downloadsCount == 0
+        && tone.favoritesCount == 0;
+}
+
+bool existsAsFile (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+int pageNumber (const juce::var& root, const char* key, int fallback)
+{
+    const auto value = jsonMember (root, key);
+    return value.isVoid() ? fallback : (int) value;
+}
+
+bool containsId (const juce::Array<Tone>& tones, std::int64_t id)
+{
+    for (const auto& tone : tones)
+        if (tone.id == id)
+            return true;
+    return false;
+}
+
+void appendOrReplace (juce::Array<Tone>& visible, std::map<std::int64_t, juce::Array<Model>>& modelsByTone,
+                      const juce::Array<Tone>& page, bool append)
+{
+    if (! append)
+    {
+        visible = page;
+        modelsByTone.clear();
+        return;
+    }
+
+    for (const auto& tone : page)
+        if (! containsId (visible, tone.id))
+            visible.add (tone);
+}
+
+juce::String pagingStatus (const BrowserViewState& view, int page, int totalPages)
+{
+    if (totalPages > page)
+        return "More results available.";
+    return view.tones.isEmpty() ? "No results found." : "No more results found.";
+}
+
+} // namespace
+
+void Controller::showListFailure (const char* handler, int revision, const HttpResponse& response)
+{
+    // Every failure class takes this road; the list, its models and its paging stay, so
+    // the same request can be made again. Sign-in is the request layer's business.
+    traceServiceLine (juce::String (handler) + ": revision=" + juce::String (revision) + " error " + describeResponseForLog (response, true));
+    {
+        const juce::ScopedLock guard (lock);
+        viewState.loading = false;
+        viewState.loadingMore = false;
+        viewState.statusMessage = userMessageForResponse (response);
+        viewState.canRetry = true;
+    }
+    publishStateChange();
+}
+
+Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested)
+{
+    ToneListPage result;
+    const auto root = parseJsonWithNestingLimit (body);
+
+    if (! isJsonObject (root))
+        return result;
+
+    result.page = pageNumber (root, "page", 1);
+    result.totalPages = pageNumber (root, "total_pages", result.page);
+    const auto data = jsonMember (root, "data");
+
+    if (const auto* elements = data.getArray())
+    {
+        for (const auto& element : *elements)
+        {
+            auto tone = toneFromApiJson (element, requested.value_or (AssetCategory::amp));
+            const auto mapped = assetCategoryFromText (tone.gear, tone.format);
+
+            if (! mapped.has_value())
+                continue;
+
+            tone.category = *mapped;
+
+            if (requested.has_value() && browserCategoryFor (*mapped) != browserCategoryFor (*requested))
+                continue;
+
+            result.tones.add (std::move (tone));
+        }
+    }
+
+    return result;
+}
+
+void Controller::syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index)
+{
+    for (const auto& tone : tones)
+        if (const auto found = index.modelsByTone.find ((long long) tone.id); found != index.modelsByTone.end())
+            for (const auto& model : found->second)
+                libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+}
+
+void Controller::handleSearchResponse (int revision, BrowserCategory category, bool appendRequested, HttpResponse response)
+{
+    {
+        const juce::ScopedLock guard (lock);
+        if (revision != requestRevision)
+            return;
+    }
+
+    if (response.statusClass != HttpStatusClass::success)
+        return showListFailure ("handleSearchResponse", revision, response);
+
+    const auto requested = category == BrowserCategory::all ? std::optional<AssetCategory>()
+                                                            : std::optional<AssetCategory> ((AssetCategory) ((int) category - 1));
+    auto page = parsePageInfo (response.body, requested);
+    const auto copy = getViewState();
+    LibraryToneIndex libraryTones, searchTones;
+
+    if (libraryStore != nullptr)
+    {
+        for (auto& tone : page.tones)
+            tone = libraryStore->withCachedImage (tone);
+
+        for (const auto& tone : page.tones)
+            if (libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites))
+                libraryStore->recordFavoriteTones (tone, tone.localImagePath);
+
+        libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
+        syncLibraryMetadata (page.tones, libraryTones);
+        searchTones = libraryStore->collectLibraryTonesFor (copy.searchText, copy.a2ModelsOnly);
+    }
+
+    juce::Array<Tone> bare;
+    {
+        const juce::ScopedLock guard (lock);
+
+        if (activeRequestRevision != revision || pendingListResponses-- > 1)
+            return;
+
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
+        collectFavoritedToneIds (favoriteToneIds, page.tones.begin(), page.tones.size(), BrowserSource::browse);
+        viewState.toneListsByCategory.clear();
+        for (const auto& tone : viewState.tones)
+            viewState.toneListsByCategory[(int) tone.category].add (tone);
+        applyLibraryStateToTones (libraryTones);
+
+        for (int key = 0; key <= 7; ++key)
+        {
+            if (category != BrowserCategory::all && browserCategoryFor ((AssetCategory) key) != category)
+                continue;
+
+            const auto found = searchTones.tonesByCategory.find (key);
+            if (found == searchTones.tonesByCategory.end())
+                continue;
+
+            for (const auto& libraryTone : found->second)
+            {
+                bool merged = false;
+
+                for (auto& [listKey, list] : viewState.toneListsByCategory)
+                    for (auto& tone : list)
+                        if (tone.id == libraryTone.id)
+                        {
+                            merged = true;
+                            tone.favorited = tone.favorited || libraryTone.favorited;
+                            tone.created = tone.created || libraryTone.created;
+                            tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
+                            tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
+                            if (! existsAsFile (tone.localImagePath))
+                                tone.localImagePath = libraryTone.localImagePath;
+                        }
+
+                if (! merged)
+                {
+                    viewState.toneListsByCategory[key].add (libraryTone);
+                    if (isBare (libraryTone))
+                        bare.add (libraryTone);
+                }
+
+                storeSortedModelsForTone (libraryTone.id, searchTones);
+            }
+        }
+
+        refreshSlotFileFlags();
+        applyFavoriteOverrides (viewState.toneListsByCategory);
+        refreshVisibleToneList();
+
+        browseNextPage = page.page + 1;
+        browseTotalPages = juce::jmax (page.totalPages, page.page);
+        viewState.loading = false;
+        viewState.loadingMore = false;
+        viewState.hasMorePages = page.totalPages > page.page;
+        viewState.statusMessage = pagingStatus (viewState, page.page, page.totalPages);
+        viewState.canRetry = false;
+    }
+    publishStateChange();
+
+    for (const auto& tone : bare)
+        queueMetadataRefresh (tone);
+}
+
+void Controller::handleUserToneListResponse (int revision, BrowserSource source, bool appendRequested, HttpResponse response)
+{
+    {
+        const juce::ScopedLock guard (lock);
+        if (revision != requestRevision)
+            return;
+    }
+
+    if (response.statusClass != HttpStatusClass::success)
+        return showListFailure ("handleUserToneListResponse", revision, response);
+
+    const auto copy = getViewState();
+    if (copy.authState != AuthState::signedIn || copy.source != source)
+        return;
+
+    auto page = parsePageInfo (response.body, std::nullopt);
+    page.tones = filterTonesForSource (page.tones.begin(), page.tones.size(), source, copy.userName);
+    LibraryToneIndex libraryTones, matching;
+
+    if (libraryStore != nullptr)
+    {
+        for (auto& tone : page.tones)
+            tone = libraryStore->withCachedImage (tone);
+
+        for (const auto& tone : page.tones)
+            if (source == BrowserSource::favorites
+                || (source == BrowserSource::browse && libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites)))
+                libraryStore->recordFavoriteTones (tone, tone.localImagePath);
+
+        libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
+        syncLibraryMetadata (page.tones, libraryTones);
+        const auto collection = source == BrowserSource::favorites ? ModelCollection::favorites
+                              : source == BrowserSource::created   ? ModelCollection::created
+                                                                   : ModelCollection::temporary;
+        matching = libraryStore->collectLibraryTones (copy.searchText, copy.a2ModelsOnly, collection);
+    }
+
+    std::set<std::int64_t> matchingIds;
+    for (const auto& [key, list] : matching.tonesByCategory)
+        for (const auto& tone : list)
+            matchingIds.insert (tone.id);
+
+    const auto search = copy.searchText.trim();
+    for (int i = page.tones.size(); --i >= 0;)
+    {
+        const auto& tone = page.tones.getReference (i);
+        if ((copy.category != BrowserCategory::all && browserCategoryFor (tone.category) != copy.category)
+            || (search.isNotEmpty() && ! toneMatchesSearchText (tone, search) && matchingIds.count (tone.id) == 0))
+            page.tones.remove (i);
+    }
+
+    {
+        const juce::ScopedLock guard (lock);
+
+        if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != source
+            || pendingListResponses-- > 1)
+            return;
+
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
+        collectFavoritedToneIds (favoriteToneIds, page.tones.begin(), page.tones.size(), source);
+        viewState.toneListsByCategory.clear();
+        for (int key = 0; key <= 7; ++key)
+            viewState.toneListsByCategory[key];
+        for (const auto& tone : viewState.tones)
+            viewState.toneListsByCategory[(int) tone.category].add (tone);
+        applyLibraryStateToTones (libraryTones);
+        applyFavoriteOverrides (viewState.toneListsByCategory);
+        syncFavoriteToneLists();
+        refreshVisibleToneList();
+
+        userListPaging[source] = { page.page + 1, juce::jmax (page.totalPages, page.page) };
+        viewState.loading = false;
+        viewState.loadingMore = false;
+        viewState.hasMorePages = page.totalPages > page.page;
+        viewState.statusMessage = pagingStatus (viewState, page.page, page.totalPages);
+        viewState.canRetry = false;
+    }
+    publishStateChange();
+}
+
+void Controller::applyLibraryStateToTones (const LibraryToneIndex& index)
+{
+    applyLibraryAvailabilityFlags();
+
+    std::map<std::int64_t, const Tone*> libraryTones;
+    for (const auto& [key, list] : index.tonesByCategory)
+        for (const auto& tone : list)
+            libraryTones.emplace (tone.id, &tone);
+
+    for (auto& [key, list] : viewState.toneListsByCategory)
+    {
+        for (auto& tone : list)
+        {
+            if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
+            {
+                const auto& libraryTone = *found->second;
+                tone.favorited = tone.favorited || libraryTone.favorited;
+                tone.created = tone.created || libraryTone.created;
+                tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
+                if (! existsAsFile (tone.localImagePath) && existsAsFile (libraryTone.localImagePath))
+                    tone.localImagePath = libraryTone.localImagePath;
+            }
+
+            if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
+            {
+                tone.hasSavedModels = true;
+                auto joined = getCachedModelsForTone (tone.id);
+                dedupeModels (joined, models->second.begin(), models->second.size());
+                sortByNaturalName (joined);
+                viewState.modelsByTone[tone.id] = joined;
+            }
+        }
+    }
+
+    refreshSlotFileFlags();
+}
+
+} // namespace Karvo::Pelorin::Tone3000

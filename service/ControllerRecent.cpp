@@ -1,0 +1,264 @@
+// The recent source while signed in: the local recent packs show at once, then the
+// service's downloaded list arrives, the favorited list is walked page by page to learn
+// which of those tones are favourites, and both are joined with the packs and the library.
+//
+// The favourite walk stops at a page cap, and when a reply does not show the page asked
+// for (a service that kept answering page 1 would otherwise be asked for ever). A walk that
+// stopped early, or whose page failed, is incomplete: it sets favourite flags it learned
+// but clears none, since a tone on an unread page may still be a favourite.
+
+#include "service/Controller.h"
+
+#include "service/ServiceEndpoints.h"
+#include "service/ToneFilters.h"
+#include "service/ToneListQueries.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+constexpr int downloadedPageSize = 100;
+constexpr int favoriteStatePageSize = 100;
+constexpr int maximumFavoriteStatePages = 50;
+
+bool existsAsFile (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+}
+
+SavedToneLists groupedByCategory (const RecentToneList& list)
+{
+    SavedToneLists lists;
+    for (const auto& tone : list.tones)
+        lists.tonesByCategory[(int) tone.category].add (tone);
+    lists.modelsByTone = list.modelsByTone;
+    return lists;
+}
+
+} // namespace
+
+bool Controller::isCurrentRecentRequest (int revision) const
+{
+    const juce::ScopedLock guard (lock);
+    return revision == requestRevision && viewState.authState == AuthState::signedIn && viewState.source == BrowserSource::recent;
+}
+
+void Controller::installRecentToneList (const RecentToneList& list, const juce::String& statusText)
+{
+    applySavedToneLists (groupedByCategory (list), statusText);
+}
+
+void Controller::submitDownloadedTonesRequest (int)
+{
+    const auto copy = getViewState();
+    RecentToneList local;
+    if (libraryStore != nullptr && recentModels != nullptr)
+        local = recentModels->loadRecentPacks (*libraryStore, copy.searchText, BrowserCategory::all, copy.a2ModelsOnly);
+
+    int revision;
+    {
+        const juce::ScopedLock guard (lock);
+        revision = ++requestRevision;
+        installRecentToneList (local, "Updating recent downloads...");
+        activeRequestRevision = revision;
+        pendingListResponses = 1;
+        activeRequestAppends = false;
+        viewState.loading = true;
+        viewState.loadingMore = false;
+        viewState.hasMorePages = false;
+        viewState.canRetry = false;
+    }
+    publishStateChange();
+
+    const auto url = tone3000ApiUrl ("/tones/downloaded").withParameter ("page", "1").withParameter ("page_size", juce::String (downloadedPageSize));
+    submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision] (HttpResponse reply)
+    {
+        if (const auto use = alive.tryUse())
+            post ([this, revision, reply = std::move (reply)] { handleDownloadedTonesResponse (revision, reply); });
+    }, true);
+}
+
+void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse& response)
+{
+    if (! isCurrentRecentRequest (revision))
+        return;
+
+    if (response.statusClass != HttpStatusClass::success)
+    {
+        const auto copy = getViewState();
+        RecentToneList local;
+        if (libraryStore != nullptr && recentModels != nullptr)
+            local = recentModels->loadRecentPacks (*libraryStore, copy.searchText, BrowserCategory::all, copy.a2ModelsOnly);
+        {
+            const juce::ScopedLock guard (lock);
+            if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+                return;
+            pendingListResponses = 0;
+            activeRequestAppends = false;
+            installRecentToneList (local, "Showing local recent downloads.");
+            viewState.canRetry = true;
+        }
+        publishStateChange();
+        return;
+    }
+
+    auto page = parsePageInfo (response.body, std::nullopt);
+    if (libraryStore != nullptr)
+        for (auto& tone : page.tones)
+            tone = libraryStore->withCachedImage (tone);
+
+    submitRecentFavoriteStateRequest (revision, page.tones, 1, {});
+}
+
+void Controller::submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites)
+{
+    const auto url = buildUserToneListUrl (BrowserSource::favorites, page, favoriteStatePageSize);
+    submitAuthenticated (makeAuthorizedGetRequest (url),
+                         [this, alive = liveness.handle(), revision, downloaded, page, favourites] (HttpResponse reply)
+    {
+        if (const auto use = alive.tryUse())
+            post ([this, revision, downloaded, page, favourites, reply = std::move (reply)]
+                  { handleRecentFavoriteStateResponse (revision, downloaded, page, favourites, reply); });
+    }, true);
+}
+
+void Controller::handleRecentFavoriteStateResponse (int revision, juce::Array<Tone> downloaded, int page,
+                                                    juce::Array<Tone> favourites, const HttpResponse& response)
+{
+    if (! isCurrentRecentRequest (revision))
+        return;
+
+    if (response.statusClass != HttpStatusClass::success)
+    {
+        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        return;
+    }
+
+    const auto reply = parsePageInfo (response.body, std::nullopt);
+    auto found = filterTonesForSource (reply.tones.begin(), reply.tones.size(), BrowserSource::favorites, {});
+
+    if (libraryStore != nullptr)
+        for (auto& tone : found)
+        {
+            tone = libraryStore->withCachedImage (tone);
+            libraryStore->recordFavoriteTones (tone, tone.localImagePath);
+        }
+
+    favourites.addArray (found);
+
+    if (reply.page >= reply.totalPages)
+    {
+        applyRecentFavoriteState (revision, downloaded, favourites, true);
+        return;
+    }
+
+    // Another page exists; go on only when this reply is the page asked for and the cap
+    // is not reached, else settle with what is known.
+    if (reply.page != page || page >= maximumFavoriteStatePages)
+    {
+        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        return;
+    }
+
+    submitRecentFavoriteStateRequest (revision, downloaded, page + 1, favourites);
+}
+
+void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favourites,
+                                           bool favouritesComplete)
+{
+    const auto copy = getViewState();
+    if (copy.authState != AuthState::signedIn || copy.source != BrowserSource::recent)
+        return;
+
+    std::set<std::int64_t> favouriteIds;
+    for (const auto& tone : favourites)
+        if (tone.id >= 1)
+            favouriteIds.insert (tone.id);
+
+    RecentToneList local;
+    LibraryToneIndex index;
+    if (libraryStore != nullptr && recentModels != nullptr)
+    {
+        local = recentModels->loadRecentPacks (*libraryStore, copy.searchText, BrowserCategory::all, copy.a2ModelsOnly);
+        index = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
+    }
+
+    const auto search = copy.searchText.trim();
+    RecentToneList list;
+    std::set<std::int64_t> listed;
+
+    const auto addTone = [&] (Tone tone, const juce::Array<Model>* extraModels)
+    {
+        RecentModelsStore::mergeFavoriteState (tone, copy.toneListsByCategory, copy.modelsByTone, ! favouritesComplete);
+
+        if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
+        {
+            if (tone.availableModelsCount < 1)
+                tone.availableModelsCount = models->second.size();
+            for (const auto& model : models->second)
+                if (existsAsFile (model.localFilePath) || model.downloadState == ModelDownloadState::downloaded
+                    || model.downloadState == ModelDownloadState::loading)
+                    tone.hasDownloadedModels = true;
+            RecentModelsStore::appendModels (list.modelsByTone, tone.id, models->second);
+        }
+
+        if (extraModels != nullptr)
+            RecentModelsStore::appendModels (list.modelsByTone, tone.id, *extraModels);
+
+        if (favouriteIds.count (tone.id) != 0)
+            tone.favorited = true;
+        else if (favouritesComplete)
+            tone.favorited = false;
+
+        listed.insert (tone.id);
+        list.tones.add (tone);
+    };
+
+    for (auto tone : downloaded)
+    {
+        if (tone.id < 1 || listed.count (tone.id) != 0)
+            continue;
+        if (copy.a2ModelsOnly && tone.format.trim().equalsIgnoreCase ("nam") && tone.a2ModelsCount < 1)
+            continue;
+        const bool inLibrary = index.modelsByTone.count ((long long) tone.id) != 0;
+        if (search.isNotEmpty() && ! toneMatchesSearchText (tone, search) && ! inLibrary)
+            continue;
+
+        tone.modelsExpanded = false;
+        tone.modelsRequested = false;
+        tone.modelsLoading = false;
+        tone.modelsError = {};
+        addTone (tone, nullptr);
+    }
+
+    for (const auto& pack : local.tones)
+        if (listed.count (pack.id) == 0)
+        {
+            const auto models = local.modelsByTone.find (pack.id);
+            addTone (pack, models != local.modelsByTone.end() ? &models->second : nullptr);
+        }
+
+    if (libraryStore != nullptr)
+        syncLibraryMetadata (list.tones, index);
+
+    {
+        const juce::ScopedLock guard (lock);
+        if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+            return;
+
+        pendingListResponses = 0;
+        activeRequestAppends = false;
+        for (const auto id : favouriteIds)
+            favoriteStateByToneId[id] = true;
+        if (favouritesComplete)
+            for (const auto& tone : list.tones)
+                if (tone.id >= 1 && favouriteIds.count (tone.id) == 0)
+                    favoriteStateByToneId[tone.id] = false;
+
+        installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");
+    }
+    publishStateChange();
+}
+
+} // namespace Karvo::Pelorin::Tone3000

@@ -1,0 +1,52 @@
+// What the rig's slots hold when the controller did not load it: a model or impulse
+// response restored with the project, or loaded before the editor opened. The browser
+// tree names it, because a state whose tree records nothing for a slot drops that slot's
+// loader node when it is restored: an empty record would lose the user's model.
+
+#include "service/Controller.h"
+
+namespace Karvo::Pelorin::Tone3000
+{
+namespace
+{
+
+constexpr AssetCategory slotCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
+
+} // namespace
+
+LoadedAssetSummary Controller::rigSlotSummary (int slot, LoadedAssetSummary summary) const
+{
+    if (slot < 0 || slot > 2 || summary.displayName.isNotEmpty() || summary.fileName.isNotEmpty())
+        return summary;
+
+    auto* model = slot == 0 ? slotAccess.pedalModel : slot == 1 ? slotAccess.ampModel : slotAccess.cabModel;
+    auto* impulse = slot == 0 ? slotAccess.pedalImpulse : slot == 2 ? slotAccess.cabImpulse : nullptr;
+
+    if (model != nullptr && model->hasModel())
+    {
+        const auto name = model->getCurrentModel().name;
+        if (name.isEmpty())
+            return summary;
+        summary.fileName = name.endsWithIgnoreCase (".nam") ? name : name + ".nam";
+        summary.displayName = juce::File::createFileWithoutCheckingPath (summary.fileName).getFileNameWithoutExtension();
+    }
+    else if (impulse != nullptr && impulse->hasImpulseResponse())
+    {
+        const auto current = impulse->getCurrentImpulseResponse();
+        const auto file = current.path.isNotEmpty() ? juce::File::createFileWithoutCheckingPath (current.path).getFileName() : current.name;
+        if (file.isEmpty())
+            return summary;
+        summary.fileName = file;
+        summary.displayName = current.name.isNotEmpty() ? current.name : juce::File::createFileWithoutCheckingPath (file).getFileNameWithoutExtension();
+    }
+    else
+    {
+        return summary;
+    }
+
+    summary.category = slotCategories[slot];
+    summary.hasCategory = true;
+    return summary;
+}
+
+} // namespace Karvo::Pelorin::Tone3000
