@@ -118,7 +118,7 @@ juce::ValueTree StateXmlReader::readBinaryState (const void* data, int sizeInByt
     return readXmlText (text, size);
 }
 
-juce::ValueTree StateXmlReader::readXmlText (const char* text, std::size_t size)
+juce::ValueTree StateXmlReader::readXmlText (const char* text, std::size_t size, int maxDepth)
 {
     if (text == nullptr || size == 0 || ! isValidUtf8 (text, size))
         return {};
@@ -133,7 +133,7 @@ juce::ValueTree StateXmlReader::readXmlText (const char* text, std::size_t size)
 
         const auto root = document.document_element();
 
-        if (root.empty() || root.name()[0] == 0 || deeperThan (root, maxStateNesting))
+        if (root.empty() || root.name()[0] == 0 || deeperThan (root, maxDepth))
             return {};
 
         return buildTree (root);

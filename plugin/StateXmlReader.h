@@ -26,8 +26,8 @@ public:
     // not one, its text is not valid UTF-8, is not well-formed XML or nests too deep.
     static juce::ValueTree readBinaryState (const void* data, int sizeInBytes);
 
-    // [any thread] The same for an XML text on its own.
-    static juce::ValueTree readXmlText (const char* text, std::size_t size);
+    // [any thread] The same for an XML text on its own, nesting at most maxDepth deep.
+    static juce::ValueTree readXmlText (const char* text, std::size_t size, int maxDepth = maxStateNesting);
 };
 
 } // namespace Karvo::Pelorin
