@@ -96,11 +96,13 @@ void chooseFile (std::unique_ptr<juce::FileChooser>& holder, const FileRequest& 
     }
 
     holder = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.pattern, true, false, nullptr);
-    const int flags = request.saving
-                          ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                | juce::FileBrowserComponent::warnAboutOverwriting
-                          : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                | juce::FileBrowserComponent::filenameBoxIsReadOnly;
+    int flags = request.saving
+                    ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting
+                    : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::filenameBoxIsReadOnly;
+    if (request.folders)
+        flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     holder->launchAsync (flags, [onResult] (const juce::FileChooser& chooser) { onResult (chooser.getResult()); });
 }
 

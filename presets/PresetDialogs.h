@@ -34,6 +34,7 @@ struct FileRequest
     juce::File initialLocation;
     juce::String pattern;
     bool saving = false;
+    bool folders = false; // an open dialog that chooses a folder
 };
 
 using QuestionHook = std::function<void (const Question&, std::function<void (int answer)>)>;

@@ -293,6 +293,28 @@ public:
     // Where embedded artwork of a restored state is written.
     static juce::File stateArtworkFolder();
 
+    // The tone browser panel's controls ------------------------------------------------
+    // Each takes the lock only for its one field; the panel then requests or publishes.
+
+    // Stores the category (all for any but all, pedal, amp-and-cab, amp and cab); true when
+    // it changed.
+    bool setBrowserCategory (BrowserCategory category);
+    // Stores the sort order; true when it changed.
+    bool setBrowserSortOrder (SortOrder order);
+    // How a debounced search text differed from the stored one.
+    enum class SearchTextChange
+    {
+        unchanged,
+        surroundingSpaceOnly,
+        changed
+    };
+    // Stores the text. When it differs only in surrounding white space no request is due,
+    // but the session state takes the browser tree so the project keeps the text.
+    SearchTextChange setBrowserSearchText (const juce::String& text);
+    // Stores the expanded flag; when it changed, the session state takes the browser tree
+    // and the state is published.
+    void setBrowserExpanded (bool expanded);
+
     // Testing ----------------------------------------------------------------------------
     void updateViewStateForTesting (const std::function<void (BrowserViewState&)>& change);
     int getMetadataRefreshesInFlightForTesting() const;
