@@ -19,7 +19,13 @@ cd "$(dirname "$0")/.."
 export PELORIN_REQUIRE_FULL_MACHINE=1
 
 scripts/install-deps.sh
+# One compile job per core, but no more than the memory holds (about 1.5 GiB a job for the
+# sanitizer builds and the plug-in's link-time optimisation), so a machine with less memory
+# per core, or one shared with other work, does not lose compilers to the OOM killer.
 jobs=$(nproc)
+memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (1536 * 1024)) }' /proc/meminfo)
+[ "$memory_jobs" -lt "$jobs" ] && jobs=$memory_jobs
+[ "$jobs" -lt 2 ] && jobs=2
 
 # The benchmarks are built (not run) so that they keep compiling.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BENCH=ON
