@@ -5,5 +5,5 @@
 add_library(pelorin_app_core STATIC)
 target_link_libraries(pelorin_app_core
     PRIVATE pelorin_shared_code
-    PUBLIC pelorin_juce pelorin_engine PkgConfig::PELORIN_SOXR)
+    PUBLIC pelorin_juce pelorin_engine PkgConfig::PELORIN_SOXR PkgConfig::PELORIN_SNDFILE PkgConfig::PELORIN_PUGIXML)
 target_include_directories(pelorin_app_core PUBLIC ${PROJECT_SOURCE_DIR})

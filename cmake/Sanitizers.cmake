@@ -16,3 +16,14 @@ if(_pelorin_san_flags)
     add_link_options(${_pelorin_san_flags})
     add_compile_definitions(PELORIN_SANITIZED=1)
 endif()
+
+# Fuzzing campaigns (fuzz/README.md): with clang, every target is instrumented for
+# libFuzzer's coverage feedback, and fuzz/ links its targets with libFuzzer's main.
+option(PELORIN_LIBFUZZER "Instrument for libFuzzer and link the fuzz targets with it (clang only)" OFF)
+
+if(PELORIN_LIBFUZZER)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "PELORIN_LIBFUZZER needs clang (for example CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

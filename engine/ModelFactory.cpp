@@ -1,5 +1,7 @@
 #include "ModelFactory.h"
 
+#include "ConfigBounds.h"
+
 #include "activations/Activation.h"
 #include "container/ContainerConfig.h"
 #include "convnet/ConvNetConfig.h"
@@ -105,6 +107,9 @@ std::unique_ptr<DSP> create_dsp_from_model_data (ModelData model_data)
         inputLevel = read_metadata_value (model_data, "input_level_dbu");
         outputLevel = read_metadata_value (model_data, "output_level_dbu");
     }
+
+    check_model_sample_rate (model_data.expected_sample_rate);
+    check_config_numbers (model_data.config);
 
     const auto& registry = parser_registry();
     const auto parser = registry.find (model_data.architecture);

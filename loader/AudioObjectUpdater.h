@@ -68,6 +68,8 @@ public:
 private:
     void run() override
     {
+        // Read first: a prepare from here on shows as a newer number when the object is set.
+        const auto preparedIn = owner.currentPreparation();
         const bool holderPrepared = owner.preparedSampleRate.load() > 0.0
                                     && owner.preparedBlockSize.load() > 0
                                     && owner.prepared.load();
@@ -104,7 +106,7 @@ private:
 
         notify (UpdateState::swapping);
 
-        if (! owner.setObject (std::move (object), generation, stillWanted))
+        if (! owner.setObject (std::move (object), generation, stillWanted, preparedIn))
         {
             notify (UpdateState::abandoned);
             return;

@@ -1,5 +1,7 @@
 #include "CabImpulseProcessor.h"
 
+#include "ImpulseResponseDecoder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,45 +9,7 @@ namespace Karvo::Pelorin
 {
 namespace
 {
-// Responses are read in pieces of this many samples so that a superseded load stops early.
-constexpr int decodeChunkSamples = 4096;
-
-// A response of this many samples or more does not fit the convolution's int lengths.
-constexpr juce::int64 tooManySamples = juce::int64 { 1 } << 31;
-
-// The quietest sample magnitude that counts as audible when a check measures a response.
-constexpr float audibleThreshold = 0.0001f;
-
-const juce::String fileMissingMessage { "The selected impulse response file does not exist." };
-const juce::String fileUnreadableMessage { "The selected impulse response file could not be read." };
-const juce::String fileUndecodableMessage { "The selected impulse response file could not be decoded." };
-const juce::String dataEmptyMessage { "The impulse response data is empty." };
-const juce::String dataUndecodableMessage { "The impulse response data could not be decoded." };
 const juce::String notQueuedMessage { "The impulse response could not be queued for loading." };
-
-CabImpulseAccess::LoadResult accepted (int audibleLengthSamples = 0)
-{
-    return { true, {}, audibleLengthSamples };
-}
-
-CabImpulseAccess::LoadResult refused (const juce::String& message)
-{
-    return { false, message, 0 };
-}
-
-// Impulse responses are read with JUCE's basic formats: WAV, AIFF, FLAC and Ogg Vorbis here,
-// in that order (plus the system decoder on platforms that have one).
-std::unique_ptr<juce::AudioFormatManager> makeFormatManager()
-{
-    auto formats = std::make_unique<juce::AudioFormatManager>();
-    formats->registerBasicFormats();
-    return formats;
-}
-
-bool claimsTooManySamples (const juce::AudioFormatReader& reader)
-{
-    return reader.lengthInSamples >= tooManySamples;
-}
 } // namespace
 
 CabImpulseProcessor::CabImpulseProcessor (const juce::Identifier& stateIdentifier)
@@ -178,29 +142,11 @@ void CabImpulseProcessor::process (juce::AudioBuffer<double>& buffer, float gain
 
 CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
-        return refused (fileMissingMessage);
-
-    // Whether the file opens and has bytes is asked before the check, so that an empty or
-    // unreadable file is reported as such rather than as undecodable.
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk() || stream.getTotalLength() <= 0)
-            return refused (fileUnreadableMessage);
-    }
-
-    // The check judges the header (its sample count included) before any byte is read
-    // into memory.
-    const auto check = canDecodeFile (file);
+    juce::MemoryBlock bytes;
+    const auto check = ImpulseResponseDecoder::readFile (file, sampleRate.load(), bytes);
 
     if (! check.success)
         return check;
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
-        return refused (fileUnreadableMessage);
 
     auto result = loadImpulseResponseData (bytes, file.getFileNameWithoutExtension(), file, false, false);
     result.audibleLengthSamples = result.success ? check.audibleLengthSamples : 0;
@@ -209,13 +155,7 @@ CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseFile (co
 
 CabImpulseProcessor::LoadResult CabImpulseProcessor::canDecodeFile (const juce::File& file) const
 {
-    auto formats = makeFormatManager();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
-
-    if (reader == nullptr || claimsTooManySamples (*reader))
-        return refused (fileUndecodableMessage);
-
-    return accepted (measureAudibleLength (*reader, sampleRate.load()));
+    return ImpulseResponseDecoder::checkFile (file, sampleRate.load());
 }
 
 CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseBlock (const juce::MemoryBlock& data,
@@ -223,20 +163,14 @@ CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseBlock (c
                                                                                 const juce::File& origin)
 {
     if (data.isEmpty())
-        return refused (dataEmptyMessage);
+        return ImpulseResponseDecoder::refused (ImpulseResponseDecoder::dataEmptyMessage);
 
     return loadImpulseResponseData (data, name, origin, false, true);
 }
 
 CabImpulseProcessor::LoadResult CabImpulseProcessor::canDecodeData (const juce::MemoryBlock& data) const
 {
-    auto formats = makeFormatManager();
-    const auto reader = createReaderForBytes (*formats, data);
-
-    if (reader == nullptr || claimsTooManySamples (*reader))
-        return refused (dataUndecodableMessage);
-
-    return accepted (measureAudibleLength (*reader, sampleRate.load()));
+    return ImpulseResponseDecoder::checkData (data, sampleRate.load());
 }
 
 CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseData (const juce::MemoryBlock& data,
@@ -245,9 +179,9 @@ CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseData (co
                                                                                bool synchronous, bool validate)
 {
     if (data.isEmpty())
-        return refused (dataEmptyMessage);
+        return ImpulseResponseDecoder::refused (ImpulseResponseDecoder::dataEmptyMessage);
 
-    LoadResult check = accepted();
+    LoadResult check = ImpulseResponseDecoder::accepted();
 
     if (validate)
     {
@@ -275,7 +209,7 @@ CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseData (co
             return check;
 
         markFailed();
-        return refused (notQueuedMessage);
+        return ImpulseResponseDecoder::refused (notQueuedMessage);
     }
 
     Loader::LoadedFile file;
@@ -287,7 +221,7 @@ CabImpulseProcessor::LoadResult CabImpulseProcessor::loadImpulseResponseData (co
     if (decoded == nullptr)
     {
         markFailed();
-        return refused (dataUndecodableMessage);
+        return ImpulseResponseDecoder::refused (ImpulseResponseDecoder::dataUndecodableMessage);
     }
 
     {
@@ -364,40 +298,10 @@ bool CabImpulseProcessor::readState (const juce::ValueTree& parent, bool synchro
 std::unique_ptr<CabImpulseProcessor::PreparedImpulseResponse>
     CabImpulseProcessor::decodeImpulseResponse (const Loader::LoadedFile& file) const
 {
-    const auto cancellable = file.generation != 0;
-    const auto stale = [&] { return cancellable && ! loader.isCurrent (file.generation); };
+    if (file.generation == 0)
+        return ImpulseResponseDecoder::decode (file.data);
 
-    if (file.data.isEmpty() || stale())
-        return nullptr;
-
-    auto formats = makeFormatManager();
-    const auto reader = createReaderForBytes (*formats, file.data);
-
-    // The length is judged from the header, before anything of that size is allocated.
-    if (reader == nullptr || reader->lengthInSamples <= 0 || claimsTooManySamples (*reader))
-        return nullptr;
-
-    auto response = std::make_unique<PreparedImpulseResponse>();
-    response->sampleRate = reader->sampleRate;
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    response->buffer.setSize (1, length);
-
-    for (int position = 0; position < length; position += decodeChunkSamples)
-    {
-        if (stale())
-            return nullptr;
-
-        // Only the first channel is read; destination position equals source position.
-        float* destination[] = { response->buffer.getWritePointer (0, position) };
-
-        if (! reader->read (destination, 1, position, std::min (decodeChunkSamples, length - position)))
-            return nullptr;
-    }
-
-    if (stale())
-        return nullptr;
-
-    return response;
+    return ImpulseResponseDecoder::decode (file.data, [&] { return loader.isCurrent (file.generation); });
 }
 
 void CabImpulseProcessor::setStateChangedFunction (std::function<void()> function)
@@ -491,57 +395,6 @@ void CabImpulseProcessor::notifyStateChanged()
 
     if (function)
         function();
-}
-
-int CabImpulseProcessor::measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate)
-{
-    const auto length = reader.lengthInSamples;
-
-    if (length < 1)
-        return 0;
-
-    const int channelCount = reader.numChannels >= 2 ? 2 : 1;
-    juce::AudioBuffer<float> chunk (channelCount, decodeChunkSamples);
-    juce::int64 first = -1, last = -1;
-
-    for (juce::int64 position = 0; position < length; position += decodeChunkSamples)
-    {
-        const auto count = static_cast<int> (std::min<juce::int64> (decodeChunkSamples, length - position));
-        chunk.clear();
-        reader.read (chunk.getArrayOfWritePointers(), channelCount, position, count);
-
-        for (int channel = 0; channel < channelCount; ++channel)
-        {
-            const auto* samples = chunk.getReadPointer (channel);
-
-            for (int i = 0; i < count; ++i)
-            {
-                if (std::abs (samples[i]) < audibleThreshold)
-                    continue;
-
-                const auto index = position + i;
-                first = first < 0 ? index : std::min (first, index);
-                last = std::max (last, index);
-            }
-        }
-    }
-
-    if (first < 0)
-        return 1;
-
-    const auto fileRate = reader.sampleRate > 0.0 ? reader.sampleRate : slotSampleRate;
-    const auto targetRate = slotSampleRate > 0.0 ? slotSampleRate : fileRate;
-    const auto audible = static_cast<int> (std::ceil (static_cast<double> (last - first + 1) * targetRate / fileRate));
-    return audible >= 2 ? audible : 1;
-}
-
-std::unique_ptr<juce::AudioFormatReader> CabImpulseProcessor::createReaderForBytes (juce::AudioFormatManager& formats,
-                                                                                   const juce::MemoryBlock& data)
-{
-    // Every format is tried in registration order; the manager rewinds the stream after
-    // each refusal. The stream wraps the bytes without copying them.
-    return std::unique_ptr<juce::AudioFormatReader> (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
 }
 
 } // namespace Karvo::Pelorin

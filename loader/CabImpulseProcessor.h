@@ -1,7 +1,8 @@
 #pragma once
 
 // One impulse-response slot (the rig's pedal or cab response): checks and loads a file or
-// a block of file bytes, decodes its first channel on the "IR Preparation" loader thread,
+// a block of file bytes (ImpulseResponseDecoder judges and decodes them), decodes its first
+// channel on the "IR Preparation" loader thread,
 // and plays it on channel 0 by zero-latency convolution, followed by a DC blocker and a
 // gain. It keeps the file's name, bytes and path for the rig's queries and its state.
 //
@@ -23,11 +24,11 @@
 // then lock. No lock is taken on the audio thread.
 
 #include "AudioThreadHandOff.h"
+#include "CurrentImpulseResponse.h"
 #include "ImpulseDcBlocker.h"
+#include "ImpulseResponseLoadResult.h"
 #include "LatestFileLoadCoordinator.h"
-#include "rig/CabImpulseAccess.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "PreparedImpulseResponse.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -42,16 +43,10 @@ namespace Karvo::Pelorin
 class CabImpulseProcessor
 {
 public:
-    // A decoded response: the file's first channel at the file's own rate.
-    struct PreparedImpulseResponse
-    {
-        juce::AudioBuffer<float> buffer;
-        double sampleRate = 0.0;
-    };
-
+    using PreparedImpulseResponse = ::Karvo::Pelorin::PreparedImpulseResponse;
     using Loader = LatestFileLoadCoordinator<PreparedImpulseResponse>;
-    using LoadResult = CabImpulseAccess::LoadResult;
-    using CurrentImpulseResponse = CabImpulseAccess::CurrentImpulseResponse;
+    using LoadResult = ImpulseResponseLoadResult;
+    using CurrentImpulseResponse = ::Karvo::Pelorin::CurrentImpulseResponse;
 
     // stateId is the type of the slot's state child ("PedalImpulseLoader" or
     // "CabImpulseLoader"). Starts the convolution's queue thread and the loader. [message thread]
@@ -156,9 +151,6 @@ private:
     void loaderBusyChanged (bool nowBusy);
     void markFailed() noexcept;
     void notifyStateChanged();
-    static int measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate);
-    static std::unique_ptr<juce::AudioFormatReader> createReaderForBytes (juce::AudioFormatManager& formats,
-                                                                         const juce::MemoryBlock& data);
 
     juce::CriticalSection lock;
     const juce::Identifier stateId;

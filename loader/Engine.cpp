@@ -3,6 +3,7 @@
 #include "DecibelGain.h"
 #include "ModelLoader.h"
 #include "SlotLatency.h"
+#include "ValueTreeStreamCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -91,10 +92,32 @@ void Engine::prepareToPlay (double sampleRate, int blockSize)
     gainRamp.reset (rampSteps);
     delayRamp.reset (rampSteps);
     delayRamp.setCurrentAndTargetValue (appliedLatencySamples.load());
+
+    // The load a release cut short is not lost: it runs again, in the background, for the
+    // settings prepared now.
+    if (loadInterruptedByRelease.exchange (false))
+    {
+        juce::MemoryBlock data;
+        juce::String name;
+        double size = -1.0;
+
+        {
+            const juce::ScopedLock scope (lock);
+            data = juce::MemoryBlock (modelData);
+            name = modelName;
+            size = slimmableSize;
+        }
+
+        if (! data.isEmpty())
+            loadModelData (data, name, false, size);
+    }
 }
 
 void Engine::releaseResources()
 {
+    if (loading.load() && hasModel.load())
+        loadInterruptedByRelease.store (true);
+
     const auto requestGeneration = beginRequest();
     preparation.cancelPending();
     settleGainIfCurrent (requestGeneration);
@@ -161,6 +184,9 @@ void Engine::processLatencyDelay (juce::AudioBuffer<double>& buffer) noexcept
 void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& name, bool allowSynchronous,
                             double size)
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     std::uint64_t requestGeneration = 0;
 
     {
@@ -219,6 +245,9 @@ void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& n
 void Engine::acceptLoadedModel (const juce::MemoryBlock& data, const juce::String& name,
                                 std::unique_ptr<ResamplingNamDSP>& model, double size)
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     if (! data.isEmpty() && model == nullptr)
         return;
 
@@ -235,6 +264,9 @@ void Engine::acceptLoadedModel (const juce::MemoryBlock& data, const juce::Strin
 
 void Engine::cancelPendingLoads()
 {
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
     std::uint64_t requestGeneration = 0;
 
     {
@@ -284,7 +316,9 @@ void Engine::getState (juce::MemoryBlock& destination) const
 
 void Engine::setState (const void* data, int sizeInBytes, bool allowSynchronous)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Slot states come from projects and presets: JUCE's reader trusts their counts.
+    if (data == nullptr || sizeInBytes <= 0
+        || ! Karvo::Pelorin::isSafeValueTreeStream (data, static_cast<std::size_t> (sizeInBytes)))
         return;
 
     const auto state = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));

@@ -169,6 +169,9 @@ public:
     std::atomic<bool> hasModel { false };
     // A load or swap is in progress.
     std::atomic<bool> loading { false };
+    // A background load was still on its way when the host released: the next prepare
+    // loads it again, at the rate and block size prepared then.
+    std::atomic<bool> loadInterruptedByRelease { false };
     // The last load of this slot failed.
     std::atomic<bool> loadFailed { false };
 

@@ -297,7 +297,22 @@ private:
             if (! threadShouldExit() && isCurrent (request->generation))
             {
                 tellRequestStart (request->file);
-                finish (request->generation, load (*request));
+
+                // A load function that throws (an allocation that failed, say) fails its
+                // request rather than ending the thread, which would leave every later
+                // request unserved.
+                bool loaded = false;
+
+                try
+                {
+                    loaded = load (*request);
+                }
+                catch (...)
+                {
+                    loaded = false;
+                }
+
+                finish (request->generation, loaded);
             }
 
             const juce::ScopedLock requestScope (requestLock);

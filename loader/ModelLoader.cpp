@@ -1,5 +1,6 @@
 #include "ModelLoader.h"
 
+#include "BoundedJson.h"
 #include "Engine.h"
 #include "LatencyProbe.h"
 #include "LoudnessSelection.h"
@@ -22,6 +23,34 @@ struct Cancelled
 };
 
 constexpr int probeBlockSize = 64;
+
+// The converter's preparation grows with the ratio of host to model rate: a model rate
+// far below any real one would make it allocate without bound. (The engine refuses rates
+// above its own bound.)
+constexpr double lowestServedModelRate = 1000.0;
+
+void refuseUnservedRate (double modelSampleRate)
+{
+    if (modelSampleRate > 0.0 && modelSampleRate < lowestServedModelRate)
+        throw std::runtime_error ("Model sample rate is below the lowest rate the converter serves (1000 Hz).");
+}
+
+// The parser itself reads deep texts, but copies of the tree and dump() recurse once per
+// bracket, and the metadata goes on to JUCE's parser: the bytes are judged first.
+void refuseUnsafeText (const char* text, std::size_t size)
+{
+    switch (Karvo::Pelorin::findJsonTextFault (text, size))
+    {
+        case Karvo::Pelorin::JsonTextFault::none:
+            return;
+        case Karvo::Pelorin::JsonTextFault::invalidUtf8:
+            throw std::runtime_error ("Model file is not valid UTF-8 text.");
+        case Karvo::Pelorin::JsonTextFault::tooDeep:
+            throw std::runtime_error ("Model file nests objects and arrays deeper than 64 levels.");
+        case Karvo::Pelorin::JsonTextFault::numberUnreadable:
+            throw std::runtime_error ("Model file holds a number that cannot be read (too many digits, or a sign, point or exponent without one).");
+    }
+}
 
 nam::ModelData gatherRecord (json& root)
 {
@@ -81,9 +110,11 @@ std::unique_ptr<ResamplingNamDSP> load (const Engine& engine, const juce::Memory
     cancelPoint();
 
     const auto* text = static_cast<const char*> (modelData.getData());
+    refuseUnsafeText (text, modelData.getSize());
     json root = json::parse (text, text + modelData.getSize());
     nam::check_model_version (root["version"].get<std::string>());
     const nam::ModelData record = gatherRecord (root);
+    refuseUnservedRate (record.expected_sample_rate);
     cancelPoint();
 
     const bool sizeRequested = isValidSlimmableSize (slimmableSize);

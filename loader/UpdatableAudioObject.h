@@ -103,6 +103,7 @@ public:
     // installed object. [message thread] (audio stopped)
     void prepare (double sampleRate, int blockSize)
     {
+        ++preparationNumber;
         prepared.store (false);
         preparedSampleRate.store (sampleRate);
         preparedBlockSize.store (blockSize);
@@ -128,13 +129,18 @@ public:
 
             if (currentObject != nullptr)
                 Adapter::prepare (*currentObject, sampleRate, blockSize);
-        }
 
-        prepared.store (true);
+            // Inside the lock: an object set from now on sees the holder prepared.
+            prepared.store (true);
+        }
     }
 
     // Marks the holder unprepared; objects installed from now on are not prepared. [message thread]
-    void releaseResources() { prepared.store (false); }
+    void releaseResources()
+    {
+        ++preparationNumber;
+        prepared.store (false);
+    }
 
     // Runs the installed object with the fade gain, or the fallback while silent. [audio thread]
     void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) noexcept
@@ -201,6 +207,17 @@ public:
     // has made the request stale. [not the audio thread]
     bool setObject (std::unique_ptr<T> object, std::uint64_t generation, const RequestTest& stillWanted)
     {
+        return setObject (std::move (object), generation, stillWanted, currentPreparation());
+    }
+
+    // As above for an object prepared while preparationNumber read `preparedIn`: when the
+    // host has prepared the holder again since (a release and prepare at another rate or
+    // block size while the object was on its way), the object is prepared once more for
+    // the settings prepared last before it is installed. prepare() takes objectLock, so the
+    // two never cross. [any thread but the audio thread]
+    bool setObject (std::unique_ptr<T> object, std::uint64_t generation, const RequestTest& stillWanted,
+                    std::uint64_t preparedIn)
+    {
         std::vector<std::unique_ptr<T>> deletions;
 
         {
@@ -211,6 +228,9 @@ public:
                 object.reset();
                 return false;
             }
+
+            if (object != nullptr && prepared.load() && preparedIn != preparationNumber.load())
+                Adapter::prepare (*object, preparedSampleRate.load(), preparedBlockSize.load());
 
             deletions.push_back (std::move (currentObject));
 
@@ -245,6 +265,9 @@ public:
         const bool hasObject = activeObject.load() != nullptr;
         finishFade (hasObject ? 1.0f : 0.0f, hasObject ? fadeInDone : fadeOutDone);
     }
+
+    // The number of prepares and releases so far; see setObject. [any thread]
+    std::uint64_t currentPreparation() const noexcept { return preparationNumber.load(); }
 
     // Whether process() has run within the alive time-out since the last prepare(). [any thread]
     bool isAudioAlive() const noexcept
@@ -513,6 +536,9 @@ private:
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<int> preparedBlockSize { 0 };
     std::atomic<bool> prepared { false };
+    // Counts every prepare and release, so that an object prepared before the latest one
+    // is recognised when it is installed.
+    std::atomic<std::uint64_t> preparationNumber { 0 };
     std::atomic<std::uint64_t> lastAudioCallbackMs { 0 };
     const int aliveBlocks = 3;
     std::atomic<int> aliveTimeoutMs { 300 };

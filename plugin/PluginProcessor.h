@@ -225,6 +225,9 @@ private:
     // Drops the rollback point and the parameters and restore kept with it.
     void dropRollbackPoint();
     void failAssetTransition();
+    // Shows "Sound Load Failed" where a display exists; otherwise keeps it for the window.
+    void alertLoadFailed();
+    void showLoadFailureKeptForWindow();
     void finishCrossfade();
     // Makes the armed target the active rig and ends the transition; `releaseFader` runs
     // once the new rig is the one that plays. [message thread]
@@ -314,6 +317,10 @@ private:
     juce::AudioBuffer<double> conversionBuffer;
     std::atomic<std::uint64_t> processedBlockCount { 0 };
     std::atomic<bool> editorOpen { false };
+    // A failure alert that found no display, shown when the editor opens.
+    std::atomic<bool> loadFailureAwaitsWindow { false };
+    // A release dropped a change on its way; the message thread alerts the user.
+    std::atomic<bool> loadFailureCutShortByRelease { false };
     // Guards deferredRestoreState and rollbackSnapshot.
     juce::CriticalSection restoreLock;
     juce::ValueTree deferredRestoreState;

@@ -143,6 +143,22 @@ void PluginProcessor::releaseResources()
         triggerAsyncUpdate();
     }
 
+    // A change still on its way (loading in the other rig, waiting behind the transition or
+    // queued) is dropped with the transition: the user hears of it as of any change that
+    // failed, on the message thread, with the previous sound still playing.
+    bool changeCutShort = (transitionActive.load() && ! restoreInTransition.isValid()) || deferredRequest.holdsMutation();
+
+    {
+        const juce::ScopedLock lock (incomingRequestLock);
+        changeCutShort = changeCutShort || incomingRequest.holdsMutation();
+    }
+
+    if (changeCutShort)
+    {
+        loadFailureCutShortByRelease.store (true);
+        triggerAsyncUpdate();
+    }
+
     audioPrepared.store (false);
     endTransition();
     deferredRequest.clear();

@@ -7,7 +7,11 @@
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new PluginEditor (*this);
+    auto* editor = new PluginEditor (*this);
+
+    // A failure that found no display when it happened is told now that a window opens.
+    showLoadFailureKeptForWindow();
+    return editor;
 }
 
 void PluginProcessor::requestLatencyUpdate()

@@ -12,6 +12,7 @@
 #include "PluginProcessor.h"
 
 #include "plugin/PluginStateTrees.h"
+#include "plugin/StateXmlReader.h"
 #include "presets/PresetStateFilter.h"
 #include "rig/StateKeys.h"
 
@@ -112,12 +113,16 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr)
-        return;
-
-    restorePluginState (juce::ValueTree::fromXml (*xml));
+    // States come from shared projects and presets: the bounded reader builds the tree
+    // without JUCE's XML parser (a refused block gives an invalid tree, which changes
+    // nothing), and nothing a restore throws leaves this host call.
+    try
+    {
+        restorePluginState (Karvo::Pelorin::StateXmlReader::readBinaryState (data, sizeInBytes));
+    }
+    catch (const std::exception&)
+    {
+    }
 }
 
 void PluginProcessor::restorePluginState (juce::ValueTree state)

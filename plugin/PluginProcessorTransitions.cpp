@@ -477,13 +477,28 @@ void PluginProcessor::failAssetTransition()
     if (liteReloadPending.load())
         triggerAsyncUpdate();
 
-    Karvo::Pelorin::SoundLoadFailedAlert::show();
+    alertLoadFailed();
+}
+
+void PluginProcessor::alertLoadFailed()
+{
+    if (! Karvo::Pelorin::SoundLoadFailedAlert::showWhereDisplayed())
+        loadFailureAwaitsWindow.store (true);
+}
+
+void PluginProcessor::showLoadFailureKeptForWindow()
+{
+    if (loadFailureAwaitsWindow.exchange (false))
+        alertLoadFailed();
 }
 
 //==============================================================================
 void PluginProcessor::handleAsyncUpdate()
 {
     finishCrossfade();
+
+    if (loadFailureCutShortByRelease.exchange (false))
+        alertLoadFailed();
 
     juce::ValueTree restore;
     {

@@ -13,6 +13,23 @@ Presenter& installedPresenter()
     return presenter;
 }
 
+std::function<bool()>& installedDisplayQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+bool displayExists()
+{
+    if (const auto& query = installedDisplayQuery())
+        return query();
+
+    if (installedPresenter())
+        return true;
+
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 } // namespace
 
 juce::String title()
@@ -26,20 +43,27 @@ juce::String message()
     return juce::String (juce::CharPointer_UTF8 ("Couldn\xe2\x80\x99t load the requested sound. The previous sound is still playing."));
 }
 
-void show()
+bool showWhereDisplayed()
 {
-    if (const auto& presenter = installedPresenter())
-    {
-        presenter (title(), message());
-        return;
-    }
+    if (! displayExists())
+        return false;
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title(), message());
+    if (const auto& presenter = installedPresenter())
+        presenter (title(), message());
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title(), message());
+
+    return true;
 }
 
 void setPresenterForTesting (Presenter presenter)
 {
     installedPresenter() = std::move (presenter);
+}
+
+void setDisplayQueryForTesting (std::function<bool()> query)
+{
+    installedDisplayQuery() = std::move (query);
 }
 
 } // namespace Karvo::Pelorin::SoundLoadFailedAlert

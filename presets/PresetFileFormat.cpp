@@ -2,8 +2,10 @@
 
 #include "presets/ValueTreeStreamCheck.h"
 #include "presets/XmlNestingCheck.h"
+#include "plugin/StateXmlReader.h"
 #include "rig/PluginIdentity.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace BrixPresetMenu::PresetFileFormat
@@ -112,17 +114,37 @@ juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml)
 
     if (looksLikeXml (data))
     {
-        const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+        // Preset files are shared: JUCE's XML parser overflows a buffer on invalid UTF-8 and
+        // never ends on some malformed text, so they are read by the plug-in state's bounded
+        // reader (UTF-16 files converted to UTF-8 first, a UTF-8 byte-order mark skipped).
+        const auto* bytes = static_cast<const unsigned char*> (data.getData());
+        const auto size = data.getSize();
+        const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+        juce::ValueTree tree;
 
-        if (! isXmlNestingWithin (text))
-            return {};
+        if (utf16)
+        {
+            const auto text = juce::String::createStringFromData (data.getData(), (int) size);
 
-        if (const auto root = juce::XmlDocument (text).getDocumentElement())
+            if (! isXmlNestingWithin (text))
+                return {};
+
+            const auto* utf8 = text.toRawUTF8();
+            tree = Karvo::Pelorin::StateXmlReader::readXmlText (utf8, std::strlen (utf8), maxPresetXmlNesting);
+        }
+        else
+        {
+            const size_t bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+            tree = Karvo::Pelorin::StateXmlReader::readXmlText (reinterpret_cast<const char*> (bytes) + bom, size - bom,
+                                                                maxPresetXmlNesting);
+        }
+
+        if (tree.isValid())
         {
             if (readAsXml != nullptr)
                 *readAsXml = true;
 
-            return juce::ValueTree::fromXml (*root);
+            return tree;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "Access.h"
 
+#include "loader/BoundedJson.h"
+
 namespace Karvo::NeuralAmpLoader
 {
 namespace
@@ -86,7 +88,7 @@ bool Access::isCurrentModelSlimmable()
     if (model.data.isEmpty())
         return false;
 
-    return isSlimmableContainer (juce::JSON::parse (model.data.toString()));
+    return isSlimmableContainer (Karvo::Pelorin::parseBoundedJson (model.data));
 }
 
 bool Access::wasRestoredFromState()

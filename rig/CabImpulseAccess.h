@@ -10,9 +10,10 @@
 // successful load, every clear and every registration is followed by
 // impulseResponseChanged on the message thread.
 
-#include <juce_core/juce_core.h>
+#include "loader/CurrentImpulseResponse.h"
+#include "loader/ImpulseResponseLoadResult.h"
 
-#include <cstdint>
+#include <juce_core/juce_core.h>
 
 namespace Karvo::Pelorin
 {
@@ -20,31 +21,10 @@ namespace Karvo::Pelorin
 class CabImpulseAccess
 {
 public:
-    // The verdict of an impulse-response check or load, returned by value.
-    struct LoadResult
-    {
-        // True when the file or bytes were accepted.
-        bool success = false;
-        // One full English sentence for the user on failure; empty on success.
-        juce::String message;
-        // Audible length in samples at the slot's rate, as a successful check measured it; 0 otherwise.
-        std::int32_t audibleLengthSamples = 0;
-    };
-
-    // A copy of the impulse response a slot holds; all three members are empty when it
-    // holds none. It owns its members, so the caller may keep it.
-    //
-    // No destructor is declared: the implicit one releases the path, the bytes and the
-    // name in that order, and declaring one would take away the implicit moves.
-    struct CurrentImpulseResponse
-    {
-        // Display name.
-        juce::String name;
-        // The complete bytes of the impulse-response file.
-        juce::MemoryBlock bytes;
-        // Full path of the file the bytes came from; empty when they came from none.
-        juce::String path;
-    };
+    // The value types live with the slot that produces them (loader/); these are their
+    // names for users of the interface.
+    using LoadResult = ImpulseResponseLoadResult;
+    using CurrentImpulseResponse = ::Karvo::Pelorin::CurrentImpulseResponse;
 
     class Listener
     {

@@ -1,5 +1,7 @@
 #include "EngineStateTree.h"
 
+#include "loader/ValueTreeStreamCheck.h"
+
 namespace Karvo::Pelorin::EngineStateTree
 {
 namespace
@@ -7,7 +9,8 @@ namespace
 
 juce::ValueTree readTree (const void* bytes, size_t size)
 {
-    if (bytes == nullptr || size == 0)
+    // The bytes come from projects and presets: JUCE's reader trusts their counts.
+    if (bytes == nullptr || size == 0 || ! isSafeValueTreeStream (bytes, size))
         return {};
 
     return juce::ValueTree::readFromData (bytes, size);

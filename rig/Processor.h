@@ -368,7 +368,7 @@ private:
         double size;
         bool usesLite;
     };
-    SizeChoice chooseSize (double requestedSize, const juce::String& modelText) const;
+    SizeChoice chooseSize (double requestedSize, const juce::MemoryBlock& modelBytes) const;
     bool liteAsksForSmall() const;
     void clearModelRecord (ModelSlot slot);
     void notifyModelListeners (ModelSlot slot, bool withLatency);

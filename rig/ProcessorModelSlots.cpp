@@ -5,6 +5,7 @@
 
 #include "ParameterIds.h"
 
+#include "loader/BoundedJson.h"
 #include "loader/SampleRates.h"
 #include "loader/SlotLatency.h"
 
@@ -22,7 +23,7 @@ bool Processor::liteAsksForSmall() const
     return raw == nullptr || raw->load() < 0.5f;
 }
 
-Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::String& modelText) const
+Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::MemoryBlock& modelBytes) const
 {
     if (requestedSize == Access::notSlimmable)
         return { -1.0, false };
@@ -30,7 +31,8 @@ Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::S
     if (requestedSize >= 0.0 && requestedSize <= 1.0)
         return { requestedSize, false };
 
-    if (Access::isSlimmableContainer (juce::JSON::parse (modelText)))
+    // The bytes are checked before they become text: a model file need not be valid UTF-8.
+    if (Access::isSlimmableContainer (parseBoundedJson (modelBytes)))
         return { liteAsksForSmall() ? 0.0 : 1.0, true };
 
     return { requestedSize, false };
@@ -43,7 +45,12 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
 
     // The file is read for its size only when the caller leaves the size to the rig.
     const bool probe = slimmableSize != Access::notSlimmable && ! (slimmableSize >= 0.0 && slimmableSize <= 1.0);
-    const auto choice = chooseSize (slimmableSize, probe && ! file.isDirectory() ? file.loadFileAsString() : juce::String());
+    juce::MemoryBlock modelBytes;
+
+    if (probe && ! file.isDirectory())
+        file.loadFileAsData (modelBytes);
+
+    const auto choice = chooseSize (slimmableSize, modelBytes);
     usesLiteParameter[(size_t) index].store (choice.usesLite);
 
     {
@@ -76,7 +83,8 @@ void Processor::loadModelFromData (ModelSlot slot, const juce::MemoryBlock& data
     restoredFromState[(size_t) index].store (false);
 
     const bool probe = slimmableSize != Access::notSlimmable && ! (slimmableSize >= 0.0 && slimmableSize <= 1.0);
-    const auto choice = chooseSize (slimmableSize, probe && ! data.isEmpty() ? data.toString() : juce::String());
+    static const juce::MemoryBlock noBytes;
+    const auto choice = chooseSize (slimmableSize, probe ? data : noBytes);
     usesLiteParameter[(size_t) index].store (choice.usesLite);
 
     {

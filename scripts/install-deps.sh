@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsecret-1-dev
+    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring

@@ -4,7 +4,8 @@
 #      among them, under a virtual X display (Xvfb) for the plug-in window and the
 #      standalone application;
 #   2. the engine, loader, state, rig, settings, preset, plug-in, service, library and tuner
-#      tests (every parser, and the detector's thread) under AddressSanitizer +
+#      tests (every parser, and the detector's thread), and each fuzz target once over its
+#      seed corpus and regression inputs (fuzz/README.md), under AddressSanitizer +
 #      UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
 # The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
@@ -18,7 +19,13 @@ cd "$(dirname "$0")/.."
 export PELORIN_REQUIRE_FULL_MACHINE=1
 
 scripts/install-deps.sh
+# One compile job per core, but no more than the memory holds (about 1.5 GiB a job for the
+# sanitizer builds and the plug-in's link-time optimisation), so a machine with less memory
+# per core, or one shared with other work, does not lose compilers to the OOM killer.
 jobs=$(nproc)
+memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (1536 * 1024)) }' /proc/meminfo)
+[ "$memory_jobs" -lt "$jobs" ] && jobs=$memory_jobs
+[ "$jobs" -lt 2 ] && jobs=2
 
 # The benchmarks are built (not run) so that they keep compiling.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BENCH=ON
@@ -30,7 +37,7 @@ xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 label_targets() { printf 'pelorin_tests_%s ' "$@"; }
 label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
-asan_labels=(engine loader state rig ui plugin presets service library tuner)
+asan_labels=(engine loader state rig ui plugin presets service library tuner fuzz)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
 # shellcheck disable=SC2046
 cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")

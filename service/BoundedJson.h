@@ -1,26 +1,26 @@
 #pragma once
 
-// JSON texts stored in saved states (the tone and model records of the browser tree)
-// come from host projects and preset files, which users share. juce::JSON parses
-// recursively with no depth limit, so a text of a few hundred thousand "[" overflows
-// the stack. These helpers look at the nesting first; the records this program writes
-// are one or two levels deep.
+// JSON texts stored in saved states (the tone and model records of the browser tree) come
+// from host projects and preset files, which users share. They are read through the one
+// checked JSON reading of loader/BoundedJson.h (nesting, long numbers, invalid UTF-8);
+// these are its names for the TONE3000 code.
 
-#include <juce_core/juce_core.h>
+#include "loader/BoundedJson.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
 
 // Deeper than any record of ours, far below what the parser's recursion can bear.
-inline constexpr int maxStoredJsonNesting = 64;
+inline constexpr int maxStoredJsonNesting = maxJsonNesting;
 
-// [any thread] Whether `text` opens more than `maxDepth` objects or arrays inside one
-// another. Brackets inside quoted strings (either quote, with backslash escapes) do not
-// count; the text need not be valid JSON.
-bool jsonNestingExceeds (const juce::String& text, int maxDepth);
+using Karvo::Pelorin::jsonNestingExceeds;
 
-// [any thread] juce::JSON::parse of `text`, or a void var when the text nests deeper
-// than `maxDepth` (a void var is also what the parser gives for text that is not JSON).
-juce::var parseJsonWithNestingLimit (const juce::String& text, int maxDepth = maxStoredJsonNesting);
+// [any thread] juce::JSON::parse of `text`, or a void var when the text nests deeper than
+// `maxDepth`, holds a number JUCE's parser would overflow on, or is not valid UTF-8 (a
+// void var is also what the parser gives for text that is not JSON).
+inline juce::var parseJsonWithNestingLimit (const juce::String& text, int maxDepth = maxStoredJsonNesting)
+{
+    return parseBoundedJson (text, maxDepth);
+}
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "loader/BoundedJson.h"
 #include "rig/PluginIdentity.h"
 
 namespace Karvo::Pelorin::SettingsStore
@@ -63,8 +64,12 @@ void setApplicationDataDirectoryForTesting (const juce::File& folder)
 juce::var load()
 {
     const auto file = getSettingsFile();
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        if (auto parsed = juce::JSON::parse (file.loadFileAsString()); isJsonObject (parsed))
+    juce::MemoryBlock bytes;
+
+    // The file's bytes are checked (UTF-8, nesting, numbers) before any parser sees them:
+    // a user may edit it, or another program may leave anything there.
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.loadFileAsData (bytes))
+        if (auto parsed = parseBoundedJson (bytes); isJsonObject (parsed))
             return parsed;
 
     return juce::var (new juce::DynamicObject());

@@ -106,8 +106,12 @@ TEST (Activations, parsingNamesObjectsAndErrors)
         { json { { "type", "LeakyReLU" }, { "negative_slope", "x" } }, "[json.exception.type_error.302] type must be number, but is string" },
         { json { { "type", "PReLU" }, { "negative_slopes", 0.5 } }, "[json.exception.type_error.302] type must be array, but is number" },
     };
-    for (const auto& [config, message] : errors)
-        EXPECT_EQ (thrownMessage ([&] { parse_activation_config (config); }), message) << config;
+    for (const auto& error : errors)
+    {
+        // Named, not a structured binding: clang 14 lets no lambda capture one.
+        const auto& config = error.first;
+        EXPECT_EQ (thrownMessage ([&] { parse_activation_config (config); }), error.second) << config;
+    }
 
     EXPECT_THROW (parse_activation_config (json { { "negative_slope", 0.1 } }), std::exception);
     const auto emptySlopes = parse_activation_config (json { { "type", "PReLU" }, { "negative_slopes", json::array() } });

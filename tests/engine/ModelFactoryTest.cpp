@@ -123,6 +123,14 @@ TEST (ModelFactory, modelObjectErrorsInTheirOrder)
         { "output level a boolean", [] (json& m) { m["metadata"] = { { "output_level_dbu", true } }; },
           "[json.exception.type_error.302] type must be number, but is boolean" },
         { "sample rate a string", [] (json& m) { m["sample_rate"] = "48k"; }, "[json.exception.type_error.302] type must be number, but is string" },
+        { "sample rate of 1 GHz", [] (json& m) { m["sample_rate"] = 1.0e9; },
+          "Model sample rate 1000000000.000000 Hz is above the highest rate a model can use (768000 Hz)." },
+        { "a config number written as 1e10", [] (json& m) { m["config"] = { { "channels", 1.0e10 } }; },
+          "Model config holds the number 10000000000.0, larger than any model can use." },
+        { "a config integer past the int range", [] (json& m) { m["config"] = { { "sizes", { 1, 4294967297ull } } }; },
+          "Model config holds the number 4294967297, larger than any model can use." },
+        { "a negative config number past the int range", [] (json& m) { m["config"] = { { "a", { { "b", -3.0e9 } } } }; },
+          "Model config holds the number -3000000000.0, larger than any model can use." },
     };
     for (const auto& row : rows)
     {

@@ -281,6 +281,34 @@ TEST_F (UpdaterTest, AnUpdateDuringAFadeOutSupersedesTheRunningUpdater)
     EXPECT_EQ (ledger.destroyedOnAudioThread.load(), 0);
 }
 
+TEST_F (UpdaterTest, AnObjectOnItsWayWhenTheHostPreparesAgainIsInstalledForTheNewSettings)
+{
+    holder->prepare (48000.0, 64);
+    ASSERT_TRUE (holder->setObject (std::make_unique<TrackedObject> (ledger, 1), 0));
+    holder->settleGain();
+
+    ObserverLog log;
+    {
+        auto audio = std::make_unique<AudioThread> (*holder, ledger);
+        audio->blockSize = 0; // alive, but the fade-out cannot advance
+        ASSERT_TRUE (waitUntil ([&] { return holder->isAudioAlive(); }));
+
+        // Object 2 is built and prepared for 48 kHz, then waits for its fade-out...
+        holder->update (builderOf (2), log.observer());
+        ASSERT_TRUE (pumpUntil ([&] { return log.saw (State::fadingOut); }));
+    }
+
+    // ...while the host stops, releases and prepares at another rate and block size.
+    holder->releaseResources();
+    holder->prepare (96000.0, 256);
+    ASSERT_TRUE (pumpUntil ([&] { return log.saw (State::finished); }));
+
+    ASSERT_EQ (installedId(), 2);
+    const juce::ScopedLock lock (holder->getObjectLock());
+    EXPECT_EQ (holder->getCurrentObject()->preparedSampleRate, 96000.0);
+    EXPECT_EQ (holder->getCurrentObject()->preparedBlockSize, 256);
+}
+
 TEST_F (UpdaterTest, DestroyingTheHolderWaitsForARunningBuilderAndInstallsNothing)
 {
     juce::WaitableEvent builderEntered { true };

@@ -1,10 +1,12 @@
 // How the impulse-response slot reads files and bytes: every format gives back the same
-// samples, checks measure the audible span, failures carry the user's sentences, and a
-// header claiming 2^31 samples or more is refused before anything of that size is read.
+// samples, checks measure the audible span, failures carry the user's sentences, a header
+// claiming more than the file holds gives only the frames present, and a file that really
+// holds 2^31 samples is refused before anything of that size is read.
 
 #include "ImpulseResponseFiles.h"
 
 #include "loader/CabImpulseProcessor.h"
+#include "loader/ImpulseResponseDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@ namespace
 {
 using irtest::Encoding;
 using Karvo::Pelorin::CabImpulseProcessor;
-using LoadedFile = CabImpulseProcessor::Loader::LoadedFile;
 
 const juce::String fileMissing { "The selected impulse response file does not exist." };
 const juce::String fileUnreadable { "The selected impulse response file could not be read." };
@@ -29,9 +30,7 @@ class CabImpulseDecodingTest : public ::testing::Test
 protected:
     std::unique_ptr<CabImpulseProcessor::PreparedImpulseResponse> decode (const juce::MemoryBlock& bytes) const
     {
-        LoadedFile file;
-        file.data = bytes;
-        return slot.decodeImpulseResponse (file);
+        return Karvo::Pelorin::ImpulseResponseDecoder::decode (bytes);
     }
 
     // Gives the slot a response, so that a refused load can be seen to leave it alone.
@@ -295,20 +294,19 @@ struct ClaimCase
 {
     const char* label;
     juce::MemoryBlock bytes;
-    bool refused;
+    int framesPresent;
 };
 
-TEST_F (CabImpulseDecodingTest, aHeaderClaimingTwoToThe31SamplesOrMoreIsRefusedWithoutReadingTheData)
+TEST_F (CabImpulseDecodingTest, aHeaderClaimingMoreThanTheFileHoldsDecodesOnlyTheFramesPresent)
 {
+    // Each file holds 16 real bytes after its header, whatever its data chunk claims.
     const ClaimCase claims[] = {
-        // Control: the same hand-made header with an honest size decodes.
-        { "an honest 8-bit WAV", irtest::wavClaiming (16), false },
-        { "8-bit WAV claiming 2^31 samples", irtest::wavClaiming (0x80000000u), true },
-        { "8-bit WAV claiming 2^32 - 2 samples", irtest::wavClaiming (0xFFFFFFFEu), true },
-        { "RF64 claiming 2^40 samples", irtest::rf64Claiming (std::uint64_t { 1 } << 40), true },
+        { "an honest 8-bit WAV", irtest::wavClaiming (16), 16 },
+        { "8-bit WAV claiming 2^31 samples", irtest::wavClaiming (0x80000000u), 16 },
+        { "8-bit WAV claiming 2^32 - 2 samples", irtest::wavClaiming (0xFFFFFFFEu), 16 },
+        { "16-bit RF64 claiming 2^40 samples", irtest::rf64Claiming (std::uint64_t { 1 } << 40), 8 },
     };
 
-    holdReference();
     const auto peakBefore = irtest::peakAddressSpaceBytes();
 
     for (const auto& claim : claims)
@@ -316,33 +314,25 @@ TEST_F (CabImpulseDecodingTest, aHeaderClaimingTwoToThe31SamplesOrMoreIsRefusedW
         SCOPED_TRACE (claim.label);
         const auto file = scratch.write ("claim.wav", claim.bytes);
 
-        EXPECT_EQ (slot.canDecodeData (claim.bytes).success, ! claim.refused);
-        EXPECT_EQ (slot.canDecodeFile (file).success, ! claim.refused);
-        EXPECT_EQ (decode (claim.bytes) == nullptr, claim.refused);
+        EXPECT_TRUE (slot.canDecodeData (claim.bytes).success);
+        EXPECT_TRUE (slot.canDecodeFile (file).success);
+        const auto decoded = decode (claim.bytes);
+        ASSERT_NE (decoded, nullptr);
+        ASSERT_EQ (decoded->buffer.getNumSamples(), claim.framesPresent);
 
-        if (! claim.refused)
-            continue;
+        // Nothing past the real bytes: every sample is one of the two written values.
+        for (int i = 0; i < claim.framesPresent; ++i)
+            EXPECT_NEAR (std::abs (decoded->buffer.getSample (0, i)), 0.5f, 0.01f) << "sample " << i;
 
-        const auto fromFile = slot.loadImpulseResponseFile (file);
-        EXPECT_FALSE (fromFile.success);
-        EXPECT_EQ (fromFile.message, fileUndecodable);
-        expectReferenceHeld();
-
-        const auto fromBlock = slot.loadImpulseResponseBlock (claim.bytes, "claim", file);
-        EXPECT_FALSE (fromBlock.success);
-        EXPECT_EQ (fromBlock.message, dataUndecodable);
-        expectReferenceHeld();
-
-        // A restored state is not checked first; its synchronous decode refuses from the header.
+        // A restored state is not checked first; its synchronous decode gets the same frames.
         juce::ValueTree parent ("Rig");
         juce::ValueTree child ("CabImpulseLoader");
         child.setProperty ("name", "claim", nullptr);
         child.setProperty ("path", file.getFullPathName(), nullptr);
         child.setProperty ("data", juce::var (claim.bytes), nullptr);
         parent.appendChild (child, nullptr);
-        EXPECT_FALSE (slot.readState (parent, true));
-        EXPECT_TRUE (slot.lastLoadFailed());
-        holdReference();
+        EXPECT_TRUE (slot.readState (parent, true));
+        EXPECT_FALSE (slot.lastLoadFailed());
     }
 
     // Room for glibc's per-thread arenas, far below the 8 GiB a buffer of 2^31 floats takes.

@@ -171,7 +171,7 @@ TEST_F (CabImpulseSlotTest, failuresOnTheLoaderThreadClearTheSlotAndTellTheOwner
     const juce::String text ("not a response");
     const std::pair<const char*, juce::MemoryBlock> failures[] = {
         { "bytes no format reads", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
-        { "a header claiming 2^31 samples", irtest::wavClaiming (0x80000000u) },
+        { "a WAV of no frames", irtest::wavClaiming (0) },
     };
 
     slot.prepare (blockSize, rate);

@@ -149,6 +149,25 @@ TEST_F (EngineAsyncTest, ABackgroundLoadWhileAudioRunsReportsTheInstallAndThenTh
     EXPECT_EQ (audio.frees.load(), 0u);
 }
 
+TEST_F (EngineAsyncTest, ALoadCutShortByAReleaseRunsAgainForTheSettingsPreparedNext)
+{
+    engine.loadModelData (modelBytes (44100.0), "background", false, -1.0);
+    ASSERT_TRUE (engine.loading.load());
+    engine.releaseResources();
+
+    engine.prepareToPlay (96000.0, 256);
+    ASSERT_TRUE (pumpUntil ([&] { return settled(); }));
+
+    EXPECT_EQ (installedModelRate (engine), 44100.0);
+    EXPECT_TRUE (engine.hasModel.load());
+    EXPECT_FALSE (engine.loadFailed.load());
+
+    const juce::ScopedLock lock (engine.audioObject.getObjectLock());
+    ASSERT_NE (engine.audioObject.getCurrentObject(), nullptr);
+    EXPECT_EQ (engine.audioObject.getCurrentObject()->getHostSampleRate(), 96000.0);
+    EXPECT_GE (engine.audioObject.getCurrentObject()->getMaxInnerBlockSize(), 256 * 44100 / 96000);
+}
+
 TEST_F (EngineAsyncTest, OfTwoQuickLoadsOnlyTheSecondIsEverInstalled)
 {
     AudioThread audio (engine);

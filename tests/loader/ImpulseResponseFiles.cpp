@@ -40,13 +40,13 @@ void writeChunkId (juce::MemoryOutputStream& out, const char* id)
     out.write (id, 4);
 }
 
-void writePcmFormatChunk (juce::MemoryOutputStream& out, int bitsPerSample)
+void writePcmFormatChunk (juce::MemoryOutputStream& out, int bitsPerSample, int channels = 1)
 {
-    const auto bytesPerFrame = bitsPerSample / 8;
+    const auto bytesPerFrame = bitsPerSample / 8 * channels;
     writeChunkId (out, "fmt ");
     out.writeInt (16);
     out.writeShort (1); // PCM
-    out.writeShort (1); // mono
+    out.writeShort (static_cast<short> (channels));
     out.writeInt (48000);
     out.writeInt (48000 * bytesPerFrame);
     out.writeShort (static_cast<short> (bytesPerFrame));
@@ -160,6 +160,36 @@ juce::MemoryBlock wavClaiming (std::uint32_t claimedBytes)
         writeChunkId (out, "data");
         out.writeInt (static_cast<int> (claimedBytes));
         writeFewSamples (out);
+    }
+    return bytes;
+}
+
+juce::MemoryBlock chunk (const char* id, std::uint32_t claimedSize, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        writeChunkId (out, id);
+        out.writeInt (static_cast<int> (claimedSize));
+        out.write (body.getData(), body.getSize());
+    }
+    return bytes;
+}
+
+juce::MemoryBlock handMadeWav (int channels, int bitsPerSample, const juce::MemoryBlock& chunksBeforeData,
+                               std::uint32_t claimedDataBytes, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        writeChunkId (out, "RIFF");
+        out.writeInt (static_cast<int> (4 + 24 + chunksBeforeData.getSize() + 8 + data.getSize()));
+        writeChunkId (out, "WAVE");
+        writePcmFormatChunk (out, bitsPerSample, channels);
+        out.write (chunksBeforeData.getData(), chunksBeforeData.getSize());
+        writeChunkId (out, "data");
+        out.writeInt (static_cast<int> (claimedDataBytes));
+        out.write (data.getData(), data.getSize());
     }
     return bytes;
 }

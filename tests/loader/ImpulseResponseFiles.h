@@ -34,6 +34,14 @@ juce::AudioBuffer<float> decayingResponse (int channels, int length, std::uint32
 // a handful of real bytes.
 juce::MemoryBlock wavClaiming (std::uint32_t claimedBytes);
 
+// A RIFF chunk: its id, the size its header claims, then the body's bytes as they are.
+juce::MemoryBlock chunk (const char* id, std::uint32_t claimedSize, const juce::MemoryBlock& body);
+
+// A hand-made PCM WAV at 48 kHz: its format chunk, chunksBeforeData as they are, then a
+// data chunk whose header claims claimedDataBytes and which holds data.
+juce::MemoryBlock handMadeWav (int channels, int bitsPerSample, const juce::MemoryBlock& chunksBeforeData,
+                               std::uint32_t claimedDataBytes, const juce::MemoryBlock& data);
+
 // A mono 16-bit RF64 file whose 64-bit data size claims `claimedSamples` samples, followed
 // by a handful of real bytes.
 juce::MemoryBlock rf64Claiming (std::uint64_t claimedSamples);

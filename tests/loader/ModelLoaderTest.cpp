@@ -203,6 +203,70 @@ TEST (ModelLoaderTest, badInputGivesNullWithoutThrowing)
     ASSERT_NE (load (loadertest::bytesOf (good), 48000.0, 128), nullptr);
 }
 
+// Files as a hostile sender writes them: each is refused before anything is built, where
+// it would otherwise allocate gigabytes, run for minutes, read an int from an out-of-range
+// number (undefined, or wrapped to another value) or overflow the stack.
+TEST (ModelLoaderTest, hostileModelFilesAreRefusedWithoutThrowing)
+{
+    const json good = testmodels::catalogueEntry ("wavenet_two_arrays").model;
+    const json lstm = testmodels::catalogueEntry ("lstm_1x8").model;
+    const auto edited = [] (json model, const std::function<void (json&)>& edit) {
+        edit (model);
+        return loadertest::bytesOf (model);
+    };
+    // The model's text with `inner` in place of its metadata.
+    const auto withMetadataText = [&] (const std::string& inner) {
+        json model = good;
+        model["metadata"] = "@";
+        auto text = model.dump();
+        text.replace (text.find ("\"@\""), 3, inner);
+        return juce::MemoryBlock (text.data(), text.size());
+    };
+    const std::string deep = std::string (100000, '[') + std::string (100000, ']');
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "a sample rate of 1 GHz", edited (good, [] (json& m) { m["sample_rate"] = 1.0e9; }) },
+        { "an LSTM at 1e12 Hz (its warm-up is half a second of its rate)", edited (lstm, [] (json& m) { m["sample_rate"] = 1.0e12; }) },
+        { "a sample rate of 10 Hz", edited (good, [] (json& m) { m["sample_rate"] = 10.0; }) },
+        { "channels written as 1e10", edited (good, [] (json& m) { m["config"]["layers"][0]["channels"] = 1.0e10; }) },
+        { "channels written as 3e9", edited (good, [] (json& m) { m["config"]["layers"][0]["channels"] = 3.0e9; }) },
+        { "channels of 2^32 + 1 (read as 1 when wrapped)", edited (good, [] (json& m) { m["config"]["layers"][0]["channels"] = 4294967297ull; }) },
+        { "an LSTM hidden size of 2^31 + 8", edited (lstm, [] (json& m) { m["config"]["hidden_size"] = 2147483656ll; }) },
+        { "metadata nested 100000 deep", withMetadataText (deep) },
+        { "config nested 100000 deep", edited (good, [] (json& m) { m["config"]["extra"] = "@"; }) },
+        { "metadata with a 30-digit integer", withMetadataText ("{\"loudness\": 123456789012345678901234567890}") },
+        { "metadata with a 10-digit exponent", withMetadataText ("{\"loudness\": 1e1234567890}") },
+        { "metadata holding invalid UTF-8", withMetadataText ("{\"name\": \"\xF0\x9F\"}") },
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto bytes = c.bytes;
+
+        if (juce::String (c.what).startsWith ("config nested"))
+        {
+            auto text = bytes.toString().toStdString();
+            text.replace (text.find ("\"@\""), 3, deep);
+            bytes = juce::MemoryBlock (text.data(), text.size());
+        }
+
+        std::unique_ptr<ResamplingNamDSP> dsp;
+        EXPECT_NO_THROW (dsp = load (bytes, 48000.0, 128));
+        EXPECT_EQ (dsp, nullptr);
+    }
+
+    // Controls: the edges of the allowed rates and a fractional metadata value still load.
+    EXPECT_NE (load (edited (good, [] (json& m) { m["sample_rate"] = 768000.0; }), 48000.0, 128), nullptr);
+    EXPECT_NE (load (edited (good, [] (json& m) { m["sample_rate"] = 8000.0; }), 48000.0, 128), nullptr);
+    EXPECT_NE (load (withMetadataText ("{\"loudness\": -18.123456789012345678901234e-5}"), 48000.0, 128), nullptr);
+}
+
 TEST (ModelLoaderTest, onlySizesFromZeroToOneAreApplied)
 {
     const json slimmable = testmodels::catalogueEntry ("slimmable_wavenet").model;

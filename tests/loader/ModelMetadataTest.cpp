@@ -98,3 +98,25 @@ TEST (ModelMetadataTest, missingOrMistypedLevelsKeepTheirDefaults)
 }
 
 } // namespace
+
+namespace
+{
+TEST (ModelMetadataTest, integersOutsideWhatAFieldHoldsReadAsMissing)
+{
+    // JUCE's conversion of an out-of-range double to int is undefined; of an int64 it wraps.
+    const auto metadata = Karvo::NeuralAmpLoader::readModelMetadata (R"({"date": {"year": 4e2820, "month": 4294967297, "day": 3},
+        "training": {"data": {"checks": {"version": -1e300}, "latency": {"manual": 1e20,
+        "calibration": {"recommended": -2147483648, "safety_factor": 2147483647, "delays": [1e99, 5]}}}}})");
+
+    EXPECT_EQ (metadata.date.year, 0);
+    EXPECT_EQ (metadata.date.month, 0);
+    EXPECT_EQ (metadata.date.day, 3);
+    EXPECT_EQ (metadata.training.checks_version, 0);
+    EXPECT_TRUE (metadata.training.latency.manual.isVoid());
+    EXPECT_EQ (metadata.training.latency.recommended, 0);
+    EXPECT_EQ (metadata.training.latency.safety_factor, 0);
+    ASSERT_EQ (metadata.training.latency.delays.size(), 2);
+    EXPECT_EQ (metadata.training.latency.delays[0], 0);
+    EXPECT_EQ (metadata.training.latency.delays[1], 5);
+}
+} // namespace

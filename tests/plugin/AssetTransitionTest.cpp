@@ -282,6 +282,17 @@ TEST_F (AssetTransition, impulseResponsesAreCheckedAgainstThePlayingRigBeforeAny
     const auto refused = processor->getCabImpulseAccess().loadImpulseResponseData (juce::MemoryBlock ("noise", 5), "bad", {});
     EXPECT_FALSE (refused.success);
     EXPECT_EQ (refused.message, "The impulse response data could not be decoded.");
+
+    // A response of no frames would empty the slot once loaded: it is refused up front.
+    juce::MemoryBlock noFrames;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (noFrames, false), sampleRate, 1, 24, {}, 0));
+    }
+    const auto empty = processor->getCabImpulseAccess().loadImpulseResponseData (noFrames, "empty", {});
+    EXPECT_FALSE (empty.success);
+    EXPECT_EQ (empty.message, "The impulse response data could not be decoded.");
     runAudio (20);
     EXPECT_EQ (crossfadeCount(), 0);
     EXPECT_TRUE (isIdle());

@@ -2,7 +2,9 @@
 // through the host's binary envelope, restores before and while audio runs, from the
 // message thread and from others, and states from damaged projects.
 
+#include "BinaryStateEnvelope.h"
 #include "PluginTestFixture.h"
+#include "../loader/ImpulseResponseFiles.h"
 
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
@@ -260,6 +262,44 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
               return envelopeOf (state);
           },
           false },
+        // JUCE 7.0.5's XML parser overflows its buffer on the first and never ends on some
+        // malformed texts; the bounded reader refuses them all and nothing changes.
+        { "a text ending inside a UTF-8 sequence",
+          [] (const juce::ValueTree& good) {
+              auto text = good.toXmlString().toStdString();
+              text.resize (text.size() / 2);
+              return binaryStateOf (text + "\xF0\x9F");
+          },
+          true },
+        { "elements nested 200000 deep",
+          [] (const juce::ValueTree&) {
+              std::string text = "<PluginState>";
+              for (int i = 0; i < 200000; ++i)
+                  text += "<a>";
+              return binaryStateOf (text);
+          },
+          true },
+        { "a DOCTYPE that never ends",
+          [] (const juce::ValueTree&) { return binaryStateOf ("<!DOCTYPE PluginState [<!ENTITY e \"x\">"); }, true },
+        { "a cab response whose header claims 2^31 frames",
+          [] (const juce::ValueTree& good) {
+              juce::ValueTree node ("CabImpulseLoader");
+              node.setProperty ("name", "claim", nullptr);
+              node.setProperty ("path", "", nullptr);
+              node.setProperty ("data", juce::var (irtest::wavClaiming (0x7FFFFFF0u)), nullptr);
+              return envelopeOf (withNode (good.createCopy(), "CabImpulseLoader", node));
+          },
+          true },
+        // A model whose metadata nests 100000 deep overflowed the stack in the parsers that
+        // the restore reaches (the container test, copies of the tree, dump()).
+        { "an amp model whose metadata nests 100000 deep",
+          [] (const juce::ValueTree& good) {
+              auto text = loadertest::identityLikeModel (sampleRate, 3).dump();
+              text.insert (text.size() - 1, ",\"metadata\":" + std::string (100000, '[') + std::string (100000, ']'));
+              return envelopeOf (withNode (good.createCopy(), "extdsp_NeuralAmpLoader",
+                                           modelNode ("extdsp_NeuralAmpLoader", juce::MemoryBlock (text.data(), text.size()))));
+          },
+          false },
         { "an amp node whose bytes are noise",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("extdsp_NeuralAmpLoader");
@@ -275,7 +315,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
         makeProcessor (executortest::ordinaryThreads (1));
         startWith (x, false);
         const auto block = c.make (savedState());
-        processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_NO_THROW (processor->setStateInformation (block.getData(), (int) block.getSize()));
         drainMessages();
 
         EXPECT_EQ (ampHolds (x), c.ampKept);
@@ -293,8 +333,8 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
 
 TEST_F (PluginState, anEnvelopeCutAnywhereNeverCrashes)
 {
-    // JUCE reads the XML up to the cut, so a cut may restore a part of the state; whatever
-    // it restores, the processor plays on and saves.
+    // A cut text is not well-formed XML, so the reader refuses it (a cut after the end of
+    // the text restores it all); either way the processor plays on and saves.
     startWith (x, true);
     const auto good = envelopeOf (savedState());
 

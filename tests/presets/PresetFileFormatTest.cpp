@@ -106,6 +106,10 @@ TEST_F (PresetFileFormat, filesThatWouldMakeAReaderRunAwayOrHoldNoTreeGiveNoTree
         { "XML nested deeper than the bound", juce::MemoryBlock (deep.toRawUTF8(), deep.getNumBytesAsUTF8()) },
         { "XML with a document type and entities",
           juce::MemoryBlock ("<!DOCTYPE a [<!ENTITY x \"<a>&x;</a>\">]><a>&x;</a>", 46) },
+        // JUCE's XML parser overflows its buffer on the first and never ends on others.
+        { "XML ending inside a UTF-8 sequence", juce::MemoryBlock ("<PluginState name=\"\xF0\x9F", 21) },
+        { "XML with an unterminated comment", juce::MemoryBlock ("<PluginState><!-- open", 22) },
+        { "XML with a DOCTYPE that never ends", juce::MemoryBlock ("<!DOCTYPE a [ <!ENTITY e \"", 26) },
     };
 
     for (const auto& c : cases)

@@ -86,6 +86,24 @@ TEST_F (SettingsStoreTest, unusableContentReadsAsDefaultsAndIsReplacedByTheNextW
     }
 }
 
+// Another program, or a user's editor, may leave anything in the file: texts that would
+// overflow the stack, the integers or the end of the text in JUCE's parser read as defaults.
+TEST_F (SettingsStoreTest, hostileContentReadsAsDefaults)
+{
+    const std::string deep = "{\"tuner\": " + std::string (300000, '[');
+    const std::string longInteger = "{\"editor\": {\"zoom\": 1234567890123456789012345}}";
+    const std::string longExponent = "{\"editor\": {\"zoom\": 1e12345678901}}";
+    const std::string cutShort = "{\"browser\": {\"sort\": \"\xF0\x9F";
+
+    for (const auto* content : { &deep, &longInteger, &longExponent, &cutShort })
+    {
+        SCOPED_TRACE (content->substr (0, 40));
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithData (content->data(), content->size()));
+        expectEveryDefault();
+    }
+}
+
 TEST_F (SettingsStoreTest, aFolderInPlaceOfTheFileReadsAsDefaultsAndWritesFailQuietly)
 {
     // A folder with something inside, which no write may delete.

@@ -104,8 +104,12 @@ void addWaveNetActivations(Builder& b)
         {"softsign", "Softsign"},
         {"per_layer", json::array({"Tanh", "ReLU", {{"type", "LeakyReLU"}, {"negative_slope", 0.1}}})},
     };
-    for (const auto& [suffix, activation] : activations)
-        b.add("wavenet_activation_" + suffix, "WaveNet", mono([&](json& a) { a["activation"] = activation; }));
+    for (const auto& entry : activations)
+    {
+        // Named, not a structured binding: clang 14 lets no lambda capture one.
+        const json& activation = entry.second;
+        b.add("wavenet_activation_" + entry.first, "WaveNet", mono([&](json& a) { a["activation"] = activation; }));
+    }
 }
 
 void addWaveNetGating(Builder& b)

@@ -1,4 +1,4 @@
-#include "presets/ValueTreeStreamCheck.h"
+#include "ValueTreeStreamCheck.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,0 +1,120 @@
+// Impulse-response files as a hostile sender makes them, judged by the decoding unit on
+// its own (no slot, no thread): headers whose claims the bytes do not back, frames wider
+// than JUCE's reader copes with, chunk counts that would allocate without bound, and a
+// response of no frames. Each is refused or decoded to exactly the samples present,
+// quickly and without a large allocation.
+
+#include "ImpulseResponseFiles.h"
+
+#include "loader/ImpulseResponseDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using Karvo::Pelorin::ImpulseResponseDecoder;
+
+juce::MemoryBlock bytesOf (std::initializer_list<unsigned char> values)
+{
+    juce::MemoryBlock block;
+    for (auto value : values)
+        block.append (&value, 1);
+    return block;
+}
+
+// 24-bit little-endian samples of +0.5 and -0.5, one per frame.
+juce::MemoryBlock halfScale24 (int frames, int channels)
+{
+    juce::MemoryBlock block;
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            block.append (frame % 2 == 0 ? "\x00\x00\x40" : "\x00\x00\xC0", 3);
+    return block;
+}
+
+juce::MemoryBlock withTail (juce::MemoryBlock data, const char* tail)
+{
+    data.append (tail, std::strlen (tail));
+    return data;
+}
+
+struct HostileCase
+{
+    const char* label;
+    juce::MemoryBlock bytes;
+    int framesDecoded; // 0: refused
+};
+
+TEST (ImpulseResponseDecoderTest, hostileWavFilesAreRefusedOrGiveOnlyTheFramesPresent)
+{
+    juce::MemoryBlock countOnly;
+    countOnly.append ("\xFF\xFF\xFF\x7F", 4); // a cue-point count of 2^31 - 1, and no points
+
+    const HostileCase cases[] = {
+        { "control: an honest 24-bit file", irtest::handMadeWav (1, 24, {}, 3 * 10, halfScale24 (10, 1)), 10 },
+        // A trailing partial frame must not play as anything (JUCE read it as full-scale DC).
+        { "a data chunk ending inside a frame", irtest::handMadeWav (1, 24, {}, 3 * 1000, withTail (halfScale24 (10, 1), "\x12\x34")), 10 },
+        { "frames 5760 bytes wide (1920 24-bit channels)", irtest::handMadeWav (1920, 24, {}, 3 * 1920 * 4, halfScale24 (4, 1920)), 0 },
+        { "a cue chunk claiming 2^31 points", irtest::handMadeWav (1, 24, irtest::chunk ("cue ", 4, countOnly), 30, halfScale24 (10, 1)), 10 },
+        { "a bext chunk claiming 4 GiB", irtest::handMadeWav (1, 24, irtest::chunk ("bext", 0xFFFFFFF0u, {}), 30, halfScale24 (10, 1)), 0 },
+        { "a data chunk of no frames", irtest::handMadeWav (1, 24, {}, 0, {}), 0 },
+        { "a data chunk shorter than one frame", irtest::handMadeWav (1, 24, {}, 2, bytesOf ({ 1, 2 })), 0 },
+    };
+
+    const auto peakBefore = irtest::peakAddressSpaceBytes();
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.label);
+        const auto check = ImpulseResponseDecoder::checkData (row.bytes, 48000.0);
+        const auto decoded = ImpulseResponseDecoder::decode (row.bytes);
+
+        if (row.framesDecoded == 0)
+        {
+            EXPECT_FALSE (check.success);
+            EXPECT_EQ (check.message, ImpulseResponseDecoder::dataUndecodableMessage);
+            EXPECT_EQ (decoded, nullptr);
+            continue;
+        }
+
+        EXPECT_TRUE (check.success);
+        ASSERT_NE (decoded, nullptr);
+        ASSERT_EQ (decoded->buffer.getNumSamples(), row.framesDecoded);
+
+        for (int i = 0; i < row.framesDecoded; ++i)
+            EXPECT_FLOAT_EQ (decoded->buffer.getSample (0, i), i % 2 == 0 ? 0.5f : -0.5f) << "sample " << i;
+    }
+
+    if (peakBefore > 0)
+    {
+        EXPECT_LT (irtest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
+    }
+}
+
+TEST (ImpulseResponseDecoderTest, aFileOfNoFramesIsRefusedByTheFileCheckToo)
+{
+    irtest::ScratchDirectory scratch;
+    const auto file = scratch.write ("empty response.wav", irtest::handMadeWav (1, 24, {}, 0, {}));
+
+    juce::MemoryBlock bytes;
+    const auto result = ImpulseResponseDecoder::readFile (file, 48000.0, bytes);
+    EXPECT_FALSE (result.success);
+    EXPECT_EQ (result.message, ImpulseResponseDecoder::fileUndecodableMessage);
+    EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
+}
+
+TEST (ImpulseResponseDecoderTest, aDecodeGivesUpWhenItIsNoLongerWanted)
+{
+    const auto bytes = irtest::encode (irtest::Encoding::wav24, irtest::decayingResponse (1, 20000, 3), 48000.0);
+    int asked = 0;
+
+    // Wanted for the first two chunks only: the third question ends the decode.
+    EXPECT_EQ (ImpulseResponseDecoder::decode (bytes, [&] { return ++asked <= 2; }), nullptr);
+    EXPECT_EQ (asked, 3);
+    EXPECT_NE (ImpulseResponseDecoder::decode (bytes, [] { return true; }), nullptr);
+}
+
+} // namespace

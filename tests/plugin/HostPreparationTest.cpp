@@ -1,0 +1,118 @@
+// The host releases and prepares again (a rate or block-size change) around model loads:
+// whatever is installed plays at the rate and block size prepared last, and a load the
+// release interrupts completes at the new rate or fails with the alert.
+
+#include "PluginTestFixture.h"
+
+namespace
+{
+using namespace plugintest;
+
+// A 44.1 kHz model that delays by 20 of its own samples.
+juce::MemoryBlock slowRateModel()
+{
+    return loadertest::bytesOf (loadertest::identityLikeModel (44100.0, 20));
+}
+
+// Where an impulse comes out of the processor, in host samples.
+size_t impulsePeakIndex (PluginProcessor& processor, int size)
+{
+    std::vector<double> input (20000, 0.0);
+    input[4000] = 0.5;
+    const auto out = renderThrough (processor, input, size);
+    size_t best = 0;
+
+    for (size_t i = 1; i < out.size(); ++i)
+        if (std::abs (out[i]) > std::abs (out[best]))
+            best = i;
+
+    return best;
+}
+
+class HostPreparation : public PluginTest
+{
+protected:
+    ~HostPreparation() override { Karvo::Pelorin::SoundLoadFailedAlert::setDisplayQueryForTesting (nullptr); }
+
+    // The peak position of the model in a processor prepared at (rate, size) from the start.
+    size_t referencePeak (double rate, int size)
+    {
+        auto reference = std::make_unique<PluginProcessor>();
+        reference->prepareToPlay (rate, size);
+        auto* previous = processor.release();
+        processor.reset (reference.release());
+        EXPECT_TRUE (loadDirectly (Rig::amp, slowRateModel()));
+        const auto peak = impulsePeakIndex (*processor, size);
+        processor.reset (previous);
+        return peak;
+    }
+};
+
+TEST_F (HostPreparation, aModelRequestedWhileStoppedPlaysAtTheRateAndBlockSizePreparedLast)
+{
+    constexpr double newRate = 96000.0;
+    constexpr int newSize = 256;
+    const auto expectedPeak = referencePeak (newRate, newSize);
+
+    prepare();
+    runAudio();
+    processor->releaseResources();
+
+    adapter (Rig::amp).loadModelData (slowRateModel(), "slow", Access::notSlimmable);
+    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && modelIn (activeRig(), Rig::amp) == slowRateModel() && activeRig().isFullyLoaded(); }));
+
+    prepare (newSize, newRate);
+    EXPECT_EQ (impulsePeakIndex (*processor, newSize), expectedPeak);
+    EXPECT_TRUE (alerts.empty());
+}
+
+TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeRuns)
+{
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    runAudio();
+
+    adapter (Rig::amp).loadModelData (delayModel (20), "new amp", Access::notSlimmable);
+    processor->handleUpdateNowIfNeeded();
+    ASSERT_TRUE (processor->isTransitionActive());
+
+    processor->releaseResources();
+    pumpFor (20);
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+
+    prepare (128, 96000.0);
+    runAudio();
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0)) << "the previous sound plays on";
+
+    adapter (Rig::amp).loadModelData (delayModel (7), "later amp", Access::notSlimmable);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (7));
+    EXPECT_EQ (alerts.size(), 1u);
+}
+
+TEST_F (HostPreparation, withoutADisplayAFailureWaitsForTheWindowAndNothingElseChanges)
+{
+    bool displayExists = false;
+    Karvo::Pelorin::SoundLoadFailedAlert::setDisplayQueryForTesting ([&] { return displayExists; });
+
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    runAudio();
+    adapter (Rig::amp).loadModelData (juce::MemoryBlock ("not a model", 11), "broken", Access::notSlimmable);
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (alerts.empty());
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0));
+
+    // A window opened on a display shows the failure once.
+    displayExists = true;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+    editor.reset();
+
+    std::unique_ptr<juce::AudioProcessorEditor> again (processor->createEditor());
+    EXPECT_EQ (alerts.size(), 1u);
+}
+
+} // namespace
