@@ -142,7 +142,25 @@ protected:
         SessionKeychain::save (session);
         controller->setSessionForTesting (session);
         controller->fetchUser();
-        ASSERT_TRUE (pumpUntil ([this] { return controller->getViewState().authState == AuthState::signedIn; }));
+        ASSERT_TRUE (pumpUntil ([this] { return signedInAndAnswered(); }));
+    }
+
+    // Waits for the sign-in the panel starts when it first shows on screen.
+    void waitForVisibleSignIn()
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return panel->isSessionRefreshRequested() && signedInAndAnswered()
+                                                && panel->getState().authState == AuthState::signedIn; }))
+            << authStateLabel (panel->getState().authState) << " " << panel->getState().statusMessage;
+    }
+
+    // Every sign-in ends with a search of its own. Until its reply is in, that request can
+    // still reach the stand-in after a test has scripted its replies and take the first one.
+    // The controller's state, not the panel's: the panel's copy arrives later and still says
+    // "signed in" from before a refresh.
+    bool signedInAndAnswered() const
+    {
+        const auto s = controller->getViewState();
+        return s.authState == AuthState::signedIn && ! s.loading;
     }
 
     // A search reply of `count` tones with ids first.., as the service's JSON.

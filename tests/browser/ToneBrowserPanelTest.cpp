@@ -157,8 +157,7 @@ TEST_F (ToneBrowserPanelTest, clearingTheSearchSendsOneSearchForTheEmptyTextAndK
 {
     signIn();
     makePanel (1100, 800, true);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->isSessionRefreshRequested() && panel->getState().authState == AuthState::signedIn; }, 5000))
-        << authStateLabel (panel->getState().authState) << " " << panel->getState().statusMessage;
+    ASSERT_NO_FATAL_FAILURE (waitForVisibleSignIn());
     typeSearch ("fuzz");
     ASSERT_TRUE (pumpUntil ([&] { return ! searches().isEmpty() && ! panel->isSearchPending(); }));
     ASSERT_TRUE (panel->searchClearButton->isVisible());

@@ -46,7 +46,8 @@ protected:
                + "/files/" + name + ".nam\"}";
     }
 
-    ToneBrowserRowComponent& row (size_t index) { return *panel->getRows()[index]; }
+    // Checked, so a test whose rows never came fails instead of crashing.
+    ToneBrowserRowComponent& row (size_t index) { return *panel->getRows().at (index); }
 };
 
 TEST_F (ToneBrowserRowsTest, aCardClickWithAutoLoadOpensTheToneAndLoadsItsFirstModel)
@@ -174,7 +175,7 @@ TEST_F (ToneBrowserRowsTest, theOpenedPackKeepsTheKeyboardFocusWhereTheUserLeftI
     // On screen, so components can hold the focus; the visible refresh signs in again.
     panel.reset();
     makePanel (1100, 800, true);
-    ASSERT_TRUE (pumpUntil ([&] { return panel->isSessionRefreshRequested() && panel->getState().authState == AuthState::signedIn; }));
+    ASSERT_NO_FATAL_FAILURE (waitForVisibleSignIn());
     controller->setViewMode (BrowserViewMode::grid);
     showTones (370, 2, "amp");
     scriptModels (modelJson (41, "First", "amp") + "," + modelJson (42, "Second", "amp"));
