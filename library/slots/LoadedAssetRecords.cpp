@@ -1,6 +1,7 @@
 #include "library/slots/LoadedAssetRecords.h"
 
 #include "library/FileChecks.h"
+#include "library/LibraryIndexJson.h"
 #include "library/LibraryStore.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "rig/Access.h"
@@ -15,19 +16,6 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
-namespace
-{
-
-juce::var stringArray (const juce::StringArray& texts)
-{
-    juce::Array<juce::var> array;
-    for (const auto& text : texts)
-        array.add (text);
-    return array;
-}
-
-} // namespace
-
 bool LoadedAssetInfo::matchesModel (const Model& model, const LoadedAssetInfo& info, const juce::String& slotPath)
 {
     if (! info.hasModel)
@@ -255,8 +243,8 @@ void toneAndModelToJson (juce::ValueTree& tree, const LoadedAssetInfo& info, con
         set ("favoriteSyncInProgress", t.favoriteSyncInProgress);
         set ("hasDownloadedModels", t.hasDownloadedModels);
         set ("hasSavedModels", t.hasSavedModels);
-        set ("makes", stringArray (t.makes));
-        set ("tags", stringArray (t.tags));
+        set ("makes", LibraryIndexJson::toJsonArray (t.makes));
+        set ("tags", LibraryIndexJson::toJsonArray (t.tags));
         set ("a1ModelsCount", t.a1ModelsCount);
         set ("a2ModelsCount", t.a2ModelsCount);
         set ("irsCount", t.irsCount);
