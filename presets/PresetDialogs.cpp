@@ -1,12 +1,6 @@
 #include "presets/PresetDialogs.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-#include <vector>
-
-extern char** environ;
+#include "service/SystemBrowser.h"
 
 namespace BrixPresetMenu::PresetDialogs
 {
@@ -25,28 +19,6 @@ Hooks& hooks()
 {
     static Hooks installed;
     return installed;
-}
-
-void startFileManager (const juce::File& folder)
-{
-    std::vector<std::string> arguments;
-
-    for (const auto& argument : fileManagerArguments (folder))
-        arguments.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-    pid_t child = 0;
-
-    if (posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return;
-
-    // Reaped off the message thread, so no zombie is left behind.
-    std::thread ([child] { ::waitpid (child, nullptr, 0); }).detach();
 }
 
 } // namespace
@@ -111,7 +83,7 @@ void openFolder (const juce::File& folder)
     if (hooks().folder)
         hooks().folder (folder);
     else
-        startFileManager (folder);
+        Karvo::Pelorin::Tone3000::startDesktopOpener (fileManagerArguments (folder));
 }
 
 void setQuestionHookForTesting (QuestionHook hook) { hooks().question = std::move (hook); }

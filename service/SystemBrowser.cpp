@@ -28,12 +28,17 @@ bool openInSystemBrowser (const juce::URL& url)
     if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
         return false;
 
+    return startDesktopOpener ({ "xdg-open", address });
+}
+
+bool startDesktopOpener (const juce::StringArray& arguments)
+{
     const std::scoped_lock guard (launchedLock);
     forgetFinishedOpeners();
 
     auto child = std::make_unique<juce::ChildProcess>();
 
-    if (! child->start (juce::StringArray { "xdg-open", address }, 0))
+    if (! child->start (arguments, 0))
         return false;
 
     launched.push_back (std::move (child));

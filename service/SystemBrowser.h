@@ -12,4 +12,9 @@ namespace Karvo::Pelorin::Tone3000
 // address is not an http(s) address.
 bool openInSystemBrowser (const juce::URL& url);
 
+// [message thread] Starts the program `arguments` names (its first entry) with the rest as
+// its own arguments, never through a shell, and reaps it once it has exited; false when it
+// could not be started.
+bool startDesktopOpener (const juce::StringArray& arguments);
+
 } // namespace Karvo::Pelorin::Tone3000
