@@ -1,9 +1,11 @@
-// Presets with the real plug-in: a preset saved from one instance and loaded into a fresh
-// one reproduces its sound, and the plug-in window's menu follows the preset session of a
-// restored project, trusting only paths of real preset files.
+// Presets with the real plug-in: a preset saved from one instance whose slots were loaded
+// through the window's controller, and loaded into a fresh one, reproduces its sound and
+// the controller's records of the slots; the plug-in window's menu follows the preset
+// session of a restored project, trusting only paths of real preset files.
 
 #include "../plugin/PluginTestFixture.h"
 
+#include "library/LocalLibrary.h"
 #include "plugin/editor/PluginEditor.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
@@ -15,6 +17,12 @@ namespace
 {
 
 namespace ids = Karvo::Pelorin::ParameterIds;
+using Karvo::Pelorin::Tone3000::LoadedAssetSelections;
+using Karvo::Pelorin::Tone3000::LoadedAssetSlot;
+using Karvo::Pelorin::Tone3000::LoadedSlotSelection;
+using Karvo::Pelorin::Tone3000::Model;
+using Karvo::Pelorin::Tone3000::buildLocalPack;
+using Karvo::Pelorin::Tone3000::localTargetForSlot;
 
 class PresetRoundTrip : public PluginTest
 {
@@ -38,32 +46,175 @@ protected:
     juce::StringArray warnings;
 };
 
-TEST_F (PresetRoundTrip, aPresetLoadedIntoAFreshInstanceReproducesTheSound)
+// One slot's asset for the round trip: a model (".nam") or an impulse response (".wav")
+// whose delay makes each slot's part of the sound its own, loaded either as a single file
+// or as the selection of a local pack folder (which then holds one more model).
+struct SlotAsset
 {
-    // Instance A: every slot loaded through the access adapters, some knobs turned.
+    LoadedAssetSlot slot;
+    const char* fileName;
+    int delay;
+    bool fromPack;
+
+    bool isImpulse() const { return juce::String (fileName).endsWithIgnoreCase (".wav"); }
+    juce::MemoryBlock bytes() const { return isImpulse() ? impulseWav (delay) : delayModel (delay); }
+};
+
+struct RoundTripCase
+{
+    const char* name;
+    std::array<SlotAsset, 3> assets;
+};
+
+// The pedal and cab slots each take a model in one row and an impulse response in the other.
+const RoundTripCase roundTripCases[] {
+    { "pedalModelAmpFromAPackCabImpulse",
+      { { { LoadedAssetSlot::pedal, "Drive.nam", 5, false },
+          { LoadedAssetSlot::amp, "Crunch.nam", 11, true },
+          { LoadedAssetSlot::cab, "Room.wav", 7, false } } } },
+    { "pedalImpulseAmpCabModel",
+      { { { LoadedAssetSlot::pedal, "Body.wav", 3, false },
+          { LoadedAssetSlot::amp, "Clean.nam", 9, false },
+          { LoadedAssetSlot::cab, "Box.nam", 4, true } } } },
+};
+
+// The controller's last report of what the slots hold.
+struct SelectionWatcher : Karvo::Pelorin::Tone3000::Controller::LoadedAssetListener
+{
+    void onLoadedAssetChanged (const LoadedAssetSelections& selections) override { latest = selections; }
+    LoadedAssetSelections latest;
+};
+
+const LoadedSlotSelection& selectionOf (const LoadedAssetSelections& selections, LoadedAssetSlot slot)
+{
+    return slot == LoadedAssetSlot::pedal ? selections.pedal : slot == LoadedAssetSlot::amp ? selections.amp : selections.cab;
+}
+
+Rig::ModelSlot modelSlotOf (LoadedAssetSlot slot)
+{
+    return slot == LoadedAssetSlot::pedal ? Rig::pedal : slot == LoadedAssetSlot::amp ? Rig::amp : Rig::cab;
+}
+
+// What the playing rig's slot holds: the model's bytes, or the impulse response's.
+juce::MemoryBlock playedBytes (PluginProcessor& processor, const SlotAsset& asset)
+{
+    if (asset.isImpulse())
+    {
+        auto& access = asset.slot == LoadedAssetSlot::pedal ? processor.getPedalImpulseAccess() : processor.getCabImpulseAccess();
+        return access.getCurrentImpulseResponse().bytes;
+    }
+
+    return juce::MemoryBlock (processor.getModelAccess (modelSlotOf (asset.slot)).getCurrentModel().data);
+}
+
+// The loader node a slot's asset is saved in, and the one of the other kind that must be gone.
+std::pair<const char*, const char*> loaderNodesOf (const SlotAsset& asset)
+{
+    switch (asset.slot)
+    {
+        case LoadedAssetSlot::pedal:
+            return asset.isImpulse() ? std::pair { "PedalImpulseLoader", "extdsp_PedalNeuralAmpLoader" }
+                                     : std::pair { "extdsp_PedalNeuralAmpLoader", "PedalImpulseLoader" };
+        case LoadedAssetSlot::cab:
+            return asset.isImpulse() ? std::pair { "CabImpulseLoader", "extdsp_CabNeuralAmpLoader" }
+                                     : std::pair { "extdsp_CabNeuralAmpLoader", "CabImpulseLoader" };
+        case LoadedAssetSlot::amp:
+        default:
+            return { "extdsp_NeuralAmpLoader", "" };
+    }
+}
+
+const char* recordPrefixOf (LoadedAssetSlot slot)
+{
+    return slot == LoadedAssetSlot::pedal ? "currentPedal" : slot == LoadedAssetSlot::amp ? "currentNam" : "currentIr";
+}
+
+class PresetRoundTripThroughController : public PresetRoundTrip, public ::testing::WithParamInterface<RoundTripCase>
+{
+protected:
+    // Writes the asset's file (and, for a pack, the pack's other model) under the scratch folder.
+    juce::File writeAsset (const SlotAsset& asset) const
+    {
+        auto folder = settingsFolder.getChildFile ("Assets");
+        if (asset.fromPack)
+        {
+            folder = folder.getChildFile (juce::String (asset.fileName).upToLastOccurrenceOf (".", false, false) + " Pack");
+            folder.createDirectory();
+            folder.getChildFile ("A Spare.nam").replaceWithData (delayModel (2).getData(), delayModel (2).getSize());
+        }
+
+        folder.createDirectory();
+        const auto file = folder.getChildFile (asset.fileName);
+        const auto bytes = asset.bytes();
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+};
+
+TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReproducesTheSound)
+{
+    const auto& assets = GetParam().assets;
+
+    // Instance A, with its window open: every slot loaded through the window's controller,
+    // each load waited for as the controller reports it and then in the playing rig.
     prepare();
-    ASSERT_TRUE (loadDirectly (Rig::pedal, delayModel (5)));
-    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (11)));
-    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav (7), "cab.wav", {}).success);
-    ASSERT_TRUE (settle());
+    std::unique_ptr<juce::AudioProcessorEditor> editorA (processor->createEditorIfNeeded());
+    auto& controllerA = dynamic_cast<PluginEditor&> (*editorA).getController();
+    SelectionWatcher watcherA;
+    controllerA.addLoadedAssetListener (&watcherA);
+
+    for (const auto& asset : assets)
+    {
+        SCOPED_TRACE (asset.fileName);
+        const auto file = writeAsset (asset);
+        const auto packFolder = asset.fromPack ? file.getParentDirectory() : juce::File();
+        const auto packModels = asset.fromPack ? buildLocalPack (packFolder, localTargetForSlot (asset.slot)) : juce::Array<Model>();
+        controllerA.loadLocalFileIntoSlot (asset.slot, file, packFolder, packModels);
+
+        ASSERT_TRUE (pumpUntil ([&] { return selectionOf (watcherA.latest, asset.slot).summary.fileName == file.getFileName(); }, 20000));
+        ASSERT_TRUE (settle());
+        ASSERT_TRUE (playedBytes (*processor, asset) == asset.bytes()) << "the rig plays what the controller loaded";
+        const auto& pack = selectionOf (watcherA.latest, asset.slot).pack;
+        EXPECT_EQ (pack.hasPack, asset.fromPack);
+        if (asset.fromPack)
+        {
+            EXPECT_EQ (pack.models.size(), 2);
+            EXPECT_EQ (pack.selectedIndex, 1) << "the pack's spare model sorts first";
+        }
+    }
+
     setParameter (ids::out, -4.0f);
     setParameter (ids::postEqLow, 3.0f);
     setParameter (ids::pedalMix, 60.0f);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editorA (processor->createEditorIfNeeded());
+    // Saved through A's menu.
     const auto file = presetFolder().getChildFile ("Round Trip");
     ASSERT_TRUE (menuOf (*editorA).writePresetFile (file));
     const auto saved = file.getSiblingFile ("Round Trip.pelorinpreset");
     ASSERT_TRUE (saved.existsAsFile());
     ASSERT_TRUE (settle());
 
-    // What the file holds: the state without the session nodes.
+    // What the file holds: each slot's loader node and the controller's record of it, no
+    // browser view and no session nodes.
     const auto tree = BrixPresetMenu::PresetFileFormat::readPresetTree (saved);
     EXPECT_TRUE (tree.hasType ("PluginState"));
     EXPECT_FALSE (tree.getChildWithName ("KarvoTuner").isValid());
     EXPECT_FALSE (tree.getChildWithName ("PelorinPresetSession").isValid());
-    EXPECT_TRUE (tree.getChildWithName ("extdsp_PedalNeuralAmpLoader").isValid());
-    EXPECT_TRUE (tree.getChildWithName ("CabImpulseLoader").isValid());
+    const auto records = tree.getChildWithName ("Tone3000Browser");
+    ASSERT_TRUE (records.isValid());
+    EXPECT_FALSE (records.hasProperty ("selectedSource"));
+
+    for (const auto& asset : assets)
+    {
+        SCOPED_TRACE (asset.fileName);
+        const auto [kept, dropped] = loaderNodesOf (asset);
+        EXPECT_TRUE (tree.getChildWithName (kept).isValid());
+        if (*dropped != 0)
+        {
+            EXPECT_FALSE (tree.getChildWithName (dropped).isValid());
+        }
+        EXPECT_EQ (records[juce::Identifier (juce::String (recordPrefixOf (asset.slot)) + "FileName")].toString(), asset.fileName);
+    }
 
     // Instance B, fresh, with its window open: the preset through its menu.
     auto other = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
@@ -74,8 +225,30 @@ TEST_F (PresetRoundTrip, aPresetLoadedIntoAFreshInstanceReproducesTheSound)
     ASSERT_TRUE (loaded);
     EXPECT_EQ (menuOf (*editorB).getDisplayedPresetName(), "Round Trip");
     auto& rigB = other->getRig (other->getActiveRigIndex());
-    ASSERT_TRUE (pumpUntil ([&] { return rigB.isFullyLoaded() && ! other->isTransitionActive(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return rigB.isFullyLoaded() && ! other->isTransitionActive(); }, 20000));
     EXPECT_FLOAT_EQ (other->getParameters().getRawParameterValue (ids::out)->load(), -4.0f);
+
+    // B plays the same assets, and B's controller took over A's records of them.
+    const auto selectionsB = dynamic_cast<PluginEditor&> (*editorB).getController().getLoadedAssetSelections();
+    for (const auto& asset : assets)
+    {
+        SCOPED_TRACE (asset.fileName);
+        EXPECT_TRUE (playedBytes (*other, asset) == asset.bytes());
+        const auto& a = selectionOf (watcherA.latest, asset.slot);
+        const auto& b = selectionOf (selectionsB, asset.slot);
+        EXPECT_EQ (b.summary.fileName, a.summary.fileName);
+        EXPECT_EQ (b.summary.displayName, a.summary.displayName);
+        EXPECT_EQ (b.pack.hasPack, a.pack.hasPack);
+        EXPECT_EQ (b.pack.selectedIndex, a.pack.selectedIndex);
+        EXPECT_EQ (b.pack.models.size(), a.pack.models.size());
+    }
+
+    // Saved again from B, the records are A's, to the last key.
+    const auto again = presetFolder().getChildFile ("Again");
+    ASSERT_TRUE (menuOf (*editorB).writePresetFile (again));
+    const auto recordsAgain = BrixPresetMenu::PresetFileFormat::readPresetTree (again.withFileExtension ("pelorinpreset"))
+                                  .getChildWithName ("Tone3000Browser");
+    EXPECT_TRUE (recordsAgain.isEquivalentTo (records)) << records.toXmlString() << recordsAgain.toXmlString();
 
     // Once loads, the 20 ms ramps and the 2 Hz DC blockers have settled (A has played
     // before), both play the same.
@@ -97,12 +270,16 @@ TEST_F (PresetRoundTrip, aPresetLoadedIntoAFreshInstanceReproducesTheSound)
     EXPECT_LT (largestDifference, 1.0e-5);
     EXPECT_GT (largestChange, 0.05) << "the rig changes the sound, so equal outputs mean equal rigs";
 
+    controllerA.removeLoadedAssetListener (&watcherA);
     editorB.reset();
     other->releaseResources();
     other.reset();
     editorA.reset();
     pumpFor (5);
 }
+
+INSTANTIATE_TEST_SUITE_P (SlotKinds, PresetRoundTripThroughController, ::testing::ValuesIn (roundTripCases),
+                          [] (const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string (info.param.name); });
 
 TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPresetFiles)
 {
