@@ -1,13 +1,16 @@
-// The rig editor inside the plug-in window, on a real processor: state refresh, the tiles'
-// drop handlers and artwork, the pack selector, the tuner transition and its muting,
-// keyboard navigation, preferences and popovers, the footer, the window's zoom and size
-// rules, snapshots for a person to look at, automation under the real-time guard, and
-// repeated opening and closing.
+// The rig editor inside the plug-in window, on a real processor: state refresh (the amp's
+// irBypass follow-up among it), the tiles' drop handlers and artwork, the pack selector,
+// the tuner transition and its muting, keyboard navigation, preferences and popovers, the
+// preset arrows over real preset files, the footer, the window's zoom and size rules,
+// snapshots for a person to look at, automation under the real-time guard, and repeated
+// opening and closing.
 
 #include "PluginTestFixture.h"
 
 #include "../host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
+#include "presets/PresetDialogs.h"
+#include "presets/PresetFileFormat.h"
 #include "realtime/RealtimeGuard.h"
 #include "rig/ParameterIds.h"
 #include "ui/AppearanceManager.h"
@@ -38,14 +41,21 @@ struct DisplayEnvironment : ::testing::Environment
 
 const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
 
-// Counts the host's change gestures per parameter.
+// Counts the host's change gestures and value changes per parameter.
 struct GestureRecorder : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    std::map<int, int> begins, ends;
+    void clear()
+    {
+        begins.clear();
+        ends.clear();
+        changes.clear();
+    }
+
+    std::map<int, int> begins, ends, changes;
 };
 
 // The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
@@ -204,6 +214,68 @@ TEST_F (RigEditor, aNewLoadResetsTheEqOnlyForItsFlagWithThreeGestures)
     adapter (Rig::amp).clearModel();
     pumpFor (50);
     EXPECT_FLOAT_EQ (parameterValue (ids::postEqLow), 2.0f);
+    processor->removeListener (&gestures);
+}
+
+TEST_F (RigEditor, aNewAmpLoadSetsIrBypassFromItsKindAndWritesNothingWhenItIsAlreadyRight)
+{
+    // The amp's post-EQ reset runs in the same notification, just before the follow-up:
+    // a reset band is the evidence that the editor has handled the load.
+    Settings::writeValue ("postEq", "resetOnLoad", juce::Array<juce::var> { "amp" });
+    open();
+    auto& controller = window->getController();
+    const int irBypass = parameterIndex (ids::irBypass);
+    GestureRecorder gestures;
+    processor->addListener (&gestures);
+
+    // Amp files through the controller, which records the amp-and-cab kind from the gear
+    // word of the file's metadata; each has its own delay, so each is a new load.
+    int delay = 1;
+    const auto eqWasReset = [&] { return parameterValue (ids::postEqLow) == 0.0f; };
+    const auto loadAmp = [&] (const char* gearType, const std::function<bool()>& handled) {
+        auto model = loadertest::identityLikeModel (sampleRate, delay++);
+        model["metadata"]["gear_type"] = gearType;
+        const auto bytes = loadertest::bytesOf (model);
+        const auto file = settingsFolder.getChildFile (juce::String (gearType) + juce::String (delay) + ".nam");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        setParameter (ids::postEqLow, 3.0f);
+        gestures.clear();
+        controller.loadFileIntoAmpSlot (file);
+        ASSERT_TRUE (pumpUntil ([&] { return modelIn (activeRig(), Rig::amp) == bytes && handled(); }));
+        pumpFor (20);
+    };
+
+    struct Step
+    {
+        const char* gearType;
+        float irBypassAfter;
+        int gestures; // begin and end each, and value writes
+    };
+
+    const Step steps[] {
+        { "amp_cab", 1.0f, 1 }, // a combo brings its own cab: switched on
+        { "amp_cab", 1.0f, 0 }, // already on: not written
+        { "amp", 0.0f, 1 },     // a plain amp wants the cab slot: switched off
+        { "amp", 0.0f, 0 },     // already off: not written
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.gearType) + " -> " + juce::String (step.irBypassAfter));
+        loadAmp (step.gearType, eqWasReset);
+        EXPECT_FLOAT_EQ (parameterValue (ids::irBypass), step.irBypassAfter);
+        EXPECT_EQ (gestures.begins[irBypass], step.gestures);
+        EXPECT_EQ (gestures.ends[irBypass], step.gestures);
+        EXPECT_EQ (gestures.changes[irBypass], step.gestures);
+    }
+
+    // Without the amp's reset flag the follow-up runs all the same.
+    editor().eqResetBehaviorChanged ({});
+    loadAmp ("amp_cab", [&] { return parameterValue (ids::irBypass) == 1.0f; });
+    EXPECT_EQ (gestures.begins[irBypass], 1);
+    EXPECT_EQ (gestures.ends[irBypass], 1);
+    EXPECT_FLOAT_EQ (parameterValue (ids::postEqLow), 3.0f);
+
     processor->removeListener (&gestures);
 }
 
@@ -516,6 +588,73 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     rig.loadNextPreset();
     rig.loadPreviousPreset();
     EXPECT_EQ (rig.presetMenu.getCurrentPresetIndex(), 0);
+}
+
+TEST_F (RigEditor, thePresetArrowsStepThroughTheListAndWrapAtBothEnds)
+{
+    // Three real preset files, told apart by their output gain.
+    const auto folder = Karvo::Pelorin::PelorinPresetMenu::getPresetFolder();
+    folder.createDirectory();
+    const std::pair<const char*, float> presets[] { { "Alpha", -1.0f }, { "Bravo", -2.0f }, { "Charlie", -3.0f } };
+    for (const auto& [name, out] : presets)
+    {
+        setParameter (ids::out, out);
+        ASSERT_TRUE (BrixPresetMenu::PresetFileFormat::writePresetTree (folder.getChildFile (juce::String (name) + ".pelorinpreset"),
+                                                                         savedState()));
+    }
+    setParameter (ids::out, 0.0f);
+
+    // Any dialog would mean the arrows did not find the list.
+    struct DialogRecorder
+    {
+        DialogRecorder()
+        {
+            BrixPresetMenu::PresetDialogs::setQuestionHookForTesting ([this] (const auto& q, auto) { titles.add (q.title); });
+            BrixPresetMenu::PresetDialogs::setFileHookForTesting ([this] (const auto& r, auto) { titles.add (r.title); });
+            BrixPresetMenu::PresetDialogs::setWarningHookForTesting ([this] (const juce::String& t, const auto&, auto*) { titles.add (t); });
+        }
+
+        ~DialogRecorder()
+        {
+            BrixPresetMenu::PresetDialogs::setQuestionHookForTesting ({});
+            BrixPresetMenu::PresetDialogs::setFileHookForTesting ({});
+            BrixPresetMenu::PresetDialogs::setWarningHookForTesting ({});
+        }
+
+        juce::StringArray titles;
+    } dialogs;
+
+    auto& rig = open (true);
+    ASSERT_EQ (rig.presetMenu.getNumPresets(), 3);
+
+    struct Step
+    {
+        bool next;
+        const char* preset;
+        float out;
+    };
+
+    // With no preset loaded the list stands at its first entry.
+    const Step steps[] {
+        { false, "Charlie", -3.0f }, // previous from the first: the last
+        { true, "Alpha", -1.0f },    // next from the last: the first
+        { true, "Bravo", -2.0f },
+        { true, "Charlie", -3.0f },
+        { false, "Bravo", -2.0f },
+        { false, "Alpha", -1.0f },
+        { false, "Charlie", -3.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.next ? "next to " : "previous to ") + step.preset);
+        (step.next ? rig.nextPresetArrow : rig.previousPresetArrow).triggerClick();
+        const auto expected = folder.getChildFile (juce::String (step.preset) + ".pelorinpreset");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.presetMenu.getCurrentPresetFile() == expected && parameterValue (ids::out) == step.out; }));
+        EXPECT_EQ (rig.presetMenu.getDisplayedPresetName(), step.preset);
+    }
+
+    EXPECT_TRUE (dialogs.titles.isEmpty()) << dialogs.titles.joinIntoString (", ");
 }
 
 TEST_F (RigEditor, theFooterShowsModeLoadAndStatusAndOneClickTogglesTheRate)
