@@ -374,6 +374,11 @@ TEST_F (PhonePages, snapshotsOfTheRigAndSettingsPages)
         pumpFor (30);
         writeSnapshot (rig, "phone_rig_narrow_" + theme);
 
+        // The narrowest page puts the global knobs in three rows.
+        rig.setSize (320, 900);
+        pumpFor (30);
+        writeSnapshot (*rig.getPhoneRigContent(), "phone_rig_narrowest_page_" + theme);
+
         rig.setSize (844, 390);
         pumpFor (30);
         writeSnapshot (rig, "phone_rig_wide_" + theme);

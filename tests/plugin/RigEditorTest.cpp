@@ -511,6 +511,60 @@ TEST_F (RigEditor, theFooterShowsModeLoadAndStatusAndOneClickTogglesTheRate)
     EXPECT_TRUE (rig.getFooterRequestRateText().isNotEmpty());
 }
 
+TEST_F (RigEditor, theWindowNeverSelectsThePhonePages)
+{
+    using Karvo::Pelorin::PhoneDestination;
+    auto& rig = open();
+    Karvo::Pelorin::PhoneNavigationBar* bar = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* found = dynamic_cast<Karvo::Pelorin::PhoneNavigationBar*> (child))
+            bar = found;
+
+    ASSERT_NE (bar, nullptr);
+
+    const auto expectDesktop = [&]
+    {
+        EXPECT_FALSE (rig.isPhoneLayoutActive());
+        EXPECT_FALSE (rig.arePhoneComponentsMounted());
+        EXPECT_FALSE (rig.rigViewport.isVisible());
+        EXPECT_FALSE (rig.settingsViewport.isVisible());
+        EXPECT_FALSE (bar->isVisible());
+        EXPECT_EQ (rig.ampTile->getParentComponent(), &rig);
+        EXPECT_EQ (rig.appearanceSwitch->getParentComponent(), &rig);
+        EXPECT_TRUE (rig.ampTile->isVisible());
+        EXPECT_TRUE (rig.appearanceSwitch->isVisible());
+        EXPECT_EQ (rig.autoLoadSwitch.getButtonText(), "Auto Load");
+    };
+
+    // However narrow or tall the window is made, it keeps the desktop arrangement.
+    for (const auto size : { juce::Point<int> (390, 844), juce::Point<int> (844, 390), juce::Point<int> (1050, 411), juce::Point<int> (1400, 900) })
+    {
+        SCOPED_TRACE (size.toString());
+        window->setSize (size.x, size.y);
+        expectDesktop();
+    }
+
+    // The navigation's destinations pick a page that never comes into view.
+    bar->getButton (PhoneDestination::Settings).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.getPhonePage() == AmpEditorComponent::settingsPage; }));
+    EXPECT_TRUE (bar->getButton (PhoneDestination::Settings).getToggleState());
+    expectDesktop();
+    bar->getButton (PhoneDestination::Tuner).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.isTunerOpen(); }));
+    bar->getButton (PhoneDestination::Rig).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.isTunerOpen() && rig.getPhonePage() == AmpEditorComponent::rigPage; }));
+    pumpUntil ([&] { return ! rig.isTunerShown(); });
+
+    // A rig editor found in its phone arrangement is brought back with its controls.
+    rig.setPhoneLayoutActive (true);
+    rig.resized();
+    ASSERT_TRUE (rig.arePhoneComponentsMounted());
+    EXPECT_NE (rig.ampTile->getParentComponent(), &rig);
+    window->resized();
+    expectDesktop();
+}
+
 TEST_F (RigEditor, theWindowsZoomIsClampedToTheDisplayAndSmallChangesWriteNothing)
 {
     open();

@@ -347,7 +347,7 @@ void AmpEditorComponent::placePopovers()
 
     if (eqResetPopoverOpen && eqResetBehaviorPopover != nullptr && eqResetSettingsButton != nullptr)
     {
-        const auto button = eqResetSettingsButton->getBounds();
+        const auto button = getLocalArea (eqResetSettingsButton->getParentComponent(), eqResetSettingsButton->getBounds());
         const juce::Rectangle<int> area (button.getRight() - 218, button.getY() - 170, 218, 166);
         eqResetBehaviorPopover->setBounds (keptInside (area, bounds));
         eqResetDismissOverlay->toFront (false);
