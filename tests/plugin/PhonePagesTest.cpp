@@ -3,6 +3,7 @@
 // settings page's rows, the rig page's cards and global panel where the layout puts them,
 // and snapshots of both pages in both themes for a person to look at.
 
+#include "EditorSnapshot.h"
 #include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
@@ -110,18 +111,6 @@ protected:
     {
         auto& e = *editor;
         return { e.appearanceSwitch.get(), &e.autoLoadSwitch, &e.modelSizeSwitch, &e.audioSetupButton };
-    }
-
-    void writeSnapshot (juce::Component& c, const juce::String& name)
-    {
-        const auto folder = juce::File (PELORIN_EDITOR_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, *stream));
     }
 
     std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
@@ -372,27 +361,27 @@ TEST_F (PhonePages, snapshotsOfTheRigAndSettingsPages)
         auto& rig = build (390, 844);
         Karvo::Pelorin::AppearanceManager::getInstance()->setDarkMode (dark, true);
         pumpFor (30);
-        writeSnapshot (rig, "phone_rig_narrow_" + theme);
+        writeEditorSnapshot (rig, "phone_rig_narrow_" + theme);
 
         // The narrowest page puts the global knobs in three rows.
         rig.setSize (320, 900);
         pumpFor (30);
-        writeSnapshot (*rig.getPhoneRigContent(), "phone_rig_narrowest_page_" + theme);
+        writeEditorSnapshot (*rig.getPhoneRigContent(), "phone_rig_narrowest_page_" + theme);
 
         rig.setSize (844, 390);
         pumpFor (30);
-        writeSnapshot (rig, "phone_rig_wide_" + theme);
-        writeSnapshot (*rig.getPhoneRigContent(), "phone_rig_wide_page_" + theme);
+        writeEditorSnapshot (rig, "phone_rig_wide_" + theme);
+        writeEditorSnapshot (*rig.getPhoneRigContent(), "phone_rig_wide_page_" + theme);
 
         rig.setSize (390, 844);
         rig.showPhonePage (AmpEditorComponent::settingsPage);
         pumpFor (30);
-        writeSnapshot (rig, "phone_settings_" + theme);
+        writeEditorSnapshot (rig, "phone_settings_" + theme);
 
         auto& standalone = build (390, 844, true);
         standalone.showPhonePage (AmpEditorComponent::settingsPage);
         pumpFor (30);
-        writeSnapshot (standalone, "phone_settings_audio_" + theme);
+        writeEditorSnapshot (standalone, "phone_settings_audio_" + theme);
     }
 }
 

@@ -4,6 +4,7 @@
 // rules, snapshots for a person to look at, automation under the real-time guard, and
 // repeated opening and closing.
 
+#include "EditorSnapshot.h"
 #include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
@@ -91,18 +92,6 @@ protected:
     }
 
     static juce::KeyPress key (int code, int modifiers = 0) { return juce::KeyPress (code, juce::ModifierKeys (modifiers), 0); }
-
-    void writeSnapshot (juce::Component& c, const juce::String& name)
-    {
-        const auto folder = juce::File (PELORIN_EDITOR_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, *stream));
-    }
 
     juce::File writeImage (const juce::String& name, int w, int h, juce::Colour colour)
     {
@@ -648,11 +637,11 @@ TEST_F (RigEditor, snapshotsOfTheWholeWindow)
         Karvo::Pelorin::AppearanceManager::getInstance()->setDarkMode (dark, true);
         const juce::String theme = dark ? "dark" : "bright";
         pumpFor (30);
-        writeSnapshot (*window, "window_expanded_" + theme);
+        writeEditorSnapshot (*window, "window_expanded_" + theme);
 
         rig.setTunerOpen (true);
         ASSERT_TRUE (pumpUntil ([&] { return rig.tunerPanel.isVisible(); }));
-        writeSnapshot (*window, "window_tuner_" + theme);
+        writeEditorSnapshot (*window, "window_tuner_" + theme);
         rig.setTunerOpen (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! rig.isTunerShown(); }));
 
@@ -662,7 +651,7 @@ TEST_F (RigEditor, snapshotsOfTheWholeWindow)
             rig.stepAnimation();
 
         pumpFor (30);
-        writeSnapshot (*window, "window_collapsed_" + theme);
+        writeEditorSnapshot (*window, "window_collapsed_" + theme);
         rig.toggleBrowserExpansion();
 
         while (rig.isBrowserAnimating())

@@ -1,6 +1,7 @@
 #include "PhoneSettingsLayout.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace Karvo::Pelorin
 {
@@ -39,31 +40,31 @@ PhoneSettingsLayout computePhoneSettingsLayout (int width, int height, bool with
     PhoneSettingsLayout layout;
     Column column { margin, columnWidth, top, top };
 
-    layout.appearanceHeader = column.take (headerHeight);
-    column.skip (headerGap);
-    layout.themeRow = column.take (rowHeight);
-    column.skip (sectionGap);
+    // A section: its heading, the gap under it, its rows one under another, and the gap
+    // before the next section.
+    const auto section = [&column] (juce::Rectangle<int>& header, std::initializer_list<juce::Rectangle<int>*> rows, bool last)
+    {
+        header = column.take (headerHeight);
+        column.skip (headerGap);
 
-    layout.browserHeader = column.take (headerHeight);
-    column.skip (headerGap);
-    layout.autoLoadRow = column.take (rowHeight);
+        for (auto* row : rows)
+            *row = column.take (rowHeight);
+
+        if (! last)
+            column.skip (sectionGap);
+    };
+
+    section (layout.appearanceHeader, { &layout.themeRow }, false);
 
     if (withModelMode)
-        layout.modelModeRow = column.take (rowHeight);
-
-    column.skip (sectionGap);
+        section (layout.browserHeader, { &layout.autoLoadRow, &layout.modelModeRow }, false);
+    else
+        section (layout.browserHeader, { &layout.autoLoadRow }, false);
 
     if (withAudioSetup)
-    {
-        layout.audioHeader = column.take (headerHeight);
-        column.skip (headerGap);
-        layout.audioSetupRow = column.take (rowHeight);
-        column.skip (sectionGap);
-    }
+        section (layout.audioHeader, { &layout.audioSetupRow }, false);
 
-    layout.aboutHeader = column.take (headerHeight);
-    column.skip (headerGap);
-    layout.versionRow = column.take (rowHeight);
+    section (layout.aboutHeader, { &layout.versionRow }, true);
     layout.contentBottom = layout.versionRow.getBottom();
     return layout;
 }
