@@ -4,7 +4,8 @@
 // the rig. Three slot tiles (pedal, amp, cab) with their pack selectors, eleven knobs and
 // five switches bound to the rig's parameters, two level meters, the preset menu in the
 // header, the tuner panel with its animated transition, the settings popovers and the
-// status footer.
+// status footer. A phone arrangement (built, though the plug-in window never selects it)
+// shows one page at a time and moves these same controls into two scrolled pages.
 //
 // It reads what it shows through the slots' access interfaces, the parameter tree, the
 // TONE3000 controller and the callbacks of `Dependencies`, and changes the rig only through
