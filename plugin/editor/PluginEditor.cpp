@@ -12,6 +12,7 @@ namespace
 {
 
 namespace Settings = Karvo::Pelorin::SettingsStore;
+using Karvo::Pelorin::AmpEditorComponent;
 using Karvo::Pelorin::PhoneDestination;
 
 int roundHalfToEven (double value)
@@ -54,7 +55,6 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
       pluginProcessor (processor)
 {
     using Rig = Karvo::Pelorin::Processor;
-    using Karvo::Pelorin::AmpEditorComponent;
 
     // The controller loads into the rig through the processor's switchable adapters, in
     // the order pedal model, pedal impulse, amp model, cab model, cab impulse.
@@ -291,6 +291,9 @@ void PluginEditor::selectPhoneDestination (PhoneDestination destination)
             ampEditor->setTunerOpen (false);
 
         phoneDestination = destination;
+        ampEditor->showPhonePage (destination == PhoneDestination::Browser    ? AmpEditorComponent::browserPage
+                                  : destination == PhoneDestination::Settings ? AmpEditorComponent::settingsPage
+                                                                              : AmpEditorComponent::rigPage);
     }
 
     refreshNavigationToggles();
@@ -334,8 +337,20 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::resized()
 {
-    // This window always uses the desktop arrangement.
+    // This window always uses the desktop arrangement; a rig editor found in its phone
+    // arrangement is brought back, with its controls moved home.
     phoneLayout = false;
+
+    const bool leavingPhone = ampEditor->isPhoneLayoutActive() || ampEditor->arePhoneComponentsMounted();
+
+    if (leavingPhone)
+    {
+        ampEditor->setPhoneLayoutActive (false);
+        ampEditor->setPhoneComponentsMounted (false);
+        ampEditor->setRigControlsShown (true);
+        ampEditor->setSettingsControlsShown (true);
+    }
+
     phoneNavigationBar->setVisible (false);
     refreshNavigationToggles();
     phoneNavigationBar->setBounds ({});
@@ -343,6 +358,9 @@ void PluginEditor::resized()
     const auto logical = logicalSize();
     ampEditor->setTransform (juce::AffineTransform::scale ((float) zoom));
     ampEditor->setBounds (logical);
+
+    if (leavingPhone)
+        ampEditor->resized();
 
     updateBadge->setTopLeftPosition (getWidth() - updateBadge->getWidth() - 14, 14);
     updateBadge->toFront (false);

@@ -5,6 +5,8 @@
 // snapshots for a person to look at, automation under the real-time guard, and repeated
 // opening and closing.
 
+#include "EditorSnapshot.h"
+#include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
 #include "../host/HostDisplay.h"
@@ -58,38 +60,6 @@ struct GestureRecorder : juce::AudioProcessorListener
     std::map<int, int> begins, ends, changes;
 };
 
-// The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
-// on timers this clock owns, so that calls still pending when a test ends are freed with it.
-class OwnedTimerClock final : public Karvo::Pelorin::Tone3000::ControllerClock
-{
-public:
-    std::int64_t nowMilliseconds() override { return juce::Time::currentTimeMillis(); }
-
-    void callAfterDelay (int delayMs, std::function<void()> function) override
-    {
-        calls.push_back (std::make_unique<Call> (std::move (function)));
-        calls.back()->startTimer (juce::jmax (1, delayMs));
-    }
-
-private:
-    struct Call : juce::Timer
-    {
-        explicit Call (std::function<void()> f) : function (std::move (f)) {}
-
-        void timerCallback() override
-        {
-            stopTimer();
-
-            if (auto f = std::exchange (function, {}))
-                f();
-        }
-
-        std::function<void()> function;
-    };
-
-    std::vector<std::unique_ptr<Call>> calls;
-};
-
 class RigEditor : public PluginTest
 {
 protected:
@@ -132,18 +102,6 @@ protected:
     }
 
     static juce::KeyPress key (int code, int modifiers = 0) { return juce::KeyPress (code, juce::ModifierKeys (modifiers), 0); }
-
-    void writeSnapshot (juce::Component& c, const juce::String& name)
-    {
-        const auto folder = juce::File (PELORIN_EDITOR_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, *stream));
-    }
 
     juce::File writeImage (const juce::String& name, int w, int h, juce::Colour colour)
     {
@@ -681,6 +639,60 @@ TEST_F (RigEditor, theFooterShowsModeLoadAndStatusAndOneClickTogglesTheRate)
     EXPECT_TRUE (rig.getFooterRequestRateText().isNotEmpty());
 }
 
+TEST_F (RigEditor, theWindowNeverSelectsThePhonePages)
+{
+    using Karvo::Pelorin::PhoneDestination;
+    auto& rig = open();
+    Karvo::Pelorin::PhoneNavigationBar* bar = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* found = dynamic_cast<Karvo::Pelorin::PhoneNavigationBar*> (child))
+            bar = found;
+
+    ASSERT_NE (bar, nullptr);
+
+    const auto expectDesktop = [&]
+    {
+        EXPECT_FALSE (rig.isPhoneLayoutActive());
+        EXPECT_FALSE (rig.arePhoneComponentsMounted());
+        EXPECT_FALSE (rig.rigViewport.isVisible());
+        EXPECT_FALSE (rig.settingsViewport.isVisible());
+        EXPECT_FALSE (bar->isVisible());
+        EXPECT_EQ (rig.ampTile->getParentComponent(), &rig);
+        EXPECT_EQ (rig.appearanceSwitch->getParentComponent(), &rig);
+        EXPECT_TRUE (rig.ampTile->isVisible());
+        EXPECT_TRUE (rig.appearanceSwitch->isVisible());
+        EXPECT_EQ (rig.autoLoadSwitch.getButtonText(), "Auto Load");
+    };
+
+    // However narrow or tall the window is made, it keeps the desktop arrangement.
+    for (const auto size : { juce::Point<int> (390, 844), juce::Point<int> (844, 390), juce::Point<int> (1050, 411), juce::Point<int> (1400, 900) })
+    {
+        SCOPED_TRACE (size.toString());
+        window->setSize (size.x, size.y);
+        expectDesktop();
+    }
+
+    // The navigation's destinations pick a page that never comes into view.
+    bar->getButton (PhoneDestination::Settings).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.getPhonePage() == AmpEditorComponent::settingsPage; }));
+    EXPECT_TRUE (bar->getButton (PhoneDestination::Settings).getToggleState());
+    expectDesktop();
+    bar->getButton (PhoneDestination::Tuner).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.isTunerOpen(); }));
+    bar->getButton (PhoneDestination::Rig).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.isTunerOpen() && rig.getPhonePage() == AmpEditorComponent::rigPage; }));
+    pumpUntil ([&] { return ! rig.isTunerShown(); });
+
+    // A rig editor found in its phone arrangement is brought back with its controls.
+    rig.setPhoneLayoutActive (true);
+    rig.resized();
+    ASSERT_TRUE (rig.arePhoneComponentsMounted());
+    EXPECT_NE (rig.ampTile->getParentComponent(), &rig);
+    window->resized();
+    expectDesktop();
+}
+
 TEST_F (RigEditor, theWindowsZoomIsClampedToTheDisplayAndSmallChangesWriteNothing)
 {
     open();
@@ -764,11 +776,11 @@ TEST_F (RigEditor, snapshotsOfTheWholeWindow)
         Karvo::Pelorin::AppearanceManager::getInstance()->setDarkMode (dark, true);
         const juce::String theme = dark ? "dark" : "bright";
         pumpFor (30);
-        writeSnapshot (*window, "window_expanded_" + theme);
+        writeEditorSnapshot (*window, "window_expanded_" + theme);
 
         rig.setTunerOpen (true);
         ASSERT_TRUE (pumpUntil ([&] { return rig.tunerPanel.isVisible(); }));
-        writeSnapshot (*window, "window_tuner_" + theme);
+        writeEditorSnapshot (*window, "window_tuner_" + theme);
         rig.setTunerOpen (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! rig.isTunerShown(); }));
 
@@ -778,7 +790,7 @@ TEST_F (RigEditor, snapshotsOfTheWholeWindow)
             rig.stepAnimation();
 
         pumpFor (30);
-        writeSnapshot (*window, "window_collapsed_" + theme);
+        writeEditorSnapshot (*window, "window_collapsed_" + theme);
         rig.toggleBrowserExpansion();
 
         while (rig.isBrowserAnimating())

@@ -1,6 +1,8 @@
 #include "AmpEditorComponent.h"
 
 #include "AmpEditorTunerTransition.h"
+#include "PhoneRigContent.h"
+#include "PhoneSettingsContent.h"
 #include "rig/ParameterIds.h"
 #include "rig/PluginIdentity.h"
 #include "ui/SettingsStore.h"
@@ -128,6 +130,22 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
     versionLabel.setText ("v" + PluginIdentity::get().versionString, juce::dontSendNotification);
     addChildComponent (versionLabel);
 
+    // The phone pages scroll by touch, without scroll bars; their controls come in when the
+    // phone arrangement mounts them.
+    phoneSettingsContent = std::make_unique<PhoneSettingsContent> (*this);
+    settingsViewport.setName ("Settings");
+    settingsViewport.setViewedComponent (phoneSettingsContent.get(), false);
+    phoneRigContent = std::make_unique<PhoneRigContent>();
+    rigViewport.setName ("Rig");
+    rigViewport.setViewedComponent (phoneRigContent.get(), false);
+
+    for (auto* viewport : { &settingsViewport, &rigViewport })
+    {
+        viewport->setScrollBarsShown (false, false, true, true);
+        viewport->setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
+        addChildComponent (*viewport);
+    }
+
     audioSetupButton.setTooltip ("Open audio settings");
     audioSetupButton.onClick = [this] { if (openAudioSettings) openAudioSettings(); };
     addChildComponent (audioSetupButton);
@@ -217,6 +235,11 @@ AmpEditorComponent::~AmpEditorComponent()
         footerRefreshTimer->stopTimer();
 
     stopTimer();
+
+    // The controls go home before the pages that hold them.
+    setPhoneComponentsMounted (false);
+    settingsViewport.setViewedComponent (nullptr, false);
+    rigViewport.setViewedComponent (nullptr, false);
 
     for (auto* listened : std::initializer_list<juce::Component*> { &modelSizeSwitch, &autoLoadSwitch, &tunerPanel, eqResetSettingsButton.get(), &zoomLabel })
         if (listened != nullptr)

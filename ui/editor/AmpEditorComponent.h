@@ -4,7 +4,8 @@
 // the rig. Three slot tiles (pedal, amp, cab) with their pack selectors, eleven knobs and
 // five switches bound to the rig's parameters, two level meters, the preset menu in the
 // header, the tuner panel with its animated transition, the settings popovers and the
-// status footer.
+// status footer. A phone arrangement (built, though the plug-in window never selects it)
+// shows one page at a time and moves these same controls into two scrolled pages.
 //
 // It reads what it shows through the slots' access interfaces, the parameter tree, the
 // TONE3000 controller and the callbacks of `Dependencies`, and changes the rig only through
@@ -101,6 +102,16 @@ public:
     };
 
     class TunerTransitionComponent;
+    class PhoneRigContent;
+    class PhoneSettingsContent;
+
+    // The pages of the phone arrangement.
+    enum PhonePage
+    {
+        rigPage = 0,
+        browserPage = 1,
+        settingsPage = 2
+    };
 
     explicit AmpEditorComponent (Dependencies dependencies);
     ~AmpEditorComponent() override;
@@ -158,6 +169,30 @@ public:
     // [message thread] The slot's delay-compensation area: a click there opens its popover.
     juce::Rectangle<int> pdcOpenerArea (PdcOffsetSlot slot) const;
 
+    // Phone arrangement ---------------------------------------------------------------------
+    // [message thread] Moves the rig and settings controls into the phone pages (true) or
+    // back into the editor (false), keeping each control's visibility. Does nothing when
+    // already so, or before both pages exist.
+    void setPhoneComponentsMounted (bool mounted);
+    bool arePhoneComponentsMounted() const noexcept { return phoneComponentsMounted; }
+    // [message thread] Shows and enables the rig page's controls (spinners only while their
+    // slot loads).
+    void setRigControlsShown (bool shown);
+    // [message thread] Shows the appearance switch; the auto-load toggle keeps its text only
+    // on the desktop, where no settings row names it.
+    void setSettingsControlsShown (bool shown);
+    // [message thread] Chooses the arrangement that the next layout pass uses.
+    void setPhoneLayoutActive (bool phone);
+    bool isPhoneLayoutActive() const noexcept { return phoneLayoutActive; }
+    // [message thread] Shows one page of the phone arrangement (laid out at once).
+    void showPhonePage (int page);
+    int getPhonePage() const noexcept { return phonePage; }
+    // [any thread] The phone arrangement's class for an editor of this size: 2 (landscape,
+    // the wide rig page) when wider than high, else 1.
+    static int phoneLayoutClassFor (int width, int height) noexcept { return width > height ? 2 : 1; }
+    PhoneRigContent* getPhoneRigContent() const noexcept { return phoneRigContent.get(); }
+    PhoneSettingsContent* getPhoneSettingsContent() const noexcept { return phoneSettingsContent.get(); }
+
     // Painting and footer -------------------------------------------------------------------
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -204,6 +239,10 @@ public:
         ampOutReadout, mixReadout, outputReadout, cabOutReadout;
     juce::Label powerCaption { "Power", "Power" };
     juce::Label versionLabel;
+    std::unique_ptr<PhoneSettingsContent> phoneSettingsContent;
+    juce::Viewport settingsViewport;
+    std::unique_ptr<PhoneRigContent> phoneRigContent;
+    juce::Viewport rigViewport;
     KeyboardAuthorizedTextButton audioSetupButton { "Audio Setup" };
     std::unique_ptr<LogoButton> logoButton;
     std::unique_ptr<SettingsIconButton> settingsGear;
@@ -251,6 +290,12 @@ private:
     void placeKnobInRow (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> slot);
     void placeKnobInBox (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> box);
     void placeHeader (const EditorLayout& layout);
+    void placeSpinnerAfterCaption (FrameSpinnerComponent& spinner, const NamModelDropper& tile, const juce::String& caption);
+    void resizedForPhone();
+    void placePhoneRigPage (juce::Rectangle<int> page);
+    void placePhoneSettingsPage (juce::Rectangle<int> page);
+    juce::Array<juce::Component*> rigPageControls() const;
+    juce::Array<juce::Component*> settingsPageControls() const;
     void placePopovers();
     void timerCallback() override;
     void beginTunerTransition();
@@ -287,6 +332,8 @@ private:
 
     ParameterPoll parameterPoll;
     bool phoneLayoutActive = false;
+    bool phoneComponentsMounted = false;
+    int phonePage = rigPage;
     bool standaloneLayout = false;
     bool audioSettingsAvailable = false;
     bool destroying = false;

@@ -149,6 +149,17 @@ void AmpEditorComponent::resized()
     if (! built)
         return;
 
+    if (phoneLayoutActive)
+    {
+        resizedForPhone();
+        return;
+    }
+
+    // The desktop holds every control itself; the phone pages stay out of sight.
+    setPhoneComponentsMounted (false);
+    rigViewport.setVisible (false);
+    settingsViewport.setVisible (false);
+
     if (! destroying)
     {
         resizeSettlePending = true;
@@ -204,14 +215,8 @@ void AmpEditorComponent::resized()
         tile->setReservedBottom (54);
 
     // Spinners sit after each tile's caption.
-    const auto captionFont = Theme::makeFont (1, juce::Font::bold);
-    const auto placeSpinner = [&] (FrameSpinnerComponent& spinner, const NamModelDropper& tile)
-    {
-        const int captionWidth = (int) std::ceil (captionFont.getStringWidthFloat (tile.getLabels().slotName.toUpperCase()));
-        spinner.setBounds (tile.getX() + captionWidth + 21, tile.getY() + 7, 14, 14);
-    };
-    placeSpinner (ampSpinner, *ampTile);
-    placeSpinner (pedalSpinner, *pedalTile);
+    placeSpinnerAfterCaption (ampSpinner, *ampTile, ampTile->getLabels().slotName);
+    placeSpinnerAfterCaption (pedalSpinner, *pedalTile, pedalTile->getLabels().slotName);
 
     placeKnobInRow (inputKnob, inputReadout, layout.inputGainKnobArea);
     placeKnobInRow (gateKnob, gateReadout, layout.gateKnobArea);
@@ -317,8 +322,9 @@ juce::Rectangle<int> AmpEditorComponent::pdcOpenerArea (PdcOffsetSlot slot) cons
     if (tile == nullptr || tile->getBounds().isEmpty())
         return {};
 
-    // The tile's caption band, left of its buttons.
-    return tile->getBounds().withHeight (juce::jmin (26, tile->getHeight())).withTrimmedRight (juce::jmin (72, tile->getWidth()));
+    // The tile's caption band, left of its buttons, in the editor's coordinates (a phone
+    // page holds the tile in its scrolled content).
+    return getLocalArea (tile->getParentComponent(), tile->getBounds()).withHeight (juce::jmin (26, tile->getHeight())).withTrimmedRight (juce::jmin (72, tile->getWidth()));
 }
 
 void AmpEditorComponent::placePopovers()
@@ -341,7 +347,7 @@ void AmpEditorComponent::placePopovers()
 
     if (eqResetPopoverOpen && eqResetBehaviorPopover != nullptr && eqResetSettingsButton != nullptr)
     {
-        const auto button = eqResetSettingsButton->getBounds();
+        const auto button = getLocalArea (eqResetSettingsButton->getParentComponent(), eqResetSettingsButton->getBounds());
         const juce::Rectangle<int> area (button.getRight() - 218, button.getY() - 170, 218, 166);
         eqResetBehaviorPopover->setBounds (keptInside (area, bounds));
         eqResetDismissOverlay->toFront (false);

@@ -262,7 +262,8 @@ void AmpEditorComponent::appearanceChanged()
         readout->repaint();
     }
 
-    audioSetupButton.setColour (juce::TextButton::textColourOffId, text);
+    // Its skin is dark in both themes, so its label stays light.
+    audioSetupButton.setColour (juce::TextButton::textColourOffId, juce::Colour (Theme::text.dark));
     zoomLabel.setColour (juce::Label::textColourId, text);
 
     for (auto* tile : { ampTile.get(), pedalTile.get(), cabTile.get() })
