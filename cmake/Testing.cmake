@@ -20,6 +20,14 @@ function(pelorin_add_test)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pelorin_private_temp_directory GTest::gtest GTest::gtest_main)
     # FullMachine.h: the skips that CI turns into failures.
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    # Tests that open windows run on an X server of their own: on a shared display one
+    # process's window takes the keyboard focus from the others' (see the script).
+    set(_opens_windows ${ARG_LABELS})
+    list(FILTER _opens_windows INCLUDE REGEX "^(ui|plugin|presets|tuner|host)$")
+    if(_opens_windows)
+        set_property(TARGET ${ARG_NAME} PROPERTY CROSSCOMPILING_EMULATOR
+            ${PROJECT_SOURCE_DIR}/tests/support/display/run_on_private_display.sh)
+    endif()
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${ARG_NAME}_TESTS)
