@@ -137,6 +137,23 @@ TEST_F (SlotPackModelsTest, aRestoredPackIsIncompleteUntilTheServiceListsTheTone
     EXPECT_TRUE (ampPack().isModelListComplete);
 }
 
+TEST_F (SlotPackModelsTest, theRigEditorAsksForARestoredPackOnceWhileItsRequestIsOut)
+{
+    restoreAmpSlotOfToneNine();
+    signIn();
+    server().script (modelsPath, "[" + modelsReply (ampModelJson (5, "Twin"), 0.6) + ", " + modelsReply ({}) + "]");
+
+    controller->showModelsForTone (LoadedAssetSlot::amp);
+    ASSERT_TRUE (pumpUntil ([&] { return ! modelsRequests().isEmpty(); }));
+    EXPECT_TRUE (ampPack().isLoading);
+    controller->showModelsForTone (LoadedAssetSlot::amp); // the first request is still unanswered
+
+    ASSERT_TRUE (pumpUntil ([&] { return ampPack().isModelListComplete; }));
+    EXPECT_FALSE (ampPack().isLoading);
+    pumpFor (300);
+    EXPECT_EQ (modelsRequests(), "9,9 a2");
+}
+
 TEST_F (SlotPackModelsTest, aFailedListLeavesTheRestoredPackIncompleteAndTheNextSignInAsksAgain)
 {
     restoreAmpSlotOfToneNine();
