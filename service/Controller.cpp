@@ -250,7 +250,12 @@ void Controller::noteRateLimited (const HttpResponse& reply)
     publishStateChange();
 }
 
-void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacement) { clock = std::move (replacement); }
+void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacement)
+{
+    // One clock for the sign-in and for the request counts the browser shows.
+    httpClient.setClockForTesting (replacement);
+    clock = std::move (replacement);
+}
 void Controller::setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener) { openBrowser = std::move (opener); }
 
 void Controller::setLibraryForTesting (std::unique_ptr<SavedToneLibrary> replacement)

@@ -372,6 +372,9 @@ private:
     void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
+    // [lock held] The tone's favourite state as the controller records it: the user's latest
+    // change while the service has not confirmed it, else the last settled answer.
+    std::optional<bool> recordedFavoriteState (std::int64_t toneId) const;
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
     void submitMetadataRefresh();
@@ -450,6 +453,10 @@ private:
                                const HttpResponse& defaultReply, const HttpResponse& architectureTwoReply);
     void filterCompatibleModels (std::int64_t toneId, const Tone& tone, juce::Array<Model> models);
     bool markToneModelsLoading (std::int64_t toneId);
+    // [lock held] Appends the tone of the slot's service pack to `ids` when its models
+    // are still to be fetched (none cached, or only what a restored state gave), marking
+    // it loading; `library` seeds the list with the tone's models on disk meanwhile.
+    void collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const LibraryToneIndex& library, const LoadedAssetInfo& info);
     bool clearToneModelsPending (std::int64_t toneId, bool collapse);
     void storeModelsForTone (std::int64_t toneId, const juce::Array<Model>& models);
     juce::Array<Model> storeSortedModelsForTone (std::int64_t toneId, const LibraryToneIndex& library);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The wall clock and the one-shot delayed calls of the sign-in: its polls (1 s, then
-// 5 s), its guards (10 s, 20 s) and its 120 s limit. The Controller reads time and arms
-// delays only through this, so tests can drive the sign-in without waiting.
+// 5 s), its guards (10 s, 20 s) and its 120 s limit, and the clock minutes in which the
+// HttpClient counts its requests. The Controller and its client read time and arm delays
+// only through this, so tests can drive the sign-in and the counting without waiting.
 
 #include <cstdint>
 #include <functional>

@@ -35,6 +35,15 @@ void removeToneFromLists (std::map<int, juce::Array<Tone>>& lists, std::int64_t 
 
 } // namespace
 
+std::optional<bool> Controller::recordedFavoriteState (std::int64_t toneId) const
+{
+    if (const auto pending = pendingFavoriteChanges.find (toneId); pending != pendingFavoriteChanges.end())
+        return pending->second;
+    if (const auto known = knownFavoriteStates.find (toneId); known != knownFavoriteStates.end())
+        return known->second;
+    return std::nullopt;
+}
+
 void Controller::applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists)
 {
     for (auto& [key, list] : lists)
@@ -42,10 +51,8 @@ void Controller::applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists
         {
             if (tone.id <= 0)
                 continue;
-            if (const auto pending = pendingFavoriteChanges.find (tone.id); pending != pendingFavoriteChanges.end())
-                tone.favorited = pending->second;
-            else if (const auto known = knownFavoriteStates.find (tone.id); known != knownFavoriteStates.end())
-                tone.favorited = known->second;
+            if (const auto recorded = recordedFavoriteState (tone.id))
+                tone.favorited = *recorded;
             tone.favoriteSyncInProgress = favoriteSyncsInFlight.count (tone.id) != 0;
         }
 }

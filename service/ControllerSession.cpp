@@ -284,6 +284,41 @@ void Controller::applyUserReply (const HttpResponse& reply)
 
     publishOAuthBrowserCompletion (true, PluginIdentity::get().productName + " can now browse, download, and load TONE3000 assets.", std::nullopt);
     submitCurrentSourceRequest (false);
+
+    // The pack selectors of the slots list the service's whole tone, not just what a
+    // restored state or a single download told the controller.
+    LibraryToneIndex index;
+    if (libraryStore != nullptr)
+        index = libraryStore->collectLibraryTonesFor ({}, true);
+
+    juce::Array<std::int64_t> packToneIds;
+    {
+        const juce::ScopedLock guard (lock);
+
+        if (viewState.authState == AuthState::signedIn)
+            for (const auto& record : slotRecords)
+                collectLoadedPackToneIds (packToneIds, index, record.info);
+    }
+
+    if (packToneIds.isEmpty())
+        return;
+
+    publishStateChange();
+    for (const auto toneId : packToneIds)
+        submitModelsRequest (toneId, false);
+}
+
+void Controller::collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const LibraryToneIndex& library, const LoadedAssetInfo& info)
+{
+    const auto toneId = info.serviceToneId();
+    if (toneId < 1 || ids.contains (toneId))
+        return;
+
+    storeSortedModelsForTone (toneId, library);
+
+    // Answers false for a tone whose fetched list is cached, and for one already in flight.
+    if (markToneModelsLoading (toneId))
+        ids.add (toneId);
 }
 
 void Controller::publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)

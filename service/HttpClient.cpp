@@ -231,9 +231,9 @@ void HttpClient::countRequest (const juce::URL& url)
     if (! counted)
         return;
 
-    const auto now = juce::Time::currentTimeMillis();
-    const auto minuteStart = (now / 60000) * 60000;
     const juce::ScopedLock guard (statsLock);
+    const auto now = clock->nowMilliseconds();
+    const auto minuteStart = (now / 60000) * 60000;
 
     if (minuteStart != currentMinuteStartMs)
     {
@@ -255,12 +255,18 @@ HttpClient::RequestStats HttpClient::getRequestStats() const
 
     if (firstRequestMs >= 1 && totalRequests >= 1)
     {
-        const auto elapsed = juce::Time::currentTimeMillis() - firstRequestMs;
+        const auto elapsed = clock->nowMilliseconds() - firstRequestMs;
         const auto minutes = juce::jmax (1.0, (double) juce::jmax<std::int64_t> (1, elapsed) / 60000.0);
         stats.averagePerMinute = totalRequests / minutes;
     }
 
     return stats;
+}
+
+void HttpClient::setClockForTesting (std::shared_ptr<ControllerClock> clockToUse)
+{
+    const juce::ScopedLock guard (statsLock);
+    clock = std::move (clockToUse);
 }
 
 juce::String HttpClient::describeRequest (const HttpRequest& request)

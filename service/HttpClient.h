@@ -10,6 +10,7 @@
 // is sent, besides what JUCE itself adds. It also counts the requests that go to the
 // service's API (directly or through the broker's proxy) per clock minute, for display.
 
+#include "service/ControllerClock.h"
 #include "service/HttpRequest.h"
 #include "service/HttpResponse.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -51,13 +53,18 @@ public:
     // [any thread] Trace text: method, redacted address and the download file.
     static juce::String describeRequest (const HttpRequest& request);
 
+    // [any thread] The clock the counting reads (the system's by default), so a test can
+    // cross a minute's end without waiting for one.
+    void setClockForTesting (std::shared_ptr<ControllerClock> clockToUse);
+
 private:
     class Job;
 
     void countRequest (const juce::URL& url);
 
     juce::ThreadPool pool;
-    juce::CriticalSection statsLock;
+    juce::CriticalSection statsLock; // also guards `clock`
+    std::shared_ptr<ControllerClock> clock = ControllerClock::system();
     std::int64_t currentMinuteStartMs = 0;
     std::int64_t firstRequestMs = 0;
     int requestsThisMinute = 0;

@@ -98,14 +98,12 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     juce::String slotFile;
     LoadedAssetSummary cached;
     LoadedAssetInfo info;
-    AuthState authState;
     {
         const juce::ScopedLock guard (lock);
         const auto& record = slotRecords[(size_t) slotIndex (slot)];
         slotFile = record.filePath;
         cached = record.summary;
         info = record.info;
-        authState = viewState.authState;
     }
 
     auto labels = LoadedAssetRecords::loadedAssetLabels (cached, info);
@@ -129,10 +127,17 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
         if (! favourite)
             favourite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
 
-        const bool signedIn = authState == AuthState::signedIn;
-        summary.isFavorite = favourite || (signedIn && info.tone.favorited);
-        summary.favoriteKnown = summary.isFavorite;
-        summary.favoriteFromService = signedIn && info.tone.favorited;
+        // The controller's record wins over the library, which follows a change only once
+        // the service confirmed it: a pending unfavourite shows at once, and a settled
+        // favourite stays shown after signing out.
+        const juce::ScopedLock guard (lock);
+        const bool signedIn = viewState.authState == AuthState::signedIn;
+        const auto recorded = recordedFavoriteState (info.tone.id);
+        const auto settled = knownFavoriteStates.find (info.tone.id);
+
+        summary.isFavorite = recorded.value_or (favourite || (signedIn && info.tone.favorited));
+        summary.favoriteKnown = favourite || signedIn || recorded.value_or (false);
+        summary.favoriteFromService = settled != knownFavoriteStates.end() ? settled->second : signedIn && info.tone.favorited;
         summary.favoriteSyncInProgress = signedIn && info.tone.favoriteSyncInProgress;
     }
 

@@ -75,13 +75,9 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
 
         for (const auto& record : slotRecords)
         {
-            const auto& info = record.info;
-            if (! info.hasTone || ! info.hasModel || info.tone.manual || info.model.manual)
-                continue;
-
-            const auto identity = info.model.toneId != 0 ? info.model.toneId : info.tone.id;
-            if (identity > 0 && (info.tone.id == 0 || info.tone.id == identity) && identity == model.toneId)
-                considerTone (best, artwork, info.tone, model.toneId);
+            const auto identity = record.info.serviceToneId();
+            if (identity > 0 && identity == model.toneId)
+                considerTone (best, artwork, record.info.tone, model.toneId);
         }
 
         for (const auto& [list, tones] : viewState.toneListsByCategory)
@@ -95,6 +91,15 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
             best.id = model.toneId;
             best.title = model.name;
             best.localImagePath = artwork;
+        }
+
+        // A star toggled since the tone was listed, or settled by the service, shows in
+        // the slot as the browser shows it.
+        if (best.id > 0)
+        {
+            if (const auto recorded = recordedFavoriteState (best.id))
+                best.favorited = *recorded;
+            best.favoriteSyncInProgress = favoriteSyncsInFlight.count (best.id) != 0;
         }
     }
 

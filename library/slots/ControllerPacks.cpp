@@ -30,19 +30,6 @@ bool isLoadable (const Model& model, AuthState authState)
     return canDownload && (model.downloadState == ModelDownloadState::notDownloaded || model.downloadState == ModelDownloadState::error);
 }
 
-// The tone id of a slot holding a TONE3000 model, or 0.
-std::int64_t tone3000PackToneId (const LoadedAssetInfo& info)
-{
-    if (! info.hasTone || ! info.hasModel || info.tone.manual || info.model.manual)
-        return 0;
-
-    const auto toneId = info.model.toneId != 0 ? info.model.toneId : info.tone.id;
-    if (toneId <= 0 || (info.tone.id != 0 && info.tone.id != toneId))
-        return 0;
-
-    return toneId;
-}
-
 void markMatchingModels (juce::Array<Model>& models, const LoadedAssetInfo& info, const juce::String& slotPath)
 {
     for (auto& model : models)
@@ -118,7 +105,7 @@ LoadedModelPackSelection Controller::getLoadedModelPackSelection (LoadedAssetSlo
         return selection;
     }
 
-    const auto toneId = tone3000PackToneId (info);
+    const auto toneId = info.serviceToneId();
     if (toneId == 0)
         return selection;
 
@@ -296,7 +283,7 @@ void Controller::loadPackModelIntoSlot (LoadedAssetSlot slot, int index)
         return;
     }
 
-    const auto toneId = tone3000PackToneId (info);
+    const auto toneId = info.serviceToneId();
     if (toneId != 0)
         downloadModelForLoadedPackSlot (slot, toneId, model);
 }

@@ -19,6 +19,10 @@ struct LoadedAssetInfo
     // [any thread] Whether `model` is the info's model: the same identity, or (with a slot
     // path) the same local file text.
     static bool matchesModel (const Model& model, const LoadedAssetInfo& info, const juce::String& slotPath);
+
+    // [any thread] The service tone whose pack the slot holds: the model's tone id (else
+    // the tone's) when both are present, neither is manual and the two ids agree; else 0.
+    std::int64_t serviceToneId() const;
 };
 
 } // namespace Karvo::Pelorin::Tone3000

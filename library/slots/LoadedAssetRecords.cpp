@@ -28,6 +28,15 @@ bool LoadedAssetInfo::matchesModel (const Model& model, const LoadedAssetInfo& i
         && model.localFilePath.getFullPathName() == slotPath;
 }
 
+std::int64_t LoadedAssetInfo::serviceToneId() const
+{
+    if (! hasTone || ! hasModel || tone.manual || model.manual)
+        return 0;
+
+    const auto id = model.toneId != 0 ? model.toneId : tone.id;
+    return id >= 1 && (tone.id == 0 || tone.id == id) ? id : 0;
+}
+
 bool LoadedModelPackSelection::operator== (const LoadedModelPackSelection& other) const
 {
     return hasPack == other.hasPack && isLoading == other.isLoading && isModelListComplete == other.isModelListComplete

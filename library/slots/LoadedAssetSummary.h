@@ -18,12 +18,11 @@ struct LoadedAssetSummary
     bool hasCategory = false;
     bool supportsLite = false;
     bool usesLiteParameter = false; // follows the rig's "lite" parameter
-    // The favourite state of the slot's tone: a favourite, its favourite record, the
-    // service's answer, a change under way.
-    bool isFavorite = false;
-    bool favoriteKnown = false;
-    bool favoriteFromService = false;
-    bool favoriteSyncInProgress = false;
+    // The favourite star of the slot's service tone.
+    bool isFavorite = false;             // shown as a favourite
+    bool favoriteKnown = false;          // offered: a favourite to show, or a signed-in user may mark one
+    bool favoriteFromService = false;    // what the service last answered (the listed flag until then)
+    bool favoriteSyncInProgress = false; // a change is being sent
 
     bool operator== (const LoadedAssetSummary&) const = default;
 };

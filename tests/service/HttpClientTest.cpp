@@ -1,6 +1,7 @@
 // The HTTP client against the stand-in server: classification, downloads, stopping,
 // request counting and what is sent.
 
+#include "support/ManualClock.h"
 #include "support/ReplyBox.h"
 #include "support/ServiceTestBase.h"
 
@@ -202,6 +203,7 @@ TEST_F (HttpClientTest, destroyingTheClientStopsADownloadAndDeliversNothing)
 
 TEST_F (HttpClientTest, countsOnlyServiceRequests)
 {
+    client.setClockForTesting (std::make_shared<servicetest::ManualClock>());
     EXPECT_EQ (client.getRequestStats().requestsThisMinute, 0);
     EXPECT_EQ (client.getRequestStats().averagePerMinute, 0.0);
 
@@ -216,10 +218,45 @@ TEST_F (HttpClientTest, countsOnlyServiceRequests)
     fetch (proxied);
 
     const auto stats = client.getRequestStats();
-    // Both fall into one clock minute unless the test straddles a minute's end.
-    EXPECT_GE (stats.requestsThisMinute, 1);
-    EXPECT_LE (stats.requestsThisMinute, 2);
+    EXPECT_EQ (stats.requestsThisMinute, 2);
     EXPECT_DOUBLE_EQ (stats.averagePerMinute, 2.0); // less than a minute counts as one
+}
+
+TEST_F (HttpClientTest, theMinuteCountStartsAgainWithTheFirstCountedRequestOfANewMinute)
+{
+    auto clock = std::make_shared<servicetest::ManualClock>(); // starts on a minute's first millisecond
+    client.setClockForTesting (clock);
+    const auto minute = clock->nowMilliseconds();
+    HttpRequest api;
+    api.url = tone3000ApiUrl ("/echo");
+
+    clock->advanceTo (minute + 59'999); // the minute's last millisecond
+    fetch (api);
+    fetch (api);
+    EXPECT_EQ (client.getRequestStats().requestsThisMinute, 2);
+
+    // A quiet new minute, and a request that is not counted, still show the last minute.
+    clock->advanceTo (minute + 60'000);
+    EXPECT_EQ (client.getRequestStats().requestsThisMinute, 2);
+    fetch (get ("/files/other"));
+    EXPECT_EQ (client.getRequestStats().requestsThisMinute, 2);
+
+    fetch (api);
+    auto stats = client.getRequestStats();
+    EXPECT_EQ (stats.requestsThisMinute, 1);
+    EXPECT_DOUBLE_EQ (stats.averagePerMinute, 3.0); // 1 ms after the first still divides by a minute
+
+    // The average divides by the time since the first counted request.
+    clock->advanceTo (minute + 59'999 + 150'000);
+    stats = client.getRequestStats();
+    EXPECT_EQ (stats.requestsThisMinute, 1);
+    EXPECT_DOUBLE_EQ (stats.averagePerMinute, 3.0 / 2.5);
+
+    fetch (api);
+    fetch (api);
+    stats = client.getRequestStats();
+    EXPECT_EQ (stats.requestsThisMinute, 2);
+    EXPECT_DOUBLE_EQ (stats.averagePerMinute, 5.0 / 2.5);
 }
 
 TEST_F (HttpClientTest, followsRedirectsOnlyUpToTheLimit)

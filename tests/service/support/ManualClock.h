@@ -1,10 +1,12 @@
 #pragma once
 
 // A ControllerClock that only moves when the test says so: delayed calls run, in due
-// order, when the test advances past their time.
+// order, when the test advances past their time. The time itself may be read on pool
+// threads (the HttpClient's counting) while the test moves it.
 
 #include "service/ControllerClock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,7 +20,7 @@ class ManualClock final : public Karvo::Pelorin::Tone3000::ControllerClock
 public:
     explicit ManualClock (std::int64_t start = 1'800'000'000'000) : time (start) {}
 
-    std::int64_t nowMilliseconds() override { return time; }
+    std::int64_t nowMilliseconds() override { return time.load(); }
 
     void callAfterDelay (int delayMs, std::function<void()> function) override
     {
@@ -49,7 +51,7 @@ public:
     int armedCount() const { return armed; }
 
 private:
-    std::int64_t time;
+    std::atomic<std::int64_t> time;
     long serial = 0;
     int armed = 0;
     std::map<std::pair<std::int64_t, long>, std::function<void()>> due;
