@@ -200,6 +200,11 @@ void AudioSettingsOverlay::layoutFull()
 
 void AudioSettingsOverlay::paint (juce::Graphics& g)
 {
+    // A theme change (the system's, while the appearance follows it) repaints the window:
+    // the children take the new colours before they are painted.
+    if (darkAppearanceActive != coloursDark)
+        applyColours();
+
     const auto panelColour = Theme::pick (0xFF121614, 0xFFF7F9FC);
 
     if (layoutMode == fullLayout)
@@ -251,6 +256,18 @@ void AudioSettingsOverlay::arrangeSelector()
     // JUCE's layout first (which also sizes the selector from its settings panel), then ours.
     selector->resized();
     arrangeSelectorTree();
+
+    // JUCE leaves blank room below its last row; a scroll bar shows only for real rows.
+    int lowest = 0;
+
+    for (auto* child : selector->getChildren())
+        if (child->isVisible())
+            for (auto* row : child->getNumChildComponents() > 0 && dynamic_cast<juce::ComboBox*> (child) == nullptr
+                                 ? child->getChildren() : juce::Array<juce::Component*> { child })
+                if (row->isVisible())
+                    lowest = juce::jmax (lowest, selector->getLocalArea (row->getParentComponent(), row->getBounds()).getBottom());
+
+    viewport.setScrollBarsShown (lowest > viewport.getHeight(), selector->getWidth() > viewport.getWidth());
 }
 
 void AudioSettingsOverlay::arrangeSelectorTree()
@@ -353,7 +370,7 @@ void AudioSettingsOverlay::rescanDevices()
 
 void AudioSettingsOverlay::applyColours()
 {
-    const bool dark = darkAppearanceActive;
+    const bool dark = coloursDark = darkAppearanceActive;
     lookAndFeel->applyTheme (dark);
     restyle (*this, dark);
 

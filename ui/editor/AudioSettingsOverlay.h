@@ -145,6 +145,7 @@ private:
     juce::Rectangle<int> panelBounds, innerBounds;
     int dividerY = 0;
     bool arranging = false;
+    bool coloursDark = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSettingsOverlay)
 };
