@@ -4,6 +4,7 @@
 // rules, snapshots for a person to look at, automation under the real-time guard, and
 // repeated opening and closing.
 
+#include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
 #include "../host/HostDisplay.h"
@@ -46,38 +47,6 @@ struct GestureRecorder : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
     std::map<int, int> begins, ends;
-};
-
-// The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
-// on timers this clock owns, so that calls still pending when a test ends are freed with it.
-class OwnedTimerClock final : public Karvo::Pelorin::Tone3000::ControllerClock
-{
-public:
-    std::int64_t nowMilliseconds() override { return juce::Time::currentTimeMillis(); }
-
-    void callAfterDelay (int delayMs, std::function<void()> function) override
-    {
-        calls.push_back (std::make_unique<Call> (std::move (function)));
-        calls.back()->startTimer (juce::jmax (1, delayMs));
-    }
-
-private:
-    struct Call : juce::Timer
-    {
-        explicit Call (std::function<void()> f) : function (std::move (f)) {}
-
-        void timerCallback() override
-        {
-            stopTimer();
-
-            if (auto f = std::exchange (function, {}))
-                f();
-        }
-
-        std::function<void()> function;
-    };
-
-    std::vector<std::unique_ptr<Call>> calls;
 };
 
 class RigEditor : public PluginTest

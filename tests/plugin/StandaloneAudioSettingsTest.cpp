@@ -3,6 +3,7 @@
 // and the flag that show its audio settings button, and the window shows the overlay over
 // itself, lays it out with the window and lets it go first; a plug-in shows neither.
 
+#include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
 #include "../ui/editor/TestAudioDevices.h"
@@ -11,6 +12,8 @@
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 #include "ui/ScopedMessageBox.h"
+
+#include "ComponentSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -54,18 +57,19 @@ protected:
         ASSERT_TRUE (Standalone::isAvailable());
     }
 
-    void writeSnapshot (juce::Component& c, const juce::String& name)
+    PluginEditor& openWindow()
     {
-        const auto folder = juce::File (PELORIN_EDITOR_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, *stream));
+        window = std::make_unique<PluginEditor> (*processor);
+        window->getController().setClockForTesting (clock);
+        return *window;
     }
 
+    void writeSnapshot (juce::Component& c, const juce::String& name)
+    {
+        snapshot::writeComponentSnapshot (c, juce::File (PELORIN_EDITOR_SNAPSHOT_DIR), name);
+    }
+
+    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
     std::unique_ptr<juce::AudioDeviceManager> manager;
     std::unique_ptr<PluginEditor> window;
 };
@@ -82,7 +86,7 @@ TEST_F (StandaloneAudioSettingsWindow, onlyTheStandaloneShowsTheAudioSettingsBut
 
         EXPECT_EQ (Standalone::isAvailable(), standalone);
         EXPECT_EQ (Standalone::findDeviceManager() != nullptr, standalone);
-        window = std::make_unique<PluginEditor> (*processor);
+        openWindow();
         auto& rig = window->getAmpEditor();
 
         // The desktop header carries the gear; the "Audio Setup" text button belongs to the
@@ -116,7 +120,7 @@ TEST_F (StandaloneAudioSettingsWindow, onlyTheStandaloneShowsTheAudioSettingsBut
 TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsClickAndGoesFirst)
 {
     runAsStandalone();
-    window = std::make_unique<PluginEditor> (*processor);
+    openWindow();
     window->showAudioSettings();
     auto* overlay = window->getAudioSettingsOverlay();
     ASSERT_NE (overlay, nullptr);
@@ -162,7 +166,7 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
 TEST_F (StandaloneAudioSettingsWindow, snapshotsOfTheOverlayOverTheWindow)
 {
     runAsStandalone();
-    window = std::make_unique<PluginEditor> (*processor);
+    openWindow();
     window->addToDesktop (0);
     window->setVisible (true);
     pumpFor (50);

@@ -159,13 +159,7 @@ void AudioSettingsOverlay::layoutCompact()
     deviceTypeBox.setBounds (comboRow);
     takeTop (area, 6);
     summaryLabel.setBounds (takeTop (area, compactSummaryHeight));
-    takeTop (area, 10);
-    dividerY = area.getY();
-    takeTop (area, 1);
-    takeTop (area, 12);
-    sectionLabel.setBounds (takeTop (area, compactSectionHeight));
-    takeTop (area, 6);
-    viewport.setBounds (area);
+    layoutLowerPart (area, 10, 12, compactSectionHeight);
 }
 
 void AudioSettingsOverlay::layoutFull()
@@ -189,11 +183,16 @@ void AudioSettingsOverlay::layoutFull()
                             juce::jmax (0, juce::jmin (rescanButtonWidth, block.getRight() - deviceTypeBox.getRight() - 8)), comboHeight);
     const int summaryHeight = juce::jmin (fullSummaryHeight, block.getHeight());
     summaryLabel.setBounds (block.withTop (block.getBottom() - summaryHeight));
-    takeTop (area, 12);
+    layoutLowerPart (area, 12, 13, fullSectionHeight);
+}
+
+void AudioSettingsOverlay::layoutLowerPart (juce::Rectangle<int> area, int gapAboveDivider, int gapBelowDivider, int sectionHeight)
+{
+    takeTop (area, gapAboveDivider);
     dividerY = area.getY();
     takeTop (area, 1);
-    takeTop (area, 13);
-    sectionLabel.setBounds (takeTop (area, fullSectionHeight));
+    takeTop (area, gapBelowDivider);
+    sectionLabel.setBounds (takeTop (area, sectionHeight));
     takeTop (area, 6);
     viewport.setBounds (area);
 }

@@ -107,6 +107,8 @@ private:
 
     void layoutCompact();
     void layoutFull();
+    // Below the block of either layout: the divider, the section label and the viewport.
+    void layoutLowerPart (juce::Rectangle<int> area, int gapAboveDivider, int gapBelowDivider, int sectionHeight);
     void arrangeSelector();
     void arrangeSelectorTree();
     void fitControlColumn (juce::Component& panel, int labelColumn);

@@ -7,6 +7,8 @@
 #include "../UiTestFixture.h"
 #include "TestAudioDevices.h"
 
+#include "ComponentSnapshot.h"
+
 #include "ui/ScopedMessageBox.h"
 #include "ui/editor/AudioSettingsOverlay.h"
 
@@ -66,14 +68,7 @@ protected:
 
     void writeSnapshot (juce::Component& c, const juce::String& name)
     {
-        const auto folder = juce::File (PELORIN_OVERLAY_SNAPSHOT_DIR);
-        folder.createDirectory();
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, *stream));
+        snapshot::writeComponentSnapshot (c, juce::File (PELORIN_OVERLAY_SNAPSHOT_DIR), name);
     }
 
     std::unique_ptr<juce::AudioDeviceManager> manager;
