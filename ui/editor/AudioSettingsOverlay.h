@@ -76,25 +76,26 @@ public:
     // [message thread] Sets the seven colours the overlay restyles on `root` and every
     // component below it, from the dark or the bright palette.
     static void restyle (juce::Component& root, bool dark);
-    // Depth first, the first label attached to a component whose text is `text`.
+    // [message thread] Depth first, the first label attached to a component whose text is
+    // `text`.
     static juce::Label* findAttachedLabel (juce::Component& root, const juce::String& text);
-    // Depth first, every label attached to a component, appended to `labels`.
+    // [message thread] Depth first, every label attached to a component, appended to `labels`.
     static void collectAttachedLabels (juce::Component& root, juce::Array<juce::Label*>& labels);
 
     // The components of one row of the selector and the union of their bounds.
     struct Row
     {
         juce::Array<juce::Component*> components;
-        juce::Rectangle<int> bounds; // in the coordinates of the components' parent
+        juce::Rectangle<int> bounds; // in the selector's coordinates
     };
 
-    // The non-label children beside `reference`'s attached component whose vertical centres
-    // (seen from `selector`) lie within 8 pixels of that component's centre; empty when the
-    // label is attached to nothing.
+    // [message thread] The non-label children beside `reference`'s attached component
+    // whose vertical centres (seen from `selector`) lie within 8 pixels of that component's
+    // centre; empty when the label is attached to nothing.
     static Row groupRow (juce::Component& selector, juce::Label& reference);
-    // Moves the row of `first` above the row of `second` when it lies below it.
+    // [message thread] Moves the row of `first` above the row of `second` when it lies below it.
     static void alignRows (juce::Component& selector, juce::Label* first, juce::Label* second);
-    // The widest attached label of the tree, at least 170 pixels.
+    // [message thread] The widest attached label of the tree, at least 170 pixels.
     static int labelColumnWidth (juce::Component& selector);
     // [message thread] Puts `replacement` where the selector's input channel list is and
     // hides that list; hides `replacement` when the selector has none. The rows below move
