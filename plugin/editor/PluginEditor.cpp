@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "StandaloneAudioSettings.h"
 
 #include "plugin/PluginProcessor.h"
 #include "ui/ProcessFlags.h"
@@ -76,7 +77,9 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
         [&processor] { return processor.takeInputMeterSnapshot(); },
         [&processor] { return processor.takeOutputMeterSnapshot(); },
         [&processor] { return processor.getProcessingLoadPercent(); },
-        [] {}, false, {},
+        // Only the standalone application has audio devices to choose.
+        [safe = juce::WeakReference<PluginEditor> (this)] { if (auto* window = safe.get()) window->showAudioSettings(); },
+        Karvo::Pelorin::StandaloneAudioSettings::isAvailable(), {},
         [safe = juce::WeakReference<PluginEditor> (this)] (double requested)
         { if (auto* window = safe.get()) window->zoomChanged (requested); },
         zoom,
@@ -137,6 +140,7 @@ PluginEditor::PluginEditor (PluginProcessor& processor)
 PluginEditor::~PluginEditor()
 {
     pluginProcessor.onStateRestored = nullptr;
+    audioSettingsOverlay.reset();
     updateBadge.reset();
     phoneNavigationBar.reset();
     ampEditor.reset();
@@ -365,6 +369,8 @@ void PluginEditor::resized()
     updateBadge->setTopLeftPosition (getWidth() - updateBadge->getWidth() - 14, 14);
     updateBadge->toFront (false);
 
+    layoutAudioSettings();
+
     if (! sizeTrackingActive)
         return;
 
@@ -394,4 +400,50 @@ void PluginEditor::resized()
 
         Settings::save (root);
     }
+}
+
+void PluginEditor::showAudioSettings()
+{
+    auto* deviceManager = Karvo::Pelorin::StandaloneAudioSettings::findDeviceManager();
+
+    if (deviceManager == nullptr)
+        return;
+
+    if (audioSettingsOverlay == nullptr)
+    {
+        audioSettingsOverlay = std::make_unique<Karvo::Pelorin::AudioSettingsOverlay> (
+            *deviceManager, [safe = juce::WeakReference<PluginEditor> (this)] { if (auto* window = safe.get()) window->closeAudioSettings(); });
+        // Above the update badge, which is always on top too.
+        audioSettingsOverlay->setAlwaysOnTop (true);
+        addChildComponent (*audioSettingsOverlay);
+    }
+
+    audioSettingsOverlay->setVisible (true);
+    layoutAudioSettings();
+}
+
+void PluginEditor::layoutAudioSettings()
+{
+    if (audioSettingsOverlay == nullptr)
+        return;
+
+    audioSettingsOverlay->setLayoutMode (Karvo::Pelorin::AudioSettingsOverlay::fullLayout);
+    audioSettingsOverlay->setBounds (getLocalBounds());
+    audioSettingsOverlay->toFront (false);
+}
+
+void PluginEditor::closeAudioSettings()
+{
+    if (audioSettingsOverlay == nullptr)
+        return;
+
+    // The close button's click is still running: the overlay goes after it, unless it was
+    // shown again in between.
+    audioSettingsOverlay->setVisible (false);
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<PluginEditor> (this)]
+                                     {
+                                         if (auto* window = safe.get())
+                                             if (window->audioSettingsOverlay != nullptr && ! window->audioSettingsOverlay->isVisible())
+                                                 window->audioSettingsOverlay.reset();
+                                     });
 }

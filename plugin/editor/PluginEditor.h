@@ -7,10 +7,12 @@
 //
 // Its open mark (which makes restores from other threads wait for the message thread) is
 // raised for exactly its lifetime. The window always uses the rig editor's desktop layout.
+// In the standalone application it also shows the audio settings over itself.
 
 #include "service/Controller.h"
 #include "ui/PhoneNavigationBar.h"
 #include "ui/editor/AmpEditorComponent.h"
+#include "ui/editor/AudioSettingsOverlay.h"
 #include "ui/editor/UpdateAvailableBadge.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,6 +46,15 @@ public:
     Karvo::Pelorin::AmpEditorComponent& getAmpEditor() noexcept { return *ampEditor; }
     Karvo::Pelorin::UpdateAvailableBadge& getUpdateBadge() noexcept { return *updateBadge; }
     Karvo::Pelorin::PelorinPresetMenu& getPresetMenu() noexcept { return ampEditor->presetMenu; }
+    // The audio settings over the window; nullptr until the standalone application shows them.
+    Karvo::Pelorin::AudioSettingsOverlay* getAudioSettingsOverlay() noexcept { return audioSettingsOverlay.get(); }
+
+    // [message thread] Shows the standalone application's audio settings over the window;
+    // nothing in a plug-in.
+    void showAudioSettings();
+    // [message thread] Hides the audio settings and lets them go once the click that closed
+    // them has been handled.
+    void closeAudioSettings();
 
     // How many restored states the processor has handed this window, and the last one. [message thread]
     int getRestoredStateCount() const noexcept { return restoredStateCount; }
@@ -103,6 +114,8 @@ private:
     void grabFocusOnce();
     void selectPhoneDestination (Karvo::Pelorin::PhoneDestination destination);
     void refreshNavigationToggles();
+    // The audio settings (when shown) take the whole window in their full arrangement.
+    void layoutAudioSettings();
 
     OpenMark openMark;
     SharedStyle sharedStyle;
@@ -124,6 +137,7 @@ private:
     int restoredStateCount = 0;
     juce::ValueTree lastRestoredState;
     std::function<juce::Rectangle<int>()> displayAreaForTesting;
+    std::unique_ptr<Karvo::Pelorin::AudioSettingsOverlay> audioSettingsOverlay;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -1,18 +1,20 @@
 #pragma once
 
-// The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
-// on timers this clock owns, so that calls still pending when a test ends are freed with it.
+// A controller clock for tests of the plug-in window, which leave no timers behind.
 
-#include "service/Controller.h"
+#include "service/ControllerClock.h"
+
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace plugintest
 {
 
+// The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
+// on timers this clock owns, so that calls still pending when a test ends are freed with it.
 class OwnedTimerClock final : public Karvo::Pelorin::Tone3000::ControllerClock
 {
 public:
