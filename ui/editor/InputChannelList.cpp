@@ -69,7 +69,7 @@ bool InputChannelList::isChannelActive (int channel) const noexcept
 
 void InputChannelList::chooseChannel (int channel)
 {
-    if (! juce::isPositiveAndBelow (channel, juce::jmin (channelNames.size(), maximumShownRows)))
+    if (! juce::isPositiveAndBelow (channel, channelNames.size()))
         return;
 
     auto setup = deviceManager.getAudioDeviceSetup();
@@ -86,7 +86,9 @@ void InputChannelList::chooseChannel (int channel)
 
 int InputChannelList::getNumRows()
 {
-    return juce::jmin (channelNames.size(), maximumShownRows);
+    // Every channel is offered: the list is never taller than 22 rows, the rest scroll, so
+    // the inputs of a large interface can still be chosen.
+    return channelNames.size();
 }
 
 void InputChannelList::paint (juce::Graphics& g)

@@ -34,8 +34,9 @@ public:
     // [message thread] Reads the channel names and the active channel again.
     void refresh();
 
-    // How many rows the list offers: every channel up to 22, and two rows (room for the
-    // empty-list text) unless the device has exactly one channel.
+    // How many rows the list is sized for: every channel up to 22, and two rows (room for
+    // the empty-list text) unless the device has exactly one channel. Channels beyond the
+    // 22nd are still listed and reached by scrolling.
     int getShownRowCount() const noexcept;
     // The height of the list in the room of a list `roomHeight` high: as many 20-pixel rows
     // as fit there, at least 2 and at most getShownRowCount(), inside the outline. More

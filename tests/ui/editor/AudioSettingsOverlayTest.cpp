@@ -98,7 +98,7 @@ TEST_F (AudioSettingsOverlayTest, aSelectorWithoutAnInputChannelLabelHidesTheRep
     EXPECT_FALSE (replacement.isVisible());
 }
 
-TEST_F (AudioSettingsOverlayTest, theReplacementListOffersUpToTwentyTwoChannelsInTheSelectorsPlace)
+TEST_F (AudioSettingsOverlayTest, theReplacementListIsSizedForUpToTwentyTwoChannelsInTheSelectorsPlace)
 {
     // JUCE's own list is two rows high for one or two channels and four (90 pixels) for
     // more; the replacement fits its 20-pixel rows into that room and scrolls the rest.
@@ -122,7 +122,8 @@ TEST_F (AudioSettingsOverlayTest, theReplacementListOffersUpToTwentyTwoChannelsI
         EXPECT_TRUE (list.isVisible());
         EXPECT_EQ (list.getChannelNames().size(), c.inputs);
         EXPECT_EQ (list.getShownRowCount(), c.rows);
-        EXPECT_EQ (list.getModel()->getNumRows(), c.rows);
+        // Every channel is listed, so the 30th of a large interface can still be chosen.
+        EXPECT_EQ (list.getModel()->getNumRows(), c.inputs);
         EXPECT_EQ (list.getRowHeight(), 20);
         EXPECT_EQ (list.getHeight(), c.height);
 
@@ -139,6 +140,9 @@ TEST_F (AudioSettingsOverlayTest, theReplacementListOffersUpToTwentyTwoChannelsI
         EXPECT_GE (rate->getAttachedComponent()->getY(), outputChannels->getAttachedComponent()->getBottom());
         EXPECT_LE (inSelector (*rate->getAttachedComponent()).getBottom(), o.getSelector().getHeight());
         EXPECT_LE (rate->getAttachedComponent()->getBottom(), rate->getAttachedComponent()->getParentComponent()->getHeight());
+
+        list.chooseChannel (c.inputs - 1);
+        EXPECT_TRUE (list.isChannelActive (c.inputs - 1));
     }
 }
 
