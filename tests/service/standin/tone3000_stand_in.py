@@ -8,7 +8,7 @@ through "/_control/..." routes:
 
   POST /_control/script  {"path": P, "responses": [R, ...]}: the next requests to path P
        get these replies in order, before the built-in behaviour. A reply R holds
-       "status", "headers", "body" (text), "bodyBytes" (that many bytes), "announce"
+       "status", "headers", "body" (text), "bodyBase64" (these bytes), "bodyBytes" (that many bytes), "announce"
        (the Content-Length to claim), "delay" (seconds before answering) and
        "cutAfter" (send only that many bytes of the body, then hang up),
        "redirect" ("same" or "other": a 302 to the echo route on this host, or on
@@ -99,6 +99,8 @@ class Handler(BaseHTTPRequestHandler):
             self.redirect(reply["redirect"])
             return
         body = reply.get("body", "")
+        if "bodyBase64" in reply:
+            body = base64.b64decode(reply["bodyBase64"])
         if "bodyBytes" in reply:
             body = bytes(i % 251 for i in range(reply["bodyBytes"]))
         if "cutAfter" in reply:
