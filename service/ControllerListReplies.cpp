@@ -3,7 +3,9 @@
 // keeps the list and its paging, shows the failure's sentence and offers a retry (the
 // request layer has already refreshed the session once on a 401; sign-in is left alone
 // here). A page is parsed and joined with the library outside the lock, then appended or
-// put in place under it, and published once.
+// put in place under it, and published once. Each reply also leaves a trace line, and a
+// successful one a summary of what its body held, for a sink a test installs; without one
+// they are written nowhere.
 
 #include "service/Controller.h"
 

@@ -165,7 +165,8 @@ TEST_F (SlotToneTest, removingTheSlotsModelDeletesItFromEveryCollectionAndTheSes
 
     // The browser shows the model as not downloaded; the slot still holds it.
     bool shown = false;
-    for (const auto& m : state().modelsByTone[9])
+    const auto shownModels = state().modelsByTone[9];
+    for (const auto& m : shownModels)
         if (m.id == 5)
         {
             shown = true;
@@ -178,6 +179,23 @@ TEST_F (SlotToneTest, removingTheSlotsModelDeletesItFromEveryCollectionAndTheSes
     // A second removal finds nothing downloaded and changes nothing.
     controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, model);
     EXPECT_TRUE (other.existsAsFile());
+}
+
+TEST_F (SlotToneTest, aRemovalWhileSignedOutRebuildsTheSavedOrRecentListItWasMadeFrom)
+{
+    const std::pair<const char*, const char*> cases[] = { { "recent", "Showing recent models." }, { "favorites", "Showing saved tones." } };
+    for (const auto& [source, status] : cases)
+    {
+        SCOPED_TRACE (source);
+        library().assets.clear();
+        const auto file = addLibraryModel (ModelCollection::favorites, 9, 5, "Twin");
+        restoreAmp (serviceTone (9), serviceModel (5, 9), { { "selectedSource", source } });
+        controller->updateViewStateForTesting ([] (BrowserViewState& v) { v.statusMessage = {}; });
+
+        controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, controller->getLoadedAssetInfo (LoadedAssetSlot::amp).model);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (state().statusMessage, status);
+    }
 }
 
 TEST_F (SlotToneTest, aRestoredLocalPackIsRebuiltFromItsFolderForTheSlotsKindOfFile)
@@ -259,7 +277,8 @@ TEST_F (SlotToneTest, aRestoredServiceSlotSeedsItsTonesListWithTheLibrarysModels
     restoreAmp (serviceTone (10), serviceModel (8, 10, ""),
                 { { "currentNamRelativePath", "Amps/model-8-Solo.nam" }, { "selectedSource", "favorites" } });
     juce::StringArray names;
-    for (const auto& model : state().modelsByTone[10])
+    const auto soloModels = state().modelsByTone[10];
+    for (const auto& model : soloModels)
         names.add (model.name);
     EXPECT_TRUE (names.contains ("model-8-Solo.nam")) << names.joinIntoString (",");
 
