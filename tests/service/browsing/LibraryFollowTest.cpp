@@ -96,6 +96,11 @@ TEST_F (LibraryFollowTest, aPictureGoesIntoEveryCollectionHoldingTheToneAndIntoT
     tree.setProperty ("currentNamToneMetadataJson", "{\"id\": \"9\", \"gear\": \"amp\", \"format\": \"nam\", \"title\": \"Twin\", \"imageUrl\": \"" + url + "\"}", nullptr);
     controller->restoreBrowserState (tree);
     ASSERT_FALSE (sessionState.copyTree().hasProperty ("currentNamArtworkImageData"));
+    controller->updateViewStateForTesting ([] (BrowserViewState& v)
+    {
+        v.toneListsByCategory[(int) AssetCategory::amp] = { shownTone (9, "Twin") };
+        v.tones = v.toneListsByCategory[(int) AssetCategory::amp];
+    });
 
     Tone tone;
     tone.id = 9;
@@ -134,6 +139,13 @@ TEST_F (LibraryFollowTest, aPictureGoesIntoEveryCollectionHoldingTheToneAndIntoT
     EXPECT_EQ (controller->getLoadedAssetInfo (LoadedAssetSlot::amp).tone.localImagePath, cached);
     EXPECT_FALSE (saved.hasProperty ("currentPedalArtworkPath"));
     EXPECT_FALSE (saved.hasProperty ("currentPedalArtworkImageData"));
+
+    // The listed tone shows the picture; asked again, the cached file is announced without a request.
+    ASSERT_TRUE (pumpUntil ([&] { return state().tones.size() == 1 && state().tones[0].localImagePath == cached; }));
+    controller->updateViewStateForTesting ([] (BrowserViewState& v) { v.toneListsByCategory[(int) AssetCategory::amp].getReference (0).localImagePath = juce::File(); });
+    controller->downloadImageIfNeeded (tone);
+    ASSERT_TRUE (pumpUntil ([&] { return state().toneListsByCategory[(int) AssetCategory::amp][0].localImagePath == cached; }));
+    EXPECT_EQ (requestsTo ("/img/twin.png"), 1);
 }
 
 } // namespace

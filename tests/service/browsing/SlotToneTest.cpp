@@ -122,6 +122,7 @@ TEST_F (SlotToneTest, onlyASlotHoldingAServiceModelOfANamedToneAsksForModelsOrRe
         {
             pumpFor (150);
             EXPECT_EQ (requestsTo (modelsPath), 0);
+            EXPECT_TRUE (state().modelsByTone.empty()); // nor was anything seeded
         }
 
         controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, controller->getLoadedAssetInfo (LoadedAssetSlot::amp).model);
