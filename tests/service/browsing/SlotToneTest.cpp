@@ -217,7 +217,9 @@ TEST_F (SlotToneTest, aRestoredLocalPackIsRebuiltFromItsFolderForTheSlotsKindOfF
     tree.setProperty ("currentPedalLocalPackDirectory", pack.getFullPathName(), nullptr);
     tree.setProperty ("currentPedalLocalPackSelectedRelativePath", "../outside.nam", nullptr);
     tree.setProperty ("currentIrLocalPackDirectory", empty.getFullPathName(), nullptr);
-    controller->restoreBrowserState (tree);
+    juce::ValueTree pluginState ("PluginState");
+    pluginState.appendChild (tree.createCopy(), nullptr);
+    controller->restoreFromPluginState (pluginState); // as a reopened project or a preset hands it over
 
     const auto amp = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
     EXPECT_TRUE (amp.hasPack);
