@@ -108,6 +108,7 @@ TEST_F (SlotToneTest, onlyASlotHoldingAServiceModelOfANamedToneAsksForModelsOrRe
         server().acceptTokens ({ "token" }, { "refresh" });
         script (modelsPath, modelsReply ({ modelJson (5, "Twin", "2") }) + ", " + modelsReply ({}));
         library().assets.clear();
+        controller->updateViewStateForTesting ([] (BrowserViewState& v) { v.modelsByTone.clear(); });
         const auto file = addLibraryModel (ModelCollection::favorites, 7, 5, "Twin");
         restoreAmp (c.tone, c.model);
 
@@ -125,7 +126,16 @@ TEST_F (SlotToneTest, onlyASlotHoldingAServiceModelOfANamedToneAsksForModelsOrRe
             EXPECT_TRUE (state().modelsByTone.empty()); // nor was anything seeded
         }
 
-        controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, controller->getLoadedAssetInfo (LoadedAssetSlot::amp).model);
+        // The model is known under every id a removal could use, so only the slot's check
+        // keeps the file.
+        const auto model = controller->getLoadedAssetInfo (LoadedAssetSlot::amp).model;
+        controller->updateViewStateForTesting ([&model] (BrowserViewState& v)
+        {
+            for (const std::int64_t id : { 0, 7, 9 })
+                if (v.modelsByTone[id].isEmpty())
+                    v.modelsByTone[id] = { model };
+        });
+        controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, model);
         EXPECT_EQ (file.existsAsFile(), c.expectedToneId == 0);
     }
 }
