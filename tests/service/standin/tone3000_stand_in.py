@@ -8,8 +8,9 @@ through "/_control/..." routes:
 
   POST /_control/script  {"path": P, "responses": [R, ...]}: the next requests to path P
        get these replies in order, before the built-in behaviour. A reply R holds
-       "status", "headers", "body" (text), "bodyBase64" (these bytes), "bodyBytes" (that many bytes), "announce"
-       (the Content-Length to claim), "delay" (seconds before answering) and
+       "status", "headers", "body" (text), "bodyBase64" (these bytes, base64-encoded),
+       "bodyBytes" (that many bytes), "announce" (the Content-Length to claim), "delay"
+       (seconds before answering) and
        "cutAfter" (send only that many bytes of the body, then hang up),
        "redirect" ("same" or "other": a 302 to the echo route on this host, or on
        "localhost", which the client treats as another host).
