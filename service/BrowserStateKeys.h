@@ -7,6 +7,9 @@
 // spellings ("currentNam" for the amp, "currentIr" for the cab) whatever the slots are
 // called in code. Names compare exactly, letter case included.
 
+#include "service/BrowserCategory.h"
+#include "service/BrowserSource.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -55,6 +58,12 @@ juce::Identifier slotKey (const char* prefix, const char* suffix);
 
 // [any thread] One of the slot's two flags: `prefix` + "DisplayName" + `flagSuffix`.
 juce::Identifier displayNameFlagKey (const char* prefix, const char* flagSuffix);
+
+// [any thread] The words the view keys store, which the service trace uses too: "all"
+// (also for a value outside 1 to 7) or the category's code, and "browse" (also for a value
+// outside 1 to 4), "favorites", "created", "recent" or "local".
+juce::String categoryWord (BrowserCategory category);
+juce::String sourceWord (BrowserSource source);
 
 // [any thread] Whether `name` is exactly one of the five view keys.
 bool isViewKey (const juce::Identifier& name);

@@ -436,7 +436,13 @@ private:
     // [lock held] The visible tones again from the cached lists, for the current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
-    void showListFailure (const char* handler, int revision, const HttpResponse& response);
+    // `listWord` names the list in the trace: "category=amp", "source=favorites".
+    void showListFailure (const juce::String& handler, int revision, const juce::String& listWord, const HttpResponse& response);
+    // The reply's trace line and its parse summary, for a successful list reply.
+    static void traceListReply (const juce::String& handler, int revision, const juce::String& listWord, const HttpResponse& response,
+                                std::optional<AssetCategory> requested);
+    // One line on what a list reply's body held, tone by tone (the first six); changes nothing.
+    static juce::String describeToneListParse (const juce::String& body, std::optional<AssetCategory> requested);
     void syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index);
     void handleDownloadedTonesResponse (int revision, const HttpResponse& response);
     void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites);

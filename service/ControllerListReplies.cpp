@@ -3,11 +3,14 @@
 // keeps the list and its paging, shows the failure's sentence and offers a retry (the
 // request layer has already refreshed the session once on a 401; sign-in is left alone
 // here). A page is parsed and joined with the library outside the lock, then appended or
-// put in place under it, and published once.
+// put in place under it, and published once. Each reply also leaves a trace line, and a
+// successful one a summary of what its body held, for a sink a test installs; without one
+// they are written nowhere.
 
 #include "service/Controller.h"
 
 #include "service/BoundedJson.h"
+#include "service/BrowserStateKeys.h"
 #include "service/JsonValues.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
@@ -72,11 +75,11 @@ juce::String pagingStatus (const BrowserViewState& view, int page, int totalPage
 
 } // namespace
 
-void Controller::showListFailure (const char* handler, int revision, const HttpResponse& response)
+void Controller::showListFailure (const juce::String& handler, int revision, const juce::String& listWord, const HttpResponse& response)
 {
     // Every failure class takes this road; the list, its models and its paging stay, so
     // the same request can be made again. Sign-in is the request layer's business.
-    traceServiceLine (juce::String (handler) + ": revision=" + juce::String (revision) + " error " + describeResponseForLog (response, true));
+    traceServiceLine (handler + ": revision=" + juce::String (revision) + " " + listWord + " error " + describeResponseForLog (response, true));
     {
         const juce::ScopedLock guard (lock);
         viewState.loading = false;
@@ -121,6 +124,57 @@ Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, st
     return result;
 }
 
+void Controller::traceListReply (const juce::String& handler, int revision, const juce::String& listWord, const HttpResponse& response,
+                                 std::optional<AssetCategory> requested)
+{
+    // The summary parses the body a second time, so neither line is composed unless a
+    // sink reads it.
+    if (! hasServiceTraceSink())
+        return;
+
+    traceServiceLine (handler + ": revision=" + juce::String (revision) + " " + listWord + " " + describeResponseForLog (response, true));
+    traceServiceLine (handler + " summary: " + listWord + " " + describeToneListParse (response.body, requested));
+}
+
+juce::String Controller::describeToneListParse (const juce::String& body, std::optional<AssetCategory> requested)
+{
+    const auto root = parseJsonWithNestingLimit (body);
+    if (! isJsonObject (root))
+        return "parse=invalid-json";
+
+    const auto pages = "page=" + juce::String (pageNumber (root, "page", 1)) + " totalPages=" + juce::String (pageNumber (root, "total_pages", 1));
+    const auto* elements = jsonMember (root, "data").getArray();
+    if (elements == nullptr)
+        return "parse=missing-data-array " + pages;
+
+    constexpr int sampleCount = 6;
+    const auto word = [] (const juce::String& text) { return text.isEmpty() ? juce::String ("<empty>") : escapeForLog (text); };
+    int accepted = 0;
+    juce::StringArray samples;
+
+    for (const auto& element : *elements)
+    {
+        const auto tone = toneFromApiJson (element, requested.value_or (AssetCategory::amp));
+        const auto mapped = assetCategoryFromText (tone.gear, tone.format);
+        const bool visible = mapped.has_value()
+                          && (! requested.has_value() || *requested == AssetCategory::other
+                              || browserCategoryFor (*mapped) == browserCategoryFor (*requested));
+        if (visible)
+            ++accepted;
+
+        if (samples.size() < sampleCount)
+            samples.add ("tone{id=" + juce::String (tone.id) + ",format=" + word (tone.format) + ",gear=" + word (tone.gear)
+                         + ",mapped=" + (mapped.has_value() ? assetCategoryCode (*mapped) : juce::String ("no"))
+                         + ",visible=" + (visible ? "yes" : "no") + "}");
+    }
+
+    auto text = "parse=ok " + pages + " raw=" + juce::String (elements->size()) + " accepted=" + juce::String (accepted)
+              + " rejected=" + juce::String (elements->size() - accepted);
+    if (! samples.isEmpty())
+        text << " samples=[" << samples.joinIntoString (" | ") << "]";
+    return text;
+}
+
 void Controller::syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index)
 {
     for (const auto& tone : tones)
@@ -137,11 +191,13 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
             return;
     }
 
+    const auto listWord = "category=" + BrowserStateKeys::categoryWord (category);
     if (response.statusClass != HttpStatusClass::success)
-        return showListFailure ("handleSearchResponse", revision, response);
+        return showListFailure ("handleSearchResponse", revision, listWord, response);
 
     const auto requested = category == BrowserCategory::all ? std::optional<AssetCategory>()
                                                             : std::optional<AssetCategory> ((AssetCategory) ((int) category - 1));
+    traceListReply ("handleSearchResponse", revision, listWord, response, requested);
     auto page = parsePageInfo (response.body, requested);
     const auto copy = getViewState();
     LibraryToneIndex libraryTones, searchTones;
@@ -237,8 +293,10 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
             return;
     }
 
+    const auto listWord = "source=" + BrowserStateKeys::sourceWord (source);
     if (response.statusClass != HttpStatusClass::success)
-        return showListFailure ("handleUserToneListResponse", revision, response);
+        return showListFailure ("handleUserToneListResponse", revision, listWord, response);
+    traceListReply ("handleUserToneListResponse", revision, listWord, response, std::nullopt);
 
     const auto copy = getViewState();
     if (copy.authState != AuthState::signedIn || copy.source != source)

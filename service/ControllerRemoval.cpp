@@ -60,13 +60,15 @@ void Controller::deleteModelFromLibrary (std::int64_t toneId, Model model)
     if (resolved.downloadState != ModelDownloadState::downloaded)
         return;
 
+    // Every collection's copy goes, not only the one the model resolves to: a copy left in
+    // another collection would show the model as downloaded again at once.
     auto& assets = libraryStore->assets;
     std::vector<size_t> matches;
     for (size_t i = 0; i < assets.size(); ++i)
     {
         const auto& entry = assets[i];
         const auto file = libraryStore->assetFile (entry);
-        if (entry.category == resolved.category && entry.collection == resolved.collection
+        if (entry.category == resolved.category
             && ((resolved.id != 0 && resolved.id == entry.modelId)
                 || (resolved.localFilePath != juce::File() && file != juce::File() && resolved.localFilePath == file)))
             matches.push_back (i);

@@ -30,6 +30,13 @@ void traceServiceLine (const juce::String& line)
         s.function (line);
 }
 
+bool hasServiceTraceSink()
+{
+    auto& s = sink();
+    const std::scoped_lock guard (s.lock);
+    return static_cast<bool> (s.function);
+}
+
 void setServiceTraceSinkForTesting (std::function<void (const juce::String&)> function)
 {
     auto& s = sink();

@@ -16,6 +16,10 @@ namespace Karvo::Pelorin::Tone3000
 // [any thread] Hands the line to the installed sink, if any.
 void traceServiceLine (const juce::String& line);
 
+// [any thread] Whether a sink is installed, so that a line costly to compose (one that
+// parses a reply again) is composed only when someone reads it.
+bool hasServiceTraceSink();
+
 // [message thread] Installs a sink for trace lines (an empty function removes it). Tests only.
 void setServiceTraceSinkForTesting (std::function<void (const juce::String&)> sink);
 

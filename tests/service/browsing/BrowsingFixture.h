@@ -21,6 +21,20 @@ inline juce::String toneJson (std::int64_t id, const juce::String& gear = "amp",
          + "\", \"format\": \"" + format + "\"" + (extra.isNotEmpty() ? ", " + extra : juce::String()) + "}";
 }
 
+// A model of a "/models" reply.
+inline juce::String modelJson (std::int64_t id, const juce::String& name, const juce::String& architecture, const juce::String& size = "standard",
+                               const juce::String& format = "nam", const juce::String& gear = "amp")
+{
+    return "{\"id\": " + juce::String (id) + ", \"name\": \"" + name + "\", \"architecture\": \"" + architecture + "\", \"size\": \"" + size
+         + "\", \"format\": \"" + format + "\", \"gear\": \"" + gear + "\", \"model_url\": \"https://files.example/" + juce::String (id) + "\"}";
+}
+
+// A "/models" reply holding these models.
+inline juce::String modelsReply (const juce::StringArray& models, double delay = 0.0)
+{
+    return "{\"delay\": " + juce::String (delay) + ", \"body\": " + juce::JSON::toString ("{\"data\": [" + models.joinIntoString (", ") + "]}") + "}";
+}
+
 // A list reply: {"page", "total_pages", "data"} as the stand-in's scripted body.
 inline juce::String pageReply (const juce::StringArray& tones, int page, int totalPages, int status = 200, double delay = 0.0)
 {
@@ -72,6 +86,40 @@ protected:
     }
 
     int requestsTo (const juce::String& path) { return server().requests (path).size(); }
+
+    LibraryStore& library() { return *controller->getLibraryStore(); }
+
+    // A model file of `collection` with its index entry (model `modelId` of `toneId`).
+    juce::File addLibraryModel (ModelCollection collection, std::int64_t toneId, std::int64_t modelId, const juce::String& name,
+                                const juce::String& toneTitle = {})
+    {
+        const auto path = "Amps/model-" + juce::String (modelId) + "-" + name + ".nam";
+        const auto file = LibraryTest::writeFile (library().collectionDirectory (collection).getChildFile (path), "nam");
+        LibraryAsset asset;
+        asset.toneId = toneId;
+        asset.modelId = modelId;
+        asset.displayName = name;
+        asset.toneTitle = toneTitle;
+        asset.category = AssetCategory::amp;
+        asset.collection = collection;
+        asset.path = path;
+        asset.format = "nam";
+        asset.gear = "amp";
+        asset.architecture = "2";
+        asset.sourceType = "tone3000";
+        library().assets.push_back (asset);
+        library().writeIndex (collection);
+        return file;
+    }
+
+    // The entries of the collection's index file as written.
+    juce::Array<juce::var> indexEntries (ModelCollection collection)
+    {
+        const auto root = LibraryTest::readJsonFile (library().collectionDirectory (collection).getChildFile (".tone3000-library.json"));
+        if (const auto* entries = root["assets"].getArray())
+            return *entries;
+        return {};
+    }
 
     std::shared_ptr<servicetest::MemorySecretItems> secrets = std::make_shared<servicetest::MemorySecretItems>();
 };

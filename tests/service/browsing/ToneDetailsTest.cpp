@@ -11,13 +11,6 @@ namespace
 
 const juce::String modelsPath = "/api/v1/models";
 
-juce::String modelJson (std::int64_t id, const juce::String& name, const juce::String& architecture, const juce::String& size = "standard",
-                        const juce::String& format = "nam", const juce::String& gear = "amp")
-{
-    return "{\"id\": " + juce::String (id) + ", \"name\": \"" + name + "\", \"architecture\": \"" + architecture + "\", \"size\": \"" + size
-         + "\", \"format\": \"" + format + "\", \"gear\": \"" + gear + "\", \"model_url\": \"https://files.example/" + juce::String (id) + "\"}";
-}
-
 class ToneDetailsTest : public BrowsingFixture
 {
 protected:

@@ -8,8 +8,9 @@ through "/_control/..." routes:
 
   POST /_control/script  {"path": P, "responses": [R, ...]}: the next requests to path P
        get these replies in order, before the built-in behaviour. A reply R holds
-       "status", "headers", "body" (text), "bodyBytes" (that many bytes), "announce"
-       (the Content-Length to claim), "delay" (seconds before answering) and
+       "status", "headers", "body" (text), "bodyBase64" (these bytes, base64-encoded),
+       "bodyBytes" (that many bytes), "announce" (the Content-Length to claim), "delay"
+       (seconds before answering) and
        "cutAfter" (send only that many bytes of the body, then hang up),
        "redirect" ("same" or "other": a 302 to the echo route on this host, or on
        "localhost", which the client treats as another host).
@@ -99,6 +100,8 @@ class Handler(BaseHTTPRequestHandler):
             self.redirect(reply["redirect"])
             return
         body = reply.get("body", "")
+        if "bodyBase64" in reply:
+            body = base64.b64decode(reply["bodyBase64"])
         if "bodyBytes" in reply:
             body = bytes(i % 251 for i in range(reply["bodyBytes"]))
         if "cutAfter" in reply:
