@@ -9,6 +9,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/StandInServer.h"
 #include "../host/HostDisplay.h"
+#include "OwnedTimerClock.h"
 
 #include "library/slots/LibraryAlerts.h"
 #include "service/Controller.h"
@@ -49,38 +50,7 @@ struct Backdrop : juce::Component
     void paint (juce::Graphics& g) override { Theme::paintGradientBackground (g, getWidth(), getHeight()); }
 };
 
-// The system's time with delayed calls on timers the clock owns, so calls still pending
-// when a test ends (sign-in limits, refresh guards) are freed with the clock.
-class OwnedTimerClock final : public ControllerClock
-{
-public:
-    std::int64_t nowMilliseconds() override { return juce::Time::currentTimeMillis(); }
-
-    void callAfterDelay (int delayMs, std::function<void()> function) override
-    {
-        calls.erase (std::remove_if (calls.begin(), calls.end(), [] (const auto& c) { return c->done; }), calls.end());
-        calls.push_back (std::make_unique<Call> (std::move (function)));
-        calls.back()->startTimer (juce::jmax (1, delayMs));
-    }
-
-private:
-    struct Call : juce::Timer
-    {
-        explicit Call (std::function<void()> f) : function (std::move (f)) {}
-        void timerCallback() override
-        {
-            stopTimer();
-            done = true;
-            auto f = std::move (function);
-            if (f)
-                f();
-        }
-        std::function<void()> function;
-        bool done = false;
-    };
-
-    std::vector<std::unique_ptr<Call>> calls;
-};
+using testclock::OwnedTimerClock;
 
 class BrowserFixture : public ::testing::Test
 {

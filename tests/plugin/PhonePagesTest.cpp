@@ -113,7 +113,7 @@ protected:
         return { e.appearanceSwitch.get(), &e.autoLoadSwitch, &e.modelSizeSwitch, &e.audioSetupButton };
     }
 
-    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
+    std::shared_ptr<testclock::OwnedTimerClock> clock = std::make_shared<testclock::OwnedTimerClock>();
     std::unique_ptr<Karvo::Pelorin::Tone3000::Controller> controller;
     std::unique_ptr<AmpEditorComponent> editor;
     int audioSettingsOpened = 0;

@@ -114,7 +114,7 @@ protected:
         return file;
     }
 
-    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
+    std::shared_ptr<testclock::OwnedTimerClock> clock = std::make_shared<testclock::OwnedTimerClock>();
     std::unique_ptr<PluginEditor> window;
 };
 

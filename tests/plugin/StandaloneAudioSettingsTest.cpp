@@ -64,7 +64,7 @@ protected:
         return *window;
     }
 
-    std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
+    std::shared_ptr<testclock::OwnedTimerClock> clock = std::make_shared<testclock::OwnedTimerClock>();
     std::unique_ptr<juce::AudioDeviceManager> manager;
     std::unique_ptr<PluginEditor> window;
 };

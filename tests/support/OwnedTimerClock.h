@@ -1,16 +1,19 @@
 #pragma once
 
-// A controller clock for tests of the plug-in window, which leave no timers behind.
+// A controller clock for tests that open the browser or the plug-in window and must leave
+// no timers behind.
 
 #include "service/ControllerClock.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-namespace plugintest
+namespace testclock
 {
 
 // The system's time, with the controller's delayed calls (a 20 s sign-in guard among them)
@@ -22,6 +25,7 @@ public:
 
     void callAfterDelay (int delayMs, std::function<void()> function) override
     {
+        calls.erase (std::remove_if (calls.begin(), calls.end(), [] (const auto& c) { return c->done; }), calls.end());
         calls.push_back (std::make_unique<Call> (std::move (function)));
         calls.back()->startTimer (juce::jmax (1, delayMs));
     }
@@ -34,15 +38,17 @@ private:
         void timerCallback() override
         {
             stopTimer();
+            done = true;
 
             if (auto f = std::exchange (function, {}))
                 f();
         }
 
         std::function<void()> function;
+        bool done = false;
     };
 
     std::vector<std::unique_ptr<Call>> calls;
 };
 
-} // namespace plugintest
+} // namespace testclock
