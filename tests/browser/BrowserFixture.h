@@ -4,6 +4,7 @@
 // memory, a Controller on fake slot loaders against the stand-in service, and a browser
 // panel in a window of the virtual display.
 
+#include "MessagePump.h"
 #include "support/FakeSlots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MemorySecretStore.h"
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -157,17 +157,10 @@ protected:
     // Dispatches messages until `condition` holds; false after a generous hang guard.
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-        return true;
+        return messagepump::pumpUntil (condition, timeoutMs);
     }
 
-    void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    void pumpFor (int milliseconds) { messagepump::pumpFor (milliseconds); }
 
     static servicetest::StandInServer& server() { return servicetest::StandInServer::get(); }
 

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,22 +126,12 @@ void prepare (Instance& instance, double sampleRate, int maximumBlockSize, Preci
 
 void pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    messagepump::pumpFor (milliseconds);
 }
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return condition();
-
-        pumpMessages (5);
-    }
-
-    return true;
+    return messagepump::pumpUntil (condition, timeoutMs);
 }
 
 void runOnOtherThread (const std::function<void()>& work)

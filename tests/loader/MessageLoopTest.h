@@ -3,12 +3,13 @@
 // A fixture that runs JUCE's message manager on the test's own thread, which then is the
 // message thread: the hand-over's asynchronous road only runs through a message loop.
 
+#include "MessagePump.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,17 +22,7 @@ protected:
     // Dispatches messages until `condition` holds; false after `timeoutMs`.
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-
-        return true;
+        return messagepump::pumpUntil (condition, timeoutMs);
     }
 
     // Dispatches every message posted before this call: a marker posted now runs after

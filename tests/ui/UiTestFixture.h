@@ -5,6 +5,7 @@
 // appearance the test sets, keyboard navigation off, and no appearance manager left over
 // from an earlier test.
 
+#include "MessagePump.h"
 #include "../host/HostDisplay.h"
 
 #include "ui/AppearanceManager.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,17 +59,10 @@ protected:
     // Dispatches messages until `condition` holds; false after `timeoutMs`.
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-        return true;
+        return messagepump::pumpUntil (condition, timeoutMs);
     }
 
-    static void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    static void pumpFor (int milliseconds) { messagepump::pumpFor (milliseconds); }
 
     juce::File settingsFile() const { return Karvo::Pelorin::SettingsStore::getSettingsFile(); }
 

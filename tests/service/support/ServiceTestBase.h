@@ -3,13 +3,13 @@
 // A fixture whose thread is JUCE's message thread, with the stand-in server reset and
 // the service layer pointed at it before every test.
 
+#include "MessagePump.h"
 #include "StandInServer.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 namespace servicetest
@@ -25,21 +25,11 @@ protected:
     // Dispatches messages until `condition` holds; false after a generous hang guard.
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
-        return true;
+        return messagepump::pumpUntil (condition, timeoutMs);
     }
 
     // Dispatches whatever arrives during `milliseconds`.
-    void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    void pumpFor (int milliseconds) { messagepump::pumpFor (milliseconds); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
