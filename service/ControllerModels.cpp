@@ -247,11 +247,10 @@ void Controller::showModelsForTone (LoadedAssetSlot slot)
     {
         const juce::ScopedLock guard (lock);
         const auto info = getLoadedAssetInfo (slot);
-        toneId = info.hasModel && info.model.toneId != 0 ? info.model.toneId : info.tone.id;
+        toneId = info.serviceToneId();
         const bool signedIn = viewState.authState == AuthState::refreshing || viewState.authState == AuthState::signedIn;
 
-        if (info.hasTone && info.hasModel && ! info.tone.manual && ! info.model.manual && toneId > 0
-            && (info.tone.id == 0 || info.tone.id == toneId) && signedIn)
+        if (toneId > 0 && signedIn)
         {
             storeSortedModelsForTone (toneId, index);
             if (loadedPackModelsByTone.count (toneId) == 0 || restoredOnlyPackTones.count (toneId) != 0)

@@ -24,9 +24,8 @@ void Controller::removeSlotModelFromLibrary (LoadedAssetSlot slot, const Model& 
         const auto info = getLoadedAssetInfo (slot);
         const auto pack = loadedPacks.find (slot);
         const bool local = pack != loadedPacks.end() && pack->second.local;
-        toneId = info.hasModel && info.model.toneId != 0 ? info.model.toneId : info.tone.id;
-        removable = ! local && info.hasTone && info.hasModel && ! info.tone.manual && ! info.model.manual && toneId > 0
-                 && (info.tone.id == 0 || info.tone.id == toneId);
+        toneId = info.serviceToneId();
+        removable = ! local && toneId > 0;
     }
 
     if (removable)

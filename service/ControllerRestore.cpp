@@ -344,11 +344,8 @@ juce::File Controller::stateArtworkFolder()
 
 void Controller::seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory)
 {
-    if (libraryStore == nullptr || ! info.hasTone || ! info.hasModel || info.tone.manual || info.model.manual)
-        return;
-
-    const auto toneId = info.model.toneId != 0 ? info.model.toneId : info.tone.id;
-    if (toneId < 1 || (info.tone.id != 0 && info.tone.id != toneId))
+    const auto toneId = info.serviceToneId();
+    if (libraryStore == nullptr || toneId < 1)
         return;
 
     juce::Array<Model> seed;
