@@ -37,7 +37,7 @@ struct LocalPackLimits
 
 // The limits of a pack that a saved state names. A state from another machine may name
 // any folder (a whole disk), and the restore builds its packs on the message thread.
-inline constexpr LocalPackLimits restoredLocalPackLimits { 10000, 64 * 1024 * 1024 };
+inline constexpr LocalPackLimits restoredLocalPackLimits { 4096, 64 * 1024 * 1024 };
 
 // [any thread] An existing file (not a folder) ending in ".nam", or for any target but
 // the amp (0) also ".wav", ".aif", ".aiff" or ".flac".
