@@ -3,8 +3,17 @@
 // format JUCE's writers make, and the state trees, settings and records this plug-in
 // writes. The same seeds start the libFuzzer campaigns (see README.md).
 
+#include "LibraryFixture.h"
+
+#include "library/LibraryFiles.h"
+#include "library/LibraryIndexJson.h"
+#include "library/RecentModelsJson.h"
+#include "library/TempSessionStore.h"
+#include "library/slots/LoadedAssetRecords.h"
 #include "plugin/PluginProcessor.h"
+#include "presets/PresetFileFormat.h"
 #include "rig/EngineStateTree.h"
+#include "service/BrowserStateKeys.h"
 
 #include "models/Catalogue.h"
 
@@ -148,14 +157,285 @@ juce::ValueTree pluginStateWithAssets (const std::vector<juce::MemoryBlock>& mod
 void writePluginStates (const juce::File& root, const std::vector<juce::MemoryBlock>& models,
                         const std::vector<juce::MemoryBlock>& responses)
 {
-    const auto folder = folderFor (root, "plugin_state");
     const auto state = pluginStateWithAssets (models, responses);
 
-    juce::MemoryBlock full, bare;
+    juce::MemoryBlock full, bare, parameters;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), full);
     juce::AudioProcessor::copyXmlToBinary (*juce::ValueTree ("PluginState").createXml(), bare);
-    write (folder, "full.state", full);
-    write (folder, "bare.state", bare);
+    juce::AudioProcessor::copyXmlToBinary (*state.getChildWithName ("Parameters").createXml(), parameters);
+
+    // The reader's own target, and the whole restore into a processor.
+    for (const auto* target : { "plugin_state", "processor_state" })
+    {
+        const auto folder = folderFor (root, target);
+        write (folder, "full.state", full);
+        write (folder, "bare.state", bare);
+        write (folder, "parameters.state", parameters);
+    }
+}
+
+// A text as UTF-16 with its byte-order mark, in either byte order.
+juce::MemoryBlock utf16 (const juce::String& text, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.writeByte ((char) (bigEndian ? 0xfe : 0xff));
+    out.writeByte ((char) (bigEndian ? 0xff : 0xfe));
+
+    const auto* units = text.toUTF16().getAddress();
+    for (size_t i = 0; units[i] != 0; ++i)
+        bigEndian ? out.writeShortBigEndian ((short) units[i]) : out.writeShort ((short) units[i]);
+
+    return out.getMemoryBlock();
+}
+
+void writePresets (const juce::File& root, const std::vector<juce::MemoryBlock>& models,
+                   const std::vector<juce::MemoryBlock>& responses)
+{
+    namespace format = BrixPresetMenu::PresetFileFormat;
+    const auto folder = folderFor (root, "preset_file");
+    const auto extension = format::getPresetFileExtension();
+
+    // The product's own presets: the plug-in state in the binary form the preset bar
+    // writes, and the XML forms it reads too.
+    auto state = pluginStateWithAssets (models, responses);
+    format::writePresetTree (folder.getChildFile ("binary" + extension), state);
+
+    const auto xml = state.toXmlString();
+    write (folder, "xml" + extension, xml.toStdString());
+    write (folder, "xml-bom" + extension, "\xef\xbb\xbf" + xml.toStdString());
+    write (folder, "utf16le" + extension, utf16 (xml, false));
+    write (folder, "utf16be" + extension, utf16 (xml, true));
+
+    // juce::AudioProcessorValueTreeState's layout, as the tree and as its child, with one
+    // parameter of the processor's and one it does not know.
+    juce::ValueTree params ("PARAMS");
+    for (const auto& [id, value] : { std::pair<const char*, double> { "in", 3.0 }, { "retired", 1.0 } })
+    {
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("id", id, nullptr).setProperty ("value", value, nullptr);
+        params.appendChild (param, nullptr);
+    }
+    format::writePresetTree (folder.getChildFile ("params" + extension), params);
+    juce::ValueTree withParams ("PluginState");
+    withParams.appendChild (params.createCopy(), nullptr);
+    write (folder, "params-child" + extension, withParams.toXmlString().toStdString());
+}
+
+// The browser tree of a state whose amp slot holds a service model with artwork and whose
+// pedal slot holds a local pack (a folder beside the corpora, made here).
+void writeBrowserStates (const juce::File& root)
+{
+    namespace tone3000 = Karvo::Pelorin::Tone3000;
+    namespace records = tone3000::LoadedAssetRecords;
+    const auto folder = folderFor (root, "browser_restore");
+
+    const auto pack = root.getChildFile ("browser_restore-pack");
+    pack.deleteRecursively();
+    pack.getChildFile ("Crunch/a.nam").create();
+    pack.getChildFile ("Crunch/a.nam").replaceWithText (R"({"architecture": "SlimmableContainer", "config": {"submodels": []}})");
+    pack.getChildFile ("b.nam").replaceWithText ("{}");
+    pack.getChildFile ("room.wav").replaceWithText ("RIFF");
+
+    juce::ValueTree browser ("Tone3000Browser");
+    browser.setProperty ("selectedCategory", "amp", nullptr);
+    browser.setProperty ("selectedSource", "favorites", nullptr);
+    browser.setProperty ("searchText", "plexi", nullptr);
+    browser.setProperty ("viewMode", "list", nullptr);
+    browser.setProperty ("browserExpanded", false, nullptr);
+
+    tone3000::LoadedAssetInfo info;
+    info.hasTone = true;
+    info.tone.id = 4242;
+    info.tone.title = "Plexi";
+    info.tone.gear = "amp";
+    info.tone.format = "nam";
+    info.tone.makes = { "Marshall" };
+    info.tone.downloadsCount = 1234;
+    info.hasModel = true;
+    info.model.id = 77;
+    info.model.toneId = 4242;
+    info.model.name = "Plexi A2";
+    info.model.format = "nam";
+    info.model.gear = "amp";
+    info.model.architectureVersion = "2";
+    info.model.collection = tone3000::ModelCollection::favorites;
+    records::toneAndModelToJson (browser, info, "currentNamToneMetadataJson", "currentNamModelMetadataJson");
+
+    tone3000::LoadedAssetSummary summary;
+    summary.displayName = "Plexi A2";
+    summary.fileName = "model-77-Plexi_A2.nam";
+    summary.hasCategory = true;
+    records::writeSlotSummaryProperties (browser, summary, {}, 4242, "currentNam");
+    browser.setProperty ("currentNamRelativePath", "Amps/model-77-Plexi_A2.nam", nullptr);
+    browser.setProperty ("currentNamAbsolutePath", "/nowhere/model-77-Plexi_A2.nam", nullptr);
+
+    juce::Image artwork (juce::Image::RGB, 4, 4, true);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (artwork, png);
+    browser.setProperty ("currentNamArtworkImageData", juce::var (png.getMemoryBlock()), nullptr);
+
+    tone3000::LoadedPack local;
+    local.local = true;
+    local.directory = pack.getFullPathName();
+    local.selectedRelativePath = "Crunch/a.nam";
+    records::writeLocalPackLocation (browser, local, "currentPedalLocalPackDirectory", "currentPedalLocalPackSelectedRelativePath");
+
+    juce::ValueTree state ("PluginState");
+    state.appendChild (browser.createCopy(), nullptr);
+    write (folder, "plugin-state.xml", state.toXmlString().toStdString());
+    write (folder, "browser-tree.xml", browser.toXmlString().toStdString());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    write (folder, "plugin-state.state", block);
+}
+
+// Index entries of every kind for the fixture's files (LibraryFixture.h), a favourite
+// known only by its tone, and a hand-placed file.
+void writeLibraryIndexes (const juce::File& root)
+{
+    namespace tone3000 = Karvo::Pelorin::Tone3000;
+    const auto folder = folderFor (root, "library_index");
+    juce::Array<juce::var> entries;
+    std::int64_t id = 5;
+
+    for (const auto& file : fuzzlibrary::fixtureFiles)
+    {
+        tone3000::LibraryAsset asset;
+        asset.category = file.category;
+        asset.toneId = 4200 + id;
+        asset.modelId = id++;
+        asset.sourceUrl = "https://files.example/" + juce::String (asset.modelId);
+        asset.path = fuzzlibrary::relativePathOf (file);
+        asset.displayName = asset.toneTitle = file.name;
+        asset.makes = { "Fender" };
+        asset.tags = { "clean" };
+        asset.format = file.format;
+        asset.gear = file.gear;
+        asset.architecture = "2";
+        asset.sourceType = "tone3000";
+        asset.imageCachePath = "Images/4205.png";
+        asset.collection = tone3000::ModelCollection::favorites;
+        asset.createdAtMilliseconds = asset.updatedAtMilliseconds = 1700000000000;
+        entries.add (tone3000::LibraryIndexJson::toJson (asset));
+    }
+
+    tone3000::LibraryAsset favourite;
+    favourite.toneId = 9223372036854775807; // past 18 digits: written as text
+    favourite.metadataOnly = true;
+    favourite.sourceType = "tone3000";
+    favourite.gear = "amp";
+    favourite.format = "nam";
+    favourite.toneTitle = "Only a favourite";
+    entries.add (tone3000::LibraryIndexJson::toJson (favourite));
+
+    tone3000::LibraryAsset manual;
+    manual.modelId = -12;
+    manual.toneId = -12;
+    manual.path = fuzzlibrary::relativePathOf (fuzzlibrary::fixtureFiles[0]);
+    manual.format = "nam";
+    manual.sourceType = "manual";
+    manual.collection = tone3000::ModelCollection::manual;
+    entries.add (tone3000::LibraryIndexJson::toJson (manual));
+
+    tone3000::LibraryFiles::writeJson (folder.getChildFile ("index.json"), tone3000::LibraryIndexJson::indexRoot (entries));
+    tone3000::LibraryFiles::writeJson (folder.getChildFile ("empty.json"), tone3000::LibraryIndexJson::indexRoot ({}));
+}
+
+void writeRecentModels (const juce::File& root)
+{
+    namespace tone3000 = Karvo::Pelorin::Tone3000;
+    const auto folder = folderFor (root, "recent_models");
+    std::vector<tone3000::RecentPack> packs;
+
+    for (std::int64_t toneId : { 42, 43 })
+    {
+        tone3000::RecentPack pack;
+        pack.tone.id = toneId;
+        pack.tone.title = "Twin";
+        pack.tone.gear = "amp";
+        pack.tone.format = "nam";
+        pack.tone.makes = { "Fender" };
+        pack.updatedAtMilliseconds = 1700000000000 + toneId;
+
+        tone3000::Model model;
+        model.id = toneId * 10;
+        model.toneId = toneId;
+        model.name = "Twin A2";
+        model.gear = "amp";
+        model.format = "nam";
+        model.architectureVersion = "2";
+        model.collection = tone3000::ModelCollection::favorites;
+        pack.models.add (model);
+        packs.push_back (pack);
+    }
+
+    tone3000::LibraryFiles::writeJson (folder.getChildFile ("two-packs.json"), tone3000::RecentModelsJson::toJson (packs));
+    tone3000::LibraryFiles::writeJson (folder.getChildFile ("none.json"), tone3000::RecentModelsJson::toJson ({}));
+}
+
+// A manifest as a store writes it, naming the session folder the target lays out.
+void writeTempSessionManifests (const juce::File& root)
+{
+    namespace tone3000 = Karvo::Pelorin::Tone3000;
+    const auto folder = folderFor (root, "temp_session");
+    const auto scratch = root.getChildFile ("temp_session-scratch");
+    scratch.deleteRecursively();
+    juce::String manifest;
+
+    {
+        tone3000::TempSessionStore store (scratch);
+        const auto download = store.downloadsDirectory().getChildFile ("model-5-Twin.nam");
+        download.create();
+        store.registerFile (download);
+        manifest = store.getRoot().getChildFile ("manifest.json").loadFileAsString().replace (store.getSessionId(),
+                                                                                             "0123456789abcdef0123456789abcdef");
+    }
+
+    scratch.deleteRecursively();
+    write (folder, "one-instance.json", manifest.toStdString());
+    write (folder, "default.json", juce::JSON::toString (tone3000::TempSessionStore::defaultManifest(), true).toStdString());
+}
+
+// Replies of the service and the broker, in the forms its API documents, and the values
+// of the headers a reply may carry.
+void writeServiceReplies (const juce::File& root)
+{
+    const auto folder = folderFor (root, "service_reply");
+    const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> members)
+    {
+        auto created = std::make_unique<juce::DynamicObject>();
+        for (const auto& [key, value] : members)
+            created->setProperty (key, value);
+        return juce::var (created.release());
+    };
+    const auto text = [] (const juce::var& value) { return juce::JSON::toString (value, true).toStdString(); };
+
+    const auto tone = object ({ { "id", 4242 }, { "title", "Plexi" }, { "gear", "amp" }, { "format", "nam" },
+                                { "downloads_count", 1234 }, { "models_count", 3 }, { "favorited", true },
+                                { "user", object ({ { "username", "someone" }, { "avatar_url", "https://images.example/a.png" } }) },
+                                { "images", juce::Array<juce::var> { "https://images.example/t.png" } },
+                                { "makes", juce::Array<juce::var> { object ({ { "name", "Marshall" } }) } } });
+    const auto pedal = object ({ { "id", 7 }, { "title", "Room" }, { "gear", "pedal" }, { "format", "ir" } });
+    write (folder, "page.json", text (object ({ { "page", 1 }, { "total_pages", 3 }, { "data", juce::Array<juce::var> { tone, pedal } } })));
+    write (folder, "tone.json", text (object ({ { "data", tone } })));
+
+    const auto model = object ({ { "id", 77 }, { "tone_id", 4242 }, { "name", "Plexi A2" }, { "model_url", "https://files.example/77" },
+                                 { "gear", "amp" }, { "format", "nam" }, { "architecture", "2" }, { "size", "standard" } });
+    const auto lite = object ({ { "id", 78 }, { "name", "Plexi lite" }, { "architecture", "slimmable" }, { "max_value", 0.5 } });
+    write (folder, "models.json", text (object ({ { "data", juce::Array<juce::var> { model, lite } } })));
+
+    write (folder, "token.json", text (object ({ { "access_token", "a" }, { "refresh_token", "r" }, { "expires_in", 3600 } })));
+    write (folder, "token-data.json", text (object ({ { "data", object ({ { "access_token", "a" }, { "expires_in", 60.5 } }) } })));
+    write (folder, "user.json", text (object ({ { "id", 12 }, { "username", "someone" }, { "avatar_url", "https://images.example/a.png" } })));
+    write (folder, "poll.json", text (object ({ { "data", object ({ { "code", "c0de" }, { "state", "s" }, { "tone_id", "4242" } }) } })));
+    write (folder, "poll-canceled.json", text (object ({ { "status", "canceled" } })));
+    write (folder, "error.json", text (object ({ { "error", "download_too_large" } })));
+
+    write (folder, "retry-seconds.txt", std::string ("120"));
+    write (folder, "retry-imf-date.txt", std::string ("Wed, 21 Oct 2015 07:28:00 GMT"));
+    write (folder, "retry-rfc850-date.txt", std::string ("Wednesday, 21-Oct-15 07:28:00 GMT"));
+    write (folder, "retry-asctime-date.txt", std::string ("Wed Oct 21 07:28:00 2015"));
 }
 
 void writeEngineStates (const juce::File& root, const std::vector<juce::MemoryBlock>& models)
@@ -206,5 +486,11 @@ int main (int argc, char** argv)
     writeEngineStates (root, models);
     writeSettings (root);
     writeBrowserRecords (root);
+    writePresets (root, models, responses);
+    writeBrowserStates (root);
+    writeLibraryIndexes (root);
+    writeRecentModels (root);
+    writeTempSessionManifests (root);
+    writeServiceReplies (root);
     return 0;
 }

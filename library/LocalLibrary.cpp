@@ -5,6 +5,7 @@
 #include "service/BoundedJson.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -19,9 +20,156 @@ bool isHidden (const juce::File& file)
     return file.getFileName().startsWithChar ('.');
 }
 
-bool isSlimmableModelFile (const juce::File& file)
+// What listing a pack and reading its models may still spend. The packs a user picks
+// are not limited; a restored pack is (restoredLocalPackLimits).
+struct Budget
 {
-    return Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (file.loadFileAsString()));
+    std::int64_t entriesLeft = std::numeric_limits<std::int64_t>::max();
+    std::int64_t bytesLeft = std::numeric_limits<std::int64_t>::max();
+    bool exceeded = false;
+};
+
+// The folder's direct children, files and folders, following links; listing stops at the
+// first entry past the budget.
+juce::Array<juce::File> listChildren (const juce::File& folder, Budget& budget)
+{
+    juce::Array<juce::File> children;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::yes))
+    {
+        if (--budget.entriesLeft < 0)
+        {
+            budget.exceeded = true;
+            break;
+        }
+
+        children.add (entry.getFile());
+    }
+
+    return children;
+}
+
+// The file's text as juce::File::loadFileAsString reads it, read only while the budget
+// lasts: a device or a pipe named like a model never ends. None past the budget.
+std::optional<juce::String> readModelText (const juce::File& file, Budget& budget)
+{
+    constexpr int chunkSize = 1 << 16;
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return juce::String(); // unreadable: not slimmable
+
+    juce::MemoryOutputStream text;
+    juce::HeapBlock<char> chunk (chunkSize);
+
+    for (;;)
+    {
+        // One byte past what is left tells a file that would go beyond it.
+        const auto wanted = budget.bytesLeft >= chunkSize ? chunkSize : static_cast<int> (budget.bytesLeft + 1);
+        const auto got = in.read (chunk.get(), wanted);
+
+        if (got <= 0)
+            return text.toString();
+
+        budget.bytesLeft -= got;
+
+        if (budget.bytesLeft < 0)
+        {
+            budget.exceeded = true;
+            return std::nullopt;
+        }
+
+        text.write (chunk.get(), static_cast<size_t> (got));
+    }
+}
+
+void collectWithin (const juce::File& root, const juce::File& folder, LocalBrowserTarget target, int depth,
+                    juce::Array<LocalPackFile>& output, Budget& budget)
+{
+    if (budget.exceeded || folder.getFullPathName().isEmpty() || ! folder.isDirectory() || depth > maximumLocalPackDepth)
+        return;
+
+    auto children = listChildren (folder, budget);
+
+    if (budget.exceeded)
+        return;
+
+    std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        if (const auto byName = a.getFileName().compareIgnoreCase (b.getFileName()); byName != 0)
+            return byName < 0;
+        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+    });
+
+    for (const auto& child : children)
+    {
+        if (budget.exceeded)
+            return;
+
+        if (child.getFullPathName().isEmpty() || isHidden (child))
+            continue;
+
+        if (child.isDirectory())
+            collectWithin (root, child, target, depth + 1, output, budget);
+        else if (isSupportedLocalAssetFile (child, target))
+            output.add ({ child, relativePathFromRoot (root, child) });
+    }
+}
+
+std::optional<juce::Array<Model>> buildPack (const juce::File& folder, LocalBrowserTarget target, Budget& budget)
+{
+    juce::Array<Model> pack;
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return pack;
+
+    juce::Array<LocalPackFile> files;
+    collectWithin (folder, folder, target, 0, files, budget);
+
+    if (budget.exceeded)
+        return std::nullopt;
+
+    std::sort (files.begin(), files.end(), [] (const LocalPackFile& a, const LocalPackFile& b)
+    {
+        if (const auto byPath = a.relativePath.compareIgnoreCase (b.relativePath); byPath != 0)
+            return byPath < 0;
+        return a.file.getFullPathName().compareIgnoreCase (b.file.getFullPathName()) < 0;
+    });
+
+    const auto category = target == 2 ? AssetCategory::cab : target == 1 ? AssetCategory::pedal : AssetCategory::amp;
+
+    for (const auto& found : files)
+    {
+        Model model;
+        model.category = category;
+        model.name = found.relativePath.isNotEmpty() ? found.relativePath : found.file.getFileName();
+        model.modelUrl = "local:" + model.name;
+
+        const bool isModel = found.file.hasFileExtension (".nam");
+        model.format = isModel ? "nam" : "ir";
+
+        bool slimmable = false;
+
+        if (isModel)
+        {
+            const auto text = readModelText (found.file, budget);
+
+            if (! text.has_value())
+                return std::nullopt;
+
+            slimmable = Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (*text));
+        }
+
+        model.architectureVersion = slimmable ? "2" : "";
+        model.supportsLite = slimmable;
+        model.downloadState = ModelDownloadState::downloaded;
+        model.localFilePath = found.file;
+        model.manual = true;
+        model.collection = ModelCollection::manual;
+        pack.add (model);
+    }
+
+    return pack;
 }
 
 } // namespace
@@ -53,69 +201,22 @@ juce::File resolveRelativePath (const juce::File& root, const juce::String& rela
 void collectLocalPackFiles (const juce::File& root, const juce::File& folder, LocalBrowserTarget target, int depth,
                             juce::Array<LocalPackFile>& output)
 {
-    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory() || depth > maximumLocalPackDepth)
-        return;
-
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::yes);
-
-    std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        if (const auto byName = a.getFileName().compareIgnoreCase (b.getFileName()); byName != 0)
-            return byName < 0;
-        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-    });
-
-    for (const auto& child : children)
-    {
-        if (child.getFullPathName().isEmpty() || isHidden (child))
-            continue;
-
-        if (child.isDirectory())
-            collectLocalPackFiles (root, child, target, depth + 1, output);
-        else if (isSupportedLocalAssetFile (child, target))
-            output.add ({ child, relativePathFromRoot (root, child) });
-    }
+    Budget unlimited;
+    collectWithin (root, folder, target, depth, output, unlimited);
 }
 
 juce::Array<Model> buildLocalPack (const juce::File& folder, LocalBrowserTarget target)
 {
-    juce::Array<Model> pack;
-    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-        return pack;
+    Budget unlimited;
+    return buildPack (folder, target, unlimited).value_or (juce::Array<Model>());
+}
 
-    juce::Array<LocalPackFile> files;
-    collectLocalPackFiles (folder, folder, target, 0, files);
-
-    std::sort (files.begin(), files.end(), [] (const LocalPackFile& a, const LocalPackFile& b)
-    {
-        if (const auto byPath = a.relativePath.compareIgnoreCase (b.relativePath); byPath != 0)
-            return byPath < 0;
-        return a.file.getFullPathName().compareIgnoreCase (b.file.getFullPathName()) < 0;
-    });
-
-    const auto category = target == 2 ? AssetCategory::cab : target == 1 ? AssetCategory::pedal : AssetCategory::amp;
-
-    for (const auto& found : files)
-    {
-        Model model;
-        model.category = category;
-        model.name = found.relativePath.isNotEmpty() ? found.relativePath : found.file.getFileName();
-        model.modelUrl = "local:" + model.name;
-
-        const bool isModel = found.file.hasFileExtension (".nam");
-        model.format = isModel ? "nam" : "ir";
-
-        const bool slimmable = isModel && isSlimmableModelFile (found.file);
-        model.architectureVersion = slimmable ? "2" : "";
-        model.supportsLite = slimmable;
-        model.downloadState = ModelDownloadState::downloaded;
-        model.localFilePath = found.file;
-        model.manual = true;
-        model.collection = ModelCollection::manual;
-        pack.add (model);
-    }
-
-    return pack;
+std::optional<juce::Array<Model>> buildLocalPackWithin (const juce::File& folder, LocalBrowserTarget target, const LocalPackLimits& limits)
+{
+    Budget budget;
+    budget.entriesLeft = limits.maximumEntries;
+    budget.bytesLeft = limits.maximumModelBytes;
+    return buildPack (folder, target, budget);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

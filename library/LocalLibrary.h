@@ -12,6 +12,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <optional>
+
 namespace Karvo::Pelorin::Tone3000
 {
 
@@ -24,6 +27,17 @@ struct LocalPackFile
 
 // The deepest folder level below a pack folder that is listed.
 inline constexpr int maximumLocalPackDepth = 5;
+
+// What building one pack may cost.
+struct LocalPackLimits
+{
+    int maximumEntries;             // folder entries listed, all levels together
+    std::int64_t maximumModelBytes; // bytes of ".nam" files read to tell slimmable containers
+};
+
+// The limits of a pack that a saved state names. A state from another machine may name
+// any folder (a whole disk), and the restore builds its packs on the message thread.
+inline constexpr LocalPackLimits restoredLocalPackLimits { 4096, 64 * 1024 * 1024 };
 
 // [any thread] An existing file (not a folder) ending in ".nam", or for any target but
 // the amp (0) also ".wav", ".aif", ".aiff" or ".flac".
@@ -46,5 +60,9 @@ void collectLocalPackFiles (const juce::File& root, const juce::File& folder, Lo
 // [any thread] The pack of a folder: one Model per supported file, sorted by relative
 // path ignoring case; empty when the folder is no existing folder or holds no such file.
 juce::Array<Model> buildLocalPack (const juce::File& folder, LocalBrowserTarget target);
+
+// [any thread] buildLocalPack within `limits`: none when listing the folder comes to more
+// entries, or reading its models to more bytes, than they allow.
+std::optional<juce::Array<Model>> buildLocalPackWithin (const juce::File& folder, LocalBrowserTarget target, const LocalPackLimits& limits);
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
+
 namespace Karvo::Pelorin
 {
 namespace
@@ -97,9 +99,19 @@ TreeRead skipTree (juce::MemoryInputStream& input, int depth)
     if (! countFits (input, numProperties))
         return TreeRead::unsafe;
 
+    // A repeated name would make the reader compare its two values; no writer repeats one.
+    std::set<juce::String> names;
+
     for (int i = 0; i < numProperties; ++i)
-        if (input.readString().isNotEmpty() && ! skipVar (input, depth + 1)) // an empty name has no value
+    {
+        const auto name = input.readString();
+
+        if (name.isEmpty())
+            continue; // an empty name has no value
+
+        if (! names.insert (name).second || ! skipVar (input, depth + 1))
             return TreeRead::unsafe;
+    }
 
     // The reader reserves room for the declared number of children first.
     const int numChildren = input.readCompressedInt();

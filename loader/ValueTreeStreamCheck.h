@@ -8,7 +8,9 @@
 // declared count or byte length exceeds what is left of the data, or when trees and
 // arrays nest deeper than any slot state does. A stream written by
 // juce::ValueTree::writeToStream always passes; bytes after the stream are ignored, as
-// the reader ignores them.
+// the reader ignores them. A tree that names one property twice is rejected too: JUCE's
+// reader compares the two values, and two empty binary values make it pass a null pointer
+// to memcmp.
 
 #include <cstddef>
 

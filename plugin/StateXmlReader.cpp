@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <set>
+#include <string_view>
 #include <vector>
 
 namespace Karvo::Pelorin
@@ -63,10 +65,14 @@ void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree)
     }
 }
 
-bool deeperThan (const pugi::xml_node& root, int maxDepth)
+// Whether an element nests deeper than `maxDepth` or names an attribute twice: building
+// the tree would set that property twice, and JUCE compares two empty binary values by
+// handing memcmp a null pointer.
+bool isRefusedShape (const pugi::xml_node& root, int maxDepth)
 {
     // Iterative: a deep text must not overflow the stack while it is judged.
     std::vector<std::pair<pugi::xml_node, int>> pending { { root, 1 } };
+    std::set<std::string_view> names;
 
     while (! pending.empty())
     {
@@ -75,6 +81,12 @@ bool deeperThan (const pugi::xml_node& root, int maxDepth)
 
         if (depth > maxDepth)
             return true;
+
+        names.clear();
+
+        for (const auto& attribute : node.attributes())
+            if (! names.insert (attribute.name()).second)
+                return true;
 
         for (const auto& child : node.children())
             if (child.type() == pugi::node_element)
@@ -133,7 +145,7 @@ juce::ValueTree StateXmlReader::readXmlText (const char* text, std::size_t size,
 
         const auto root = document.document_element();
 
-        if (root.empty() || root.name()[0] == 0 || deeperThan (root, maxDepth))
+        if (root.empty() || root.name()[0] == 0 || isRefusedShape (root, maxDepth))
             return {};
 
         return buildTree (root);

@@ -7,7 +7,8 @@
 // malformed text, valid UTF-8 included. pugixml (fuzzed continuously upstream, no
 // recursion, no entity expansion beyond the standard and numeric references) parses
 // instead; the text must be valid UTF-8 and nest at most maxStateNesting deep, since the
-// tree is built, copied and freed recursively.
+// tree is built, copied and freed recursively, and no element may name an attribute twice
+// (which XML forbids and the parser does not check).
 
 #include <juce_data_structures/juce_data_structures.h>
 

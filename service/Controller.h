@@ -273,6 +273,11 @@ public:
     void showModelsForTone (LoadedAssetSlot slot);
     // Downloads and loads the first model of the tone when its list arrives (or now).
     void loadFirstModelOfTone (std::int64_t toneId);
+    // [any thread] The usable models that a models reply's body holds for the tone, and the
+    // tone that a metadata reply's body describes, read as their replies are.
+    static juce::Array<Model> modelsOfReply (const juce::String& body, AssetCategory category, std::int64_t toneId,
+                                             const juce::String& format);
+    static Tone toneOfReply (const juce::String& body, AssetCategory fallbackCategory);
 
     // The tone's picture into the image cache, announced to every copy of the tone.
     void downloadImageIfNeeded (const Tone& tone);

@@ -20,6 +20,8 @@
 #include "service/ToneJson.h"
 #include "service/ToneListQueries.h"
 
+#include <limits>
+
 namespace Karvo::Pelorin::Tone3000
 {
 namespace
@@ -40,7 +42,13 @@ bool existsAsFile (const juce::File& file)
 int pageNumber (const juce::var& root, const char* key, int fallback)
 {
     const auto value = jsonMember (root, key);
-    return value.isVoid() ? fallback : (int) value;
+    return value.isVoid() ? fallback : jsonInt32 (value);
+}
+
+// The page after `page`: the largest page number a reply can name has none after it.
+int pageAfter (int page)
+{
+    return page < std::numeric_limits<int>::max() ? page + 1 : page;
 }
 
 bool containsId (const juce::Array<Tone>& tones, std::int64_t id)
@@ -271,7 +279,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         applyFavoriteOverrides (viewState.toneListsByCategory);
         refreshVisibleToneList();
 
-        browseNextPage = page.page + 1;
+        browseNextPage = pageAfter (page.page);
         browseTotalPages = juce::jmax (page.totalPages, page.page);
         viewState.loading = false;
         viewState.loadingMore = false;
@@ -357,7 +365,7 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
         syncFavoriteToneLists();
         refreshVisibleToneList();
 
-        userListPaging[source] = { page.page + 1, juce::jmax (page.totalPages, page.page) };
+        userListPaging[source] = { pageAfter (page.page), juce::jmax (page.totalPages, page.page) };
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;

@@ -37,6 +37,11 @@ Tone parseSingleToneResponse (const juce::String& body, AssetCategory fallbackCa
 
 } // namespace
 
+Tone Controller::toneOfReply (const juce::String& body, AssetCategory fallbackCategory)
+{
+    return parseSingleToneResponse (body, fallbackCategory);
+}
+
 Tone takeFirstQueuedTone (juce::Array<Tone>& queue)
 {
     if (queue.isEmpty())

@@ -87,6 +87,12 @@ juce::Array<Model> parseModelsArray (const juce::String& body, AssetCategory cat
 
 } // namespace
 
+juce::Array<Model> Controller::modelsOfReply (const juce::String& body, AssetCategory category, std::int64_t toneId,
+                                              const juce::String& format)
+{
+    return parseModelsArray (body, category, toneId, format);
+}
+
 bool Controller::markToneModelsLoading (std::int64_t toneId)
 {
     if (toneId < 1 || (viewState.authState != AuthState::refreshing && viewState.authState != AuthState::signedIn))

@@ -8,7 +8,9 @@
 // The tree is outside input. Paths read from it are only read, never written or deleted.
 // Embedded artwork is written to a folder of this user only under the program's own
 // temporary root, named by a hash of its bytes, so that two states never share a name
-// unless their pictures are the same and no other user can plant or read the file.
+// unless their pictures are the same and no other user can plant or read the file. A
+// local pack folder may be any folder at all (a whole disk): it is listed and its models
+// read only within restoredLocalPackLimits, and a folder beyond them counts as gone.
 
 #include "service/Controller.h"
 
@@ -99,7 +101,7 @@ juce::StringArray jsonStringArrayProperty (const juce::var& object, const juce::
 
 juce::String text (const juce::var& object, const char* key) { return object[key].toString(); }
 bool flag (const juce::var& object, const char* key) { return object.hasProperty (key) && (bool) object[key]; }
-int count (const juce::var& object, const char* key) { return object.hasProperty (key) ? (int) object[key] : 0; }
+int count (const juce::var& object, const char* key) { return object.hasProperty (key) ? jsonInt32 (object[key]) : 0; }
 
 AssetCategory categoryOf (const juce::var& object, AssetCategory defaultCategory)
 {
@@ -470,11 +472,12 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
             const auto& folder = slots[i].packFolder;
             if (folder == juce::File() || ! folder.isDirectory())
                 continue;
-            const auto pack = buildLocalPack (folder, localTargets[i]);
-            if (pack.isEmpty())
+            // A pack past its limits is taken for gone, as a folder that no longer exists.
+            const auto pack = buildLocalPackWithin (folder, localTargets[i], restoredLocalPackLimits);
+            if (! pack.has_value() || pack->isEmpty())
                 continue;
             const auto selected = resolveRelativePath (folder, slots[i].packSelection);
-            updateLocalPackSelection (slot, folder, selected, pack);
+            updateLocalPackSelection (slot, folder, selected, *pack);
             if (isFileOnDisk (selected))
             {
                 slotRecords[i].filePath = selected.getFullPathName();

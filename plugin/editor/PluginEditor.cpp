@@ -2,6 +2,7 @@
 #include "StandaloneAudioSettings.h"
 
 #include "plugin/PluginProcessor.h"
+#include "service/JsonValues.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
@@ -21,10 +22,11 @@ int roundHalfToEven (double value)
     return static_cast<int> (std::nearbyint (value));
 }
 
+// The settings file is anyone's to edit: a number beyond the int range is held at its end.
 int readEditorInt (const juce::var& section, const juce::Identifier& key, int defaultValue)
 {
     const auto value = section.getProperty (key, {});
-    return value.isVoid() ? defaultValue : static_cast<int> (value);
+    return value.isVoid() ? defaultValue : Karvo::Pelorin::Tone3000::jsonInt32 (value);
 }
 
 } // namespace

@@ -104,6 +104,28 @@ TEST_F (LocalLibraryTest, localModelsCarryTheirPathAndSlimmableFlag)
     EXPECT_EQ (pack[1].architectureVersion, "");
 }
 
+TEST_F (LocalLibraryTest, aPackWithinItsLimitsIsTheWholePackAndOnePastThemIsNone)
+{
+    writeFile (folder.getChildFile ("a.nam"), R"({"architecture": "SlimmableContainer", "config": {}})"); // 52 bytes
+    writeFile (folder.getChildFile ("Sub/b.nam"), "{}");
+    writeFile (folder.getChildFile ("notes.txt"), "x");
+    // Listed: a.nam, notes.txt, Sub and Sub/b.nam; read: 54 bytes of models.
+
+    const auto whole = buildLocalPackWithin (folder, 0, { 4, 54 });
+    ASSERT_TRUE (whole.has_value());
+    EXPECT_EQ (names (*whole), juce::StringArray ({ "a.nam", "Sub/b.nam" }));
+    EXPECT_TRUE (whole->getReference (0).supportsLite);
+
+    EXPECT_FALSE (buildLocalPackWithin (folder, 0, { 3, 54 }).has_value());
+    EXPECT_FALSE (buildLocalPackWithin (folder, 0, { 4, 53 }).has_value());
+}
+
+TEST_F (LocalLibraryTest, aModelThatNeverEndsIsReadOnlyUpToTheLimit)
+{
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("endless.nam"), true));
+    EXPECT_FALSE (buildLocalPackWithin (folder, 0, { 10, 1 << 20 }).has_value());
+}
+
 TEST_F (LocalLibraryTest, relativePathsStayBelowTheirRoot)
 {
     EXPECT_EQ (relativePathFromRoot (folder, folder), "");

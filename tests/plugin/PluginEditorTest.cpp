@@ -99,6 +99,7 @@ TEST_F (PluginEditorWindow, itsSizeFollowsTheSettingsWithinItsLimits)
         { "too narrow and too low", {}, 900, 500, true, 1.0, 1050, 672, 1050, 3840, 672, 2800, 672 },
         { "too wide and too high", {}, 5000, 4000, true, 1.0, 3840, 2800, 1050, 3840, 672, 2800, 2800 },
         { "a width that is no number", {}, "wide", {}, false, 1.0, 1050, 411, 1050, 3840, 411, 411, 715 },
+        { "sizes beyond the integer range", {}, 1e30, 1e30, true, 1.0, 3840, 2800, 1050, 3840, 672, 2800, 2800 },
     };
 
     for (const auto& c : cases)

@@ -64,6 +64,9 @@ TEST (StateXmlReaderTest, hostileStatesAreRefused)
         { "an unterminated CDATA section", "<PluginState><![CDATA[ never closed" },
         { "a DOCTYPE that never ends", "<!DOCTYPE PluginState [ <!ENTITY a \"" },
         { "mismatched tags", "<PluginState><Rig></PluginState></Rig>" },
+        // Not well-formed, though the parser takes it; building the tree, JUCE would compare the
+        // two empty binary values by handing memcmp a null pointer.
+        { "an attribute named twice", "<PluginState><Rig base64:data=\"0.\" base64:data=\"0.\"/></PluginState>" },
         { "text only", "just text" },
         { "nothing", "" },
     };

@@ -71,6 +71,24 @@ juce::MemoryBlock treesNestedDeep (int levels)
     return out.getMemoryBlock();
 }
 
+// A tree holding the property `name` twice, each an empty binary value: JUCE's reader
+// compares the second value with the first, and comparing two empty blocks hands a null
+// pointer to memcmp.
+juce::MemoryBlock propertyTwice (const char* name)
+{
+    juce::MemoryOutputStream out;
+    out.writeString ("Model");
+    out.writeCompressedInt (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        out.writeString (name);
+        out.writeCompressedInt (1); // the marker only: no bytes
+        out.writeByte (binaryMarker);
+    }
+    out.writeCompressedInt (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock arraysNestedDeep (int levels)
 {
     juce::MemoryOutputStream out;
@@ -118,6 +136,7 @@ TEST (ValueTreeStreamCheck, rejectsDeclaredSizesBeyondTheDataAndDeepNesting)
         { "nested arrays", arraysNestedDeep (2000000) },
         { "trees one level too deep", treesNestedDeep (maxValueTreeStreamNesting + 1) },
         { "arrays one level too deep", arraysNestedDeep (maxValueTreeStreamNesting) },
+        { "a property name twice", propertyTwice ("data") },
     };
 
     for (const auto& [name, data] : damaged)
@@ -129,6 +148,18 @@ TEST (ValueTreeStreamCheck, rejectsDeclaredSizesBeyondTheDataAndDeepNesting)
         node.setProperty ("data", data, nullptr);
         EXPECT_FALSE (hasEmbeddedModelData (node)) << name;
     }
+}
+
+TEST (ValueTreeStreamCheck, namesAPropertyOnlyOncePerTreeButAgainInOtherTrees)
+{
+    EXPECT_EQ (propertyTwice ("data").getSize(), 25u); // as small as such a preset can be
+
+    juce::ValueTree slot ("Slot");
+    slot.setProperty ("data", juce::MemoryBlock(), nullptr);
+    juce::ValueTree model ("Model");
+    model.setProperty ("data", juce::MemoryBlock(), nullptr);
+    slot.appendChild (model, nullptr);
+    EXPECT_TRUE (isSafe (streamOf (slot)));
 }
 
 // A stream cut short inside the model's bytes declares more than is left: no embedded

@@ -3,9 +3,12 @@
 
 #include "BrowsingFixture.h"
 
+#include "library/LocalLibrary.h"
 #include "library/StoragePaths.h"
 
 #include <sys/stat.h>
+
+#include <limits>
 
 namespace browsing_test
 {
@@ -123,6 +126,49 @@ TEST_F (BrowserRestoreTest, embeddedArtworkGoesToAUserOnlyFolderNamedByItsBytesA
     controller->restoreBrowserState (browserTree ({ { "currentNamArtworkImageData", juce::var (bytes) } }));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "amp-*.png").size(), 2);
     EXPECT_TRUE (ampModel.files.empty()); // nothing was loaded into the rig
+}
+
+TEST_F (BrowserRestoreTest, countsBeyondTheIntegerRangeAreHeldAtItsEnds)
+{
+    controller->restoreBrowserState (browserTree ({ { "currentNamToneMetadataJson",
+                                                      R"({"id": "7", "gear": "amp", "format": "nam", "downloadsCount": 1e30,
+                                                          "favoritesCount": -1e30, "irsCount": "12", "a1ModelsCount": 3.75})" } }));
+
+    const auto tone = controller->getLoadedAssetInfo (LoadedAssetSlot::amp).tone;
+    EXPECT_EQ (tone.downloadsCount, std::numeric_limits<int>::max());
+    EXPECT_EQ (tone.favoritesCount, std::numeric_limits<int>::min());
+    EXPECT_EQ (tone.irsCount, 12);
+    EXPECT_EQ (tone.a1ModelsCount, 3);
+}
+
+// A saved state may name any folder as a slot's pack, a whole disk among them: the restore
+// lists at most so many entries before it takes the pack for gone.
+TEST_F (BrowserRestoreTest, aPackFolderPastTheListingLimitIsTakenForAVanishedPack)
+{
+    const auto pack = home().getChildFile ("Packs/Everything");
+    LibraryTest::writeFile (pack.getChildFile ("a.nam"), "{}");
+    LibraryTest::writeFile (pack.getChildFile ("b.nam"), "{}");
+    const auto restorePack = [&]
+    {
+        controller->restoreBrowserState (browserTree ({ { "currentNamLocalPackDirectory", pack.getFullPathName() },
+                                                        { "currentNamLocalPackSelectedRelativePath", "b.nam" } }));
+        return controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    };
+
+    // Two models and the rest empty folders, up to the limit exactly.
+    for (int i = 2; i < restoredLocalPackLimits.maximumEntries; ++i)
+        ASSERT_TRUE (pack.getChildFile ("Folder " + juce::String (i)).createDirectory());
+    const auto whole = restorePack();
+    EXPECT_TRUE (whole.hasPack);
+    EXPECT_EQ (whole.models.size(), 2);
+    EXPECT_EQ (whole.selectedIndex, 1);
+    EXPECT_TRUE (sessionState.copyTree().hasProperty ("currentNamLocalPackDirectory"));
+
+    ASSERT_TRUE (pack.getChildFile ("one too many").createDirectory());
+    const auto past = restorePack();
+    EXPECT_FALSE (past.hasPack);
+    EXPECT_TRUE (past.models.isEmpty());
+    EXPECT_FALSE (sessionState.copyTree().hasProperty ("currentNamLocalPackDirectory"));
 }
 
 TEST_F (BrowserRestoreTest, aRestoreFromThePluginStateUsesTheFirstBrowserChild)

@@ -150,6 +150,28 @@ TEST_F (ToneListTest, a401IsRefreshedAndResentOnceAndARejectedRefreshEndsAsAuthE
     EXPECT_EQ (requestsTo (searchPath), 3);
 }
 
+TEST_F (ToneListTest, pageNumbersBeyondTheIntegerRangeAreHeldAtItsEnd)
+{
+    signIn();
+    const auto rawPage = [] (const char* page, const char* totalPages, std::int64_t id)
+    {
+        const auto body = "{\"page\": " + juce::String (page) + ", \"total_pages\": " + juce::String (totalPages) + ", \"data\": ["
+                        + toneJson (id) + "]}";
+        return "{\"status\": 200, \"body\": " + juce::JSON::toString (body) + "}";
+    };
+    script (searchPath, rawPage ("1", "1e30", 1) + ", " + rawPage ("2147483647", "2147483647", 2));
+
+    controller->submitCurrentSourceRequest (false);
+    ASSERT_TRUE (waitForStatus ("More results available."));
+    EXPECT_TRUE (state().hasMorePages);
+
+    // The last page there can be: nothing lies beyond it.
+    controller->submitCurrentSourceRequest (true);
+    ASSERT_TRUE (waitForStatus ("No more results found."));
+    EXPECT_EQ (state().tones.size(), 2);
+    EXPECT_FALSE (state().hasMorePages);
+}
+
 TEST_F (ToneListTest, aReplyOfAnOlderRequestChangesNothing)
 {
     signIn();
