@@ -12,7 +12,9 @@ elseif(NOT PELORIN_SANITIZER STREQUAL "")
 endif()
 
 if(_pelorin_san_flags)
-    add_compile_options(${_pelorin_san_flags} -g)
+    # Line tables are all a sanitizer report needs; full debug information made each
+    # sanitizer build folder 15-20 GB, more than a shared CI machine may have free.
+    add_compile_options(${_pelorin_san_flags} -g1)
     add_link_options(${_pelorin_san_flags})
     add_compile_definitions(PELORIN_SANITIZED=1)
 endif()
