@@ -382,8 +382,9 @@ TEST_F (ControllerSignInTest, aTokenReplyWithoutALifetimeStillSignsIn)
     // Neither the code exchange nor the refresh names a lifetime, so each token counts as
     // expiring at once: the user request refreshes first and then goes with the new token.
     server().script (tokenPath, R"([{"body": "{\"data\": {\"access_token\": \"undated\", \"refresh_token\": \"r-undated\"}}"},
-                                    {"body": "{\"access_token\": \"undated-2\", \"refresh_token\": \"r-undated\"}"}])");
-    server().acceptTokens ({ "undated", "undated-2" }, { "r-undated" });
+                                    {"body": "{\"access_token\": \"undated-2\", \"refresh_token\": \"r-undated\"}"},
+                                    {"body": "{\"access_token\": \"undated-3\", \"refresh_token\": \"r-undated\"}"}])");
+    server().acceptTokens ({ "undated", "undated-2", "undated-3" }, { "r-undated" });
     begin();
     pollOnce();
     ASSERT_TRUE (waitForMessage ("Signed in to TONE3000."));

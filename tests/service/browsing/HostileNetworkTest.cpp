@@ -172,7 +172,11 @@ TEST_F (HostileNetworkTest, artworkRedirectedToPlainHttpIsNotFetched)
 TEST_F (HostileNetworkTest, aSearchReplyCutShortShowsAFailureAndOffersARetry)
 {
     signIn();
-    const auto page = "{\"page\": 1, \"total_pages\": 1, \"data\": [" + toneJson (1) + ", " + toneJson (2) + "]}";
+    // Fewer bytes than announced, the first of them a readable start of the page.
+    juce::StringArray tones;
+    for (int id = 1; id <= 25; ++id)
+        tones.add (toneJson (id));
+    const auto page = "{\"page\": 1, \"total_pages\": 1, \"data\": [" + tones.joinIntoString (", ") + "]}";
     script (searchPath, "{\"body\": " + juce::JSON::toString (page) + ", \"cutAfter\": " + juce::String (page.length() / 2) + "}");
 
     controller->submitCurrentSourceRequest (false);

@@ -162,6 +162,8 @@ class Handler(BaseHTTPRequestHandler):
             body = base64.b64decode(reply["bodyBase64"])
         if "bodyBytes" in reply:
             body = bytes(i % 251 for i in range(reply["bodyBytes"]))
+        if isinstance(body, str):
+            body = body.encode("utf-8")
         if "cutAfter" in reply:
             # Claim the whole body, send the first part, pause, then hang up.
             self.send_response(reply.get("status", 200))
