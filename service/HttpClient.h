@@ -3,17 +3,18 @@
 // The transport of the service layer. Each request runs as a job on a private thread
 // pool and gets exactly one reply record, handed to its completion on the pool thread;
 // the only exception is a request stopped while it runs (the client, or the controller
-// that owns it, is being torn down): it ends within a tenth of a second whatever it is
-// doing (connecting, waiting for the headers, reading a slow body), deletes a partial
-// download file and delivers nothing. Queued jobs removed before they run deliver
-// nothing either. So removing the jobs never waits on the network, and no pool thread is
-// left for JUCE to kill.
+// that owns it, is being torn down): whatever it is doing (connecting, waiting for the
+// headers, reading a slow body) it notices the stop within `stopPollMilliseconds`,
+// deletes a partial download file and delivers nothing. Queued jobs removed before they
+// run deliver nothing either. So removing the jobs never waits on the network, and no
+// pool thread is left for JUCE to kill.
 //
 // Every hop of every request is https, replies read into memory are bounded, and a body
 // the transport cut short never passes as a success (HttpExchange.h says how).
 //
 // The client adds no authentication, retries or headers: what the request holds is what
-// is sent, besides what libcurl itself adds. It also counts the requests that go to the
+// is sent, besides what the transport adds as JUCE's URL streams did (a "curl/<version>"
+// User-Agent, the form Content-Type of a body that names none). It also counts the requests that go to the
 // service's API (directly or through the broker's proxy) per clock minute, for display.
 
 #include "service/ControllerClock.h"
@@ -41,8 +42,8 @@ public:
     // [message thread] A pool of max(1, logical processors) threads.
     HttpClient();
 
-    // [message thread] Removes every job, stopping running ones (waiting up to 3000 ms,
-    // which a stop never needs).
+    // [message thread] Removes every job, stopping running ones (waiting up to 3000 ms for
+    // them, far more than a stop takes).
     ~HttpClient();
 
     // [any thread] Queues the request; `completion` (may be empty) later gets the reply on

@@ -168,8 +168,8 @@ private:
         if (ok && customMethod)
             ok = curl_easy_setopt (easy, CURLOPT_CUSTOMREQUEST, methodWord.c_str()) == CURLE_OK;
 
-        // The time-out is a stall rule in whole seconds: the connection must be made, and
-        // then at least 100 bytes arrive every second, within it.
+        // The time-out is a rule in whole seconds: the connection is made within it, and no
+        // stretch of it passes at less than 100 bytes a second.
         if (ok && request.timeoutMs > 0)
         {
             const auto seconds = ((long) request.timeoutMs + 999) / 1000;

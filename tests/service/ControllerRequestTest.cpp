@@ -269,8 +269,7 @@ TEST_F (ControllerRequestTest, aServiceReplyRedirectedToPlainHttpFailsAsANetwork
     EXPECT_TRUE (reply.body.isEmpty());
     EXPECT_EQ (userMessageForResponse (reply), "TONE3000 is unavailable. Check your internet connection.");
 
-    for (const auto& entry : server().requests())
-        EXPECT_NE (entry["scheme"].toString(), "http") << entry["path"].toString();
+    EXPECT_TRUE (server().plainHttpPaths().isEmpty());
 }
 
 TEST_F (ControllerRequestTest, rateLimitWindowFollowsRetryAfter)

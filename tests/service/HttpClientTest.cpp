@@ -297,8 +297,7 @@ TEST_F (HttpClientTest, everyHopStaysHttps)
     EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
     EXPECT_EQ (reply.errorMessage, "Network request failed before receiving a response.");
 
-    for (const auto& entry : server().requests())
-        EXPECT_NE (entry["scheme"].toString(), "http") << entry["path"].toString();
+    EXPECT_TRUE (server().plainHttpPaths().isEmpty());
 }
 
 TEST_F (HttpClientTest, redirectsWithinHttpsKeepTheirMeaning)

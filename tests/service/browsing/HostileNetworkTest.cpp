@@ -63,12 +63,6 @@ protected:
     {
         return folder.findChildFiles (juce::File::findFiles, true, "*.nam;*.tmp;*.png");
     }
-
-    void expectNothingOverPlainHttp()
-    {
-        for (const auto& entry : server().requests())
-            EXPECT_NE (entry["scheme"].toString(), "http") << entry["path"].toString();
-    }
 };
 
 TEST_F (HostileNetworkTest, destroyingTheControllerMidDownloadOrSearchReturnsAtOnceAndLeavesNoFile)
@@ -147,7 +141,7 @@ TEST_F (HostileNetworkTest, aDownloadRedirectedToPlainHttpSavesNothingOnEitherRo
         EXPECT_TRUE (library().assets.empty());
         EXPECT_TRUE (filesBelow (library().libraryRoot).isEmpty());
         EXPECT_TRUE (filesBelow (library().tempRoot).isEmpty());
-        expectNothingOverPlainHttp();
+        EXPECT_TRUE (server().plainHttpPaths().isEmpty());
     }
 }
 
@@ -166,7 +160,7 @@ TEST_F (HostileNetworkTest, artworkRedirectedToPlainHttpIsNotFetched)
 
     EXPECT_FALSE (library().imageCacheFile (tone).exists());
     EXPECT_TRUE (filesBelow (library().tempRoot).isEmpty());
-    expectNothingOverPlainHttp();
+    EXPECT_TRUE (server().plainHttpPaths().isEmpty());
 }
 
 TEST_F (HostileNetworkTest, aSearchReplyCutShortShowsAFailureAndOffersARetry)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the TONE3000 service and the sign-in broker, for the service tests.
 
-Serves https on 127.0.0.1 with the certificate given on the command line and prints
-"PORT <n>" once it listens. The same server answers as the service ("/api/v1/..."), as
+Serves https on 127.0.0.1 with the certificate given on the command line and prints its
+ports (below) once it listens. The same server answers as the service ("/api/v1/..."), as
 the broker ("/broker/api/v1/tone3000/oauth/...") and as a file host. Tests steer it
 through "/_control/..." routes:
 
@@ -18,11 +18,11 @@ through "/_control/..." routes:
        Slow and large bodies (see paced()): "trickle" ([bytes, seconds]: the body in
        pieces of that many bytes, one every that many seconds), "stallAfter" (send that
        many bytes of the body, then keep the connection open, silent, for "stallSeconds",
-       30 by default), "largeBytes" (that many ASCII bytes streamed without building them, with
-       their Content-Length unless "unannounced" is true: then the body ends when the
-       connection closes).
+       30 by default), "largeBytes" (that many ASCII bytes streamed without building
+       them, with their Content-Length unless "unannounced" is true: then the body ends
+       when the connection closes).
   POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
-  GET  /_control/log     every request received: method, path, query, headers, body.
+  GET  /_control/log     every request received: method, path, scheme, query, headers, body.
   POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
 
 Besides the https port it listens on a plain http port (same routes; its requests are

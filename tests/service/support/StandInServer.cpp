@@ -140,4 +140,15 @@ juce::Array<juce::var> StandInServer::requests (const juce::String& path)
     return matching;
 }
 
+juce::StringArray StandInServer::plainHttpPaths()
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : requests())
+        if (entry["scheme"].toString() == "http")
+            paths.add (entry["path"].toString());
+
+    return paths;
+}
+
 } // namespace servicetest

@@ -35,6 +35,9 @@ public:
     // [message thread] The requests received so far whose path is `path` (all when empty).
     juce::Array<juce::var> requests (const juce::String& path = {});
 
+    // [message thread] The paths of the requests the plain http listener received.
+    juce::StringArray plainHttpPaths();
+
     ~StandInServer();
 
 private:
