@@ -13,10 +13,6 @@ namespace Karvo::Pelorin::Tone3000
 namespace
 {
 
-// How often a request refreshes a stale token before giving up: a service that keeps
-// handing out tokens that are already stale must not make a request loop for ever.
-constexpr int maxRefreshesPerRequest = 2;
-
 bool isRateLimited (const HttpResponse& reply)
 {
     return reply.statusCode == 429 || reply.statusClass == HttpStatusClass::rateLimited;
@@ -99,11 +95,6 @@ HttpRequest Controller::makeAuthorizedGetRequest (const juce::URL& url) const
 
 void Controller::submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce)
 {
-    submitAuthenticated (std::move (request), std::move (onReply), retryAuthOnce, maxRefreshesPerRequest);
-}
-
-void Controller::submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce, int refreshesLeft)
-{
     OAuthSession current;
     {
         const juce::ScopedLock guard (lock);
@@ -116,48 +107,53 @@ void Controller::submitAuthenticated (HttpRequest request, std::function<void (H
                       + " hasAccess=" + (current.accessToken.isNotEmpty() ? "yes" : "no")
                       + " accessNeedsRefresh=" + (fresh ? "no" : "yes"));
 
-    if (! fresh)
+    if (fresh)
     {
-        if (refreshesLeft <= 0)
-        {
-            if (onReply)
-                onReply (madeUpReply (401, HttpStatusClass::unauthorized, "Authentication expired."));
-            return;
-        }
-
-        traceServiceLine ("submitAuthenticated: refreshing session before " + description);
-        refreshSession ([this, alive = liveness.handle(), request, onReply, retryAuthOnce, refreshesLeft, description] (bool refreshed)
-        {
-            const auto use = alive.tryUse();
-
-            if (! use)
-                return;
-
-            if (! refreshed)
-            {
-                const auto reply = madeUpReply (401, HttpStatusClass::unauthorized, "Authentication expired.");
-                traceServiceLine ("submitAuthenticated: refresh failed before " + description + "; returning synthetic response "
-                                  + describeResponseForLog (reply, false));
-                if (onReply)
-                    onReply (reply);
-                return;
-            }
-
-            submitAuthenticated (request, onReply, retryAuthOnce, refreshesLeft - 1);
-        }, false);
+        sendWithToken (std::move (request), current.accessToken, std::move (onReply), retryAuthOnce);
         return;
     }
 
+    // The token that a refresh brings is used for this request whatever lifetime the
+    // service gave it: a service that hands out short-lived (or undated) tokens must not
+    // make every request refresh again and again and never be sent.
+    traceServiceLine ("submitAuthenticated: refreshing session before " + description);
+    refreshSession ([this, alive = liveness.handle(), request, onReply, retryAuthOnce, description] (bool refreshed)
+    {
+        const auto use = alive.tryUse();
+
+        if (! use)
+            return;
+
+        const auto token = refreshed ? currentAccessToken() : juce::String();
+
+        if (token.isEmpty())
+        {
+            const auto reply = madeUpReply (401, HttpStatusClass::unauthorized, "Authentication expired.");
+            traceServiceLine ("submitAuthenticated: refresh failed before " + description + "; returning synthetic response "
+                              + describeResponseForLog (reply, false));
+            if (onReply)
+                onReply (reply);
+            return;
+        }
+
+        sendWithToken (request, token, onReply, retryAuthOnce);
+    }, false);
+}
+
+void Controller::sendWithToken (HttpRequest request, const juce::String& accessToken, std::function<void (HttpResponse)> onReply,
+                                bool retryAuthOnce)
+{
     // The token goes only to the service's own host. A redirect elsewhere does not carry
     // it either: libcurl drops custom Authorization headers when the host changes.
     if (isServiceApiHost (request.url))
-        request.headers.set ("Authorization", "Bearer " + current.accessToken);
+        request.headers.set ("Authorization", "Bearer " + accessToken);
     else
         request.headers.remove ("Authorization");
 
+    const auto description = describeRequestForLog (request);
     auto resend = request;
     httpClient.submit (std::move (request), [this, alive = liveness.handle(), resend = std::move (resend), onReply = std::move (onReply),
-                                             retryAuthOnce, refreshesLeft, description] (HttpResponse reply) mutable
+                                             retryAuthOnce, description] (HttpResponse reply) mutable
     {
         const auto use = alive.tryUse();
 
@@ -175,21 +171,23 @@ void Controller::submitAuthenticated (HttpRequest request, std::function<void (H
         if (retryAuthOnce && rejected)
         {
             traceServiceLine ("submitAuthenticated: retrying after auth refresh for " + description);
-            refreshSession ([this, alive, resend, onReply, reply, refreshesLeft] (bool refreshed)
+            refreshSession ([this, alive, resend, onReply, reply] (bool refreshed)
             {
                 const auto innerUse = alive.tryUse();
 
                 if (! innerUse)
                     return;
 
-                if (! refreshed)
+                const auto token = refreshed ? currentAccessToken() : juce::String();
+
+                if (token.isEmpty())
                 {
                     if (onReply)
                         onReply (reply);
                     return;
                 }
 
-                submitAuthenticated (resend, onReply, false, refreshesLeft);
+                sendWithToken (resend, token, onReply, false);
             }, false);
             return;
         }
@@ -197,6 +195,12 @@ void Controller::submitAuthenticated (HttpRequest request, std::function<void (H
         if (onReply)
             onReply (std::move (reply));
     });
+}
+
+juce::String Controller::currentAccessToken() const
+{
+    const juce::ScopedLock guard (lock);
+    return session.accessToken;
 }
 
 void Controller::submitDownload (HttpRequest request, std::function<void (HttpResponse)> onReply)
@@ -257,6 +261,7 @@ void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacemen
     clock = std::move (replacement);
 }
 void Controller::setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener) { openBrowser = std::move (opener); }
+void Controller::setSecureRandomSourceForTesting (SecureRandomSource source) { secureRandom = std::move (source); }
 
 void Controller::setLibraryForTesting (std::unique_ptr<SavedToneLibrary> replacement)
 {

@@ -108,13 +108,15 @@ public:
     void login();
 
     // Starts a browser sign-in attempt: PKCE values, the broker's start call, the page in
-    // the browser, then polling (1 s, 5 s after 10 s, given up after 120 s).
+    // the browser, then polling (1 s, 5 s after 10 s, given up after 120 s). Without a
+    // working secure random source it ends in Error, retry allowed.
     void beginLogin();
 
     // An outcome reported by the broker for the current attempt.
     void handleOAuthCallback (const OAuthCallbackResult& result);
 
-    // Exchanges the authorisation code for the session, saves it, fetches the user.
+    // Exchanges the authorisation code for the session, saves it, fetches the user. The
+    // reply is dropped when a newer attempt was begun meanwhile.
     void exchangeCode (const juce::String& code);
 
     // Shows "Refreshing" and, on the next message, loads the stored session.
@@ -140,8 +142,11 @@ public:
     // Requests ---------------------------------------------------------------------------
 
     // A service request with the bearer token, refreshed first when stale and refreshed
-    // and resent once after a 401/403 when `retryAuthOnce`. `onReply` gets one reply (none
-    // when the Controller goes first), on whatever thread: callers post their work.
+    // and resent once after a 401/403 when `retryAuthOnce`. A refresh's new token is sent
+    // whatever its lifetime; only a refresh that failed or brought no access token ends
+    // the request, unsent, with a made-up 401 "Authentication expired.". `onReply` gets
+    // one reply (none when the Controller goes first), on whatever thread: callers post
+    // their work.
     void submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce);
 
     // A request sent unchanged without a token (artwork, direct downloads).
@@ -329,6 +334,7 @@ public:
 
     void setClockForTesting (std::shared_ptr<ControllerClock> clock);
     void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
+    void setSecureRandomSourceForTesting (SecureRandomSource source);
     void setLibraryForTesting (std::unique_ptr<SavedToneLibrary> library);
     void setSessionForTesting (const OAuthSession& session);
     void setBrowserSelectionForTesting (BrowserSource source, BrowserCategory category, const juce::String& searchText);
@@ -363,7 +369,11 @@ private:
     bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
     void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
 
-    void submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce, int refreshesLeft);
+    // [not the audio thread] Sends with `accessToken` (on the service's host only); after
+    // a 401/403 with `retryAuthOnce`, refreshes and sends once more with the new token.
+    void sendWithToken (HttpRequest request, const juce::String& accessToken, std::function<void (HttpResponse)> onReply, bool retryAuthOnce);
+    // [any thread] The session's access token now.
+    juce::String currentAccessToken() const;
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
@@ -372,7 +382,12 @@ private:
     void startLoginTimeout();
     void scheduleBrokerPoll (int attemptNumber);
     void pollBrokerCallback (int attemptNumber);
+    // Drops the reply of an attempt that a newer one replaced.
     void handlePollReply (int attemptNumber, const HttpResponse& reply);
+    int currentLoginAttemptNumber() const;
+    // Whether no newer attempt was begun since `attemptNumber`'s: the start, poll and code
+    // exchange replies of an older attempt are dropped.
+    bool isCurrentLoginAttempt (int attemptNumber) const;
     void endBrowserPhase();
     void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
@@ -429,6 +444,7 @@ private:
     std::optional<LoadedAssetSelections> lastPublishedSelections;
     std::shared_ptr<ControllerClock> clock = ControllerClock::system();
     std::function<bool (const juce::URL&)> openBrowser;
+    SecureRandomSource secureRandom = systemSecureRandomBytes; // the sign-in's verifier and state
 
     // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
     struct ToneListPage

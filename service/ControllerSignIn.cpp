@@ -84,7 +84,15 @@ void Controller::beginLogin()
     }
 
     localCallbackServer.stop();
-    loginAttempt = OAuthLoginAttempt::make (tone3000ClientId(), redirectUri());
+    auto attempt = OAuthLoginAttempt::make (tone3000ClientId(), redirectUri(), secureRandom);
+
+    if (! attempt.has_value())
+    {
+        setAuthState (AuthState::error, "TONE3000 sign-in could not be completed. Please try again.", true);
+        return;
+    }
+
+    loginAttempt = std::move (*attempt);
     activeBrowserState = loginAttempt.state;
     brokerPollStartMilliseconds = 0;
     {
@@ -111,12 +119,18 @@ void Controller::beginLogin()
     }
 
     brokerPollStartMilliseconds = now();
-    int attemptNumber;
-    {
-        const juce::ScopedLock guard (lock);
-        attemptNumber = loginAttemptNumber;
-    }
-    scheduleBrokerPoll (attemptNumber);
+    scheduleBrokerPoll (currentLoginAttemptNumber());
+}
+
+int Controller::currentLoginAttemptNumber() const
+{
+    const juce::ScopedLock guard (lock);
+    return loginAttemptNumber;
+}
+
+bool Controller::isCurrentLoginAttempt (int attemptNumber) const
+{
+    return currentLoginAttemptNumber() == attemptNumber;
 }
 
 void Controller::requestOAuthStartValidation()
@@ -124,12 +138,16 @@ void Controller::requestOAuthStartValidation()
     auto body = std::make_unique<juce::DynamicObject>();
     body->setProperty ("state", loginAttempt.state);
     const auto request = HttpRequest::makeJsonPost (brokerOAuthUrl ("/start"), juce::JSON::toString (juce::var (body.release()), true));
+    const auto attemptNumber = currentLoginAttemptNumber();
 
-    submitTokenRequest (request, [this, alive = liveness.handle()] (HttpResponse reply)
+    submitTokenRequest (request, [this, alive = liveness.handle(), attemptNumber] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
-            post ([this, reply = std::move (reply)]
+            post ([this, attemptNumber, reply = std::move (reply)]
             {
+                if (! isCurrentLoginAttempt (attemptNumber))
+                    return;
+
                 if (reply.statusClass == HttpStatusClass::success)
                 {
                     continueLoginAfterOAuthStartValidation();
@@ -150,11 +168,7 @@ void Controller::continueLoginAfterOAuthStartValidation()
 
 void Controller::startLoginTimeout()
 {
-    int attemptNumber;
-    {
-        const juce::ScopedLock guard (lock);
-        attemptNumber = loginAttemptNumber;
-    }
+    const auto attemptNumber = currentLoginAttemptNumber();
 
     callAfterDelay (loginGuardMs, [this, attemptNumber]
     {
@@ -205,6 +219,11 @@ void Controller::pollBrokerCallback (int attemptNumber)
 
 void Controller::handlePollReply (int attemptNumber, const HttpResponse& reply)
 {
+    // A poll of an attempt that a newer one replaced: whatever it says is not about the
+    // attempt the user is waiting for.
+    if (! isCurrentLoginAttempt (attemptNumber))
+        return;
+
     switch (reply.statusClass)
     {
         case HttpStatusClass::notFound:
@@ -277,12 +296,16 @@ void Controller::exchangeCode (const juce::String& code)
                          .withParameter ("code_verifier", loginAttempt.codeVerifier)
                          .withParameter ("redirect_uri", loginAttempt.redirectUri)
                          .withParameter ("client_id", tone3000ClientId());
+    const auto attemptNumber = currentLoginAttemptNumber();
 
-    submitTokenRequest (makeFormUrlEncodedRequest (url), [this, alive = liveness.handle()] (HttpResponse reply)
+    submitTokenRequest (makeFormUrlEncodedRequest (url), [this, alive = liveness.handle(), attemptNumber] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
-            post ([this, reply = std::move (reply)]
+            post ([this, attemptNumber, reply = std::move (reply)]
             {
+                if (! isCurrentLoginAttempt (attemptNumber))
+                    return;
+
                 if (reply.statusClass != HttpStatusClass::success)
                 {
                     failSignIn (AuthState::error, userMessageForResponse (reply), reply);

@@ -1,18 +1,13 @@
 #include "service/HttpClient.h"
 
+#include "service/HttpExchange.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceTrace.h"
-
-#include <memory>
-#include <vector>
 
 namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-constexpr int readChunkBytes = 65536;
-constexpr int writeBufferBytes = 32768;
 
 juce::String describeReply (const HttpRequest& request, const HttpResponse& reply)
 {
@@ -48,147 +43,16 @@ public:
     {
         traceServiceLine ("request: " + describeRequest (request));
         owner.countRequest (request.url);
-        run();
+
+        // Removing the jobs asks this one to stop; the exchange then ends within its poll
+        // interval, whatever phase it is in, and delivers nothing.
+        if (auto reply = runHttpExchange (request, [this] { return shouldExit(); }))
+            deliver (std::move (*reply));
+
         return jobHasFinished;
     }
 
 private:
-    void run()
-    {
-        HttpResponse reply;
-        auto address = request.url;
-
-        if (request.body.isNotEmpty())
-            address = address.withPOSTData (request.body);
-
-        const auto parametersInBody = request.method == HttpMethod::POST || request.method == HttpMethod::PUT;
-        juce::String extraHeaders;
-
-        for (int i = 0; i < request.headers.size(); ++i)
-            extraHeaders << request.headers.getAllKeys()[i] << ": " << request.headers.getAllValues()[i] << "\n";
-
-        juce::StringPairArray replyHeaders; // keys compared ignoring case
-        int status = 0;
-        const auto options = juce::URL::InputStreamOptions (parametersInBody ? juce::URL::ParameterHandling::inPostData
-                                                                             : juce::URL::ParameterHandling::inAddress)
-                                 .withConnectionTimeoutMs (request.timeoutMs)
-                                 .withNumRedirectsToFollow (request.maxRedirects)
-                                 .withExtraHeaders (extraHeaders)
-                                 .withResponseHeaders (&replyHeaders)
-                                 .withStatusCode (&status)
-                                 .withHttpRequestCmd (httpMethodWord (request.method));
-
-        auto stream = address.createInputStream (options);
-        reply.statusCode = status;
-        reply.headers = replyHeaders;
-
-        if (stream == nullptr)
-        {
-            if (status == 408 || status == 504)
-                reply.statusClass = HttpStatusClass::timeout;
-            else
-                reply.statusClass = HttpStatusClass::networkError;
-
-            reply.errorMessage = status > 0 ? "Network request failed with HTTP " + juce::String (status) + "."
-                                            : juce::String ("Network request failed before receiving a response.");
-            deliver (std::move (reply));
-            return;
-        }
-
-        reply.statusClass = classifyHttpStatus (status);
-
-        if (request.downloadFile != juce::File() && reply.statusClass == HttpStatusClass::success)
-        {
-            download (*stream, std::move (reply));
-            return;
-        }
-
-        reply.body = stream->readEntireStreamAsString();
-        deliver (std::move (reply));
-    }
-
-    void download (juce::InputStream& stream, HttpResponse reply)
-    {
-        const auto total = stream.getTotalLength();
-        const auto& file = request.downloadFile;
-        file.getParentDirectory().createDirectory();
-
-        auto output = std::make_unique<juce::FileOutputStream> (file, writeBufferBytes);
-
-        if (! output->openedOk())
-        {
-            output.reset();
-            reply.statusClass = HttpStatusClass::unknown;
-            reply.errorMessage = "Could not create download file.";
-            deliver (std::move (reply));
-            return;
-        }
-
-        std::vector<char> buffer (readChunkBytes);
-        std::int64_t written = 0;
-        bool writeFailed = false;
-        bool stopped = shouldExit();
-
-        while (! stopped)
-        {
-            const auto count = stream.read (buffer.data(), readChunkBytes);
-
-            if (count < 1)
-                break;
-
-            if (! output->write (buffer.data(), (size_t) count))
-            {
-                writeFailed = true;
-                break;
-            }
-
-            written += count;
-
-            if (request.onProgress && total > 0)
-                request.onProgress (juce::jmin (1.0, (double) written / (double) total));
-
-            stopped = shouldExit();
-        }
-
-        output->flush();
-        const auto streamFailed = output->getStatus().failed();
-        output.reset();
-
-        if (stopped)
-        {
-            file.deleteFile();
-            return;
-        }
-
-        if (streamFailed || writeFailed)
-        {
-            file.deleteFile();
-            reply.statusClass = HttpStatusClass::unknown;
-            reply.errorMessage = streamFailed && ! writeFailed ? "Could not finish writing downloaded file." : "Could not write downloaded file.";
-        }
-        else if (written > 0 && total >= 1 && written != total)
-        {
-            file.deleteFile();
-            reply.statusClass = HttpStatusClass::networkError;
-            reply.errorMessage = "Downloaded file was incomplete.";
-        }
-        else if (written > 0)
-        {
-            if (request.onProgress)
-                request.onProgress (1.0);
-
-            reply.downloadedFile = file;
-        }
-        else
-        {
-            file.deleteFile();
-            reply.statusClass = HttpStatusClass::networkError;
-            reply.errorMessage = "Downloaded file was empty.";
-        }
-
-        deliver (std::move (reply));
-    }
-
     void deliver (HttpResponse reply)
     {
         traceServiceLine (describeReply (request, reply));

@@ -2,12 +2,19 @@
 
 // The transport of the service layer. Each request runs as a job on a private thread
 // pool and gets exactly one reply record, handed to its completion on the pool thread;
-// the only exception is a download stopped while it runs (the client is being torn
-// down), which deletes its partial file and delivers nothing. Queued jobs removed before
-// they run deliver nothing either.
+// the only exception is a request stopped while it runs (the client, or the controller
+// that owns it, is being torn down): whatever it is doing (connecting, waiting for the
+// headers, reading a slow body) it notices the stop within `stopPollMilliseconds`,
+// deletes a partial download file and delivers nothing. Queued jobs removed before they
+// run deliver nothing either. So removing the jobs never waits on the network, and no
+// pool thread is left for JUCE to kill.
+//
+// Every hop of every request is https, replies read into memory are bounded, and a body
+// the transport cut short never passes as a success (HttpExchange.h says how).
 //
 // The client adds no authentication, retries or headers: what the request holds is what
-// is sent, besides what JUCE itself adds. It also counts the requests that go to the
+// is sent, besides what the transport adds as JUCE's URL streams did (a "curl/<version>"
+// User-Agent, the form Content-Type of a body that names none). It also counts the requests that go to the
 // service's API (directly or through the broker's proxy) per clock minute, for display.
 
 #include "service/ControllerClock.h"
@@ -35,8 +42,8 @@ public:
     // [message thread] A pool of max(1, logical processors) threads.
     HttpClient();
 
-    // [message thread] Removes every job, asking running ones to stop and waiting up to
-    // 3000 ms for them.
+    // [message thread] Removes every job, stopping running ones (waiting up to 3000 ms for
+    // them, far more than a stop takes).
     ~HttpClient();
 
     // [any thread] Queues the request; `completion` (may be empty) later gets the reply on
@@ -47,7 +54,7 @@ public:
     // minute since the first counted request (dividing by at least one minute).
     RequestStats getRequestStats() const;
 
-    // [message thread] Removes every job, interrupting running ones, waiting up to `timeoutMs`.
+    // [message thread] Removes every job, stopping running ones, waiting up to `timeoutMs`.
     void removeAllJobs (int timeoutMs);
 
     // [any thread] Trace text: method, redacted address and the download file.

@@ -9,28 +9,37 @@
 #include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <stdexcept>
 
 namespace Karvo::Pelorin::Tone3000
 {
 
-juce::String secureRandomUuidHex()
+bool systemSecureRandomBytes (std::uint8_t* bytes, std::size_t count)
 {
     // juce::Uuid draws on juce::Random, which is seeded from the clock and can be
     // guessed; the verifier and state must not be, so they come from the kernel.
-    std::array<std::uint8_t, 16> bytes {};
-    size_t filled = 0;
+    std::size_t filled = 0;
 
-    while (filled < bytes.size())
+    while (filled < count)
     {
-        const auto count = getrandom (bytes.data() + filled, bytes.size() - filled, 0);
+        const auto got = getrandom (bytes + filled, count - filled, 0);
 
-        if (count > 0)
-            filled += static_cast<size_t> (count);
+        if (got > 0)
+            filled += static_cast<std::size_t> (got);
         else if (errno != EINTR)
-            throw std::runtime_error ("The system's secure random source is not available.");
+            return false;
     }
+
+    return true;
+}
+
+juce::String secureRandomUuidHex (const SecureRandomSource& random)
+{
+    std::array<std::uint8_t, 16> bytes {};
+
+    if (! random || ! random (bytes.data(), bytes.size()))
+        return {};
 
     bytes[6] = static_cast<std::uint8_t> ((bytes[6] & 0x0f) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t> ((bytes[8] & 0x3f) | 0x80); // RFC 4122 variant
@@ -47,11 +56,19 @@ juce::String pkceChallengeFor (const juce::String& codeVerifier)
         .trimCharactersAtEnd ("=");
 }
 
-OAuthLoginAttempt OAuthLoginAttempt::make (const juce::String& clientId, const juce::String& redirect)
+std::optional<OAuthLoginAttempt> OAuthLoginAttempt::make (const juce::String& clientId, const juce::String& redirect,
+                                                          const SecureRandomSource& random)
 {
+    const auto first = secureRandomUuidHex (random);
+    const auto second = secureRandomUuidHex (random);
+    const auto state = secureRandomUuidHex (random);
+
+    if (first.isEmpty() || second.isEmpty() || state.isEmpty())
+        return std::nullopt;
+
     OAuthLoginAttempt attempt;
-    attempt.codeVerifier = secureRandomUuidHex() + secureRandomUuidHex();
-    attempt.state = secureRandomUuidHex();
+    attempt.codeVerifier = first + second;
+    attempt.state = state;
     attempt.redirectUri = redirect;
     attempt.authorizeUrl = brokerOAuthUrl ("/authorize")
                                .withParameter ("client_id", clientId)

@@ -129,7 +129,8 @@ TEST_F (ToneBrowserPanelTest, tabsAndCategoriesGoToTheControllerOnlyWhenTheyChan
 {
     showResults (2);
     panel->favoritesTab.onClick();
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::favorites; }));
+    // The service's list of favourites answered, so no reply is left to publish.
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::favorites && ! panel->getState().loading; }));
     EXPECT_TRUE (panel->favoritesTab.getToggleState());
     EXPECT_FALSE (panel->browseTab.getToggleState());
     EXPECT_TRUE (panel->sortCombo.getBounds().isEmpty()); // only Browse sorts

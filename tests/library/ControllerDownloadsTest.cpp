@@ -93,7 +93,8 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
 
 TEST_F (ControllerDownloadsTest, progressReachesTheCachedModelWhileItDownloads)
 {
-    scriptFile ("/files/big.nam", R"({"status": 200, "bodyBytes": 3000000})");
+    // Paced, so that the message loop sees the download between its pieces.
+    scriptFile ("/files/big.nam", R"({"status": 200, "bodyBytes": 3000000, "trickle": [65536, 0.01]})");
     const auto big = model (server().origin() + "/files/big.nam");
 
     double seen = 0.0;

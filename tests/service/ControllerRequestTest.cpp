@@ -1,10 +1,11 @@
 // The authenticated request layer, token refresh, the rate-limit window, the session's
-// restore, and what a destroyed Controller still delivers.
+// restore, and a destroyed Controller's requests.
 
 #include "support/ControllerTestBase.h"
 #include "support/ReplyBox.h"
 
 #include "service/LivenessToken.h"
+#include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 
 #include <atomic>
@@ -175,16 +176,69 @@ TEST_F (ControllerRequestTest, withoutAUsableTokenTheCallerGetsAuthenticationExp
     EXPECT_EQ (reply.errorMessage, "Authentication expired.");
     EXPECT_TRUE (server().requests (thingPath).isEmpty());
 
-    // A service that keeps issuing tokens that are already stale: the chain ends.
+}
+
+TEST_F (ControllerRequestTest, aRefreshedTokenIsSentOnceWhateverItsLifetime)
+{
+    struct Case
+    {
+        const char* tokenReply;
+        const char* bearer; // sent with the request; empty: nothing sent
+        int status;
+        int refreshes;
+    };
+
+    const Case cases[] = {
+        // Already stale, undated or about to expire: the request goes with it, once.
+        { R"({"access_token": "short", "refresh_token": "r", "expires_in": 0})", "Bearer short", 200, 1 },
+        { R"({"access_token": "short", "refresh_token": "r"})", "Bearer short", 200, 1 },
+        { R"({"access_token": "short", "refresh_token": "r", "expires_in": 30})", "Bearer short", 200, 1 },
+        // A success that brought no access token: the made-up 401, and nothing is sent.
+        { R"({"refresh_token": "r"})", "", 401, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tokenReply);
+        server().reset();
+        server().acceptTokens ({ "short" }, { "r" });
+        server().script (tokenPath, "[{\"body\": " + juce::JSON::toString (juce::String (c.tokenReply)) + "}]");
+        storeSession ("", "r", 0);
+
+        const auto reply = send (thingPath);
+        EXPECT_EQ (reply.statusCode, c.status);
+        EXPECT_EQ (server().requests (tokenPath).size(), c.refreshes);
+
+        const auto sent = server().requests (thingPath);
+
+        if (juce::String (c.bearer).isEmpty())
+        {
+            EXPECT_EQ (reply.errorMessage, "Authentication expired.");
+            EXPECT_TRUE (sent.isEmpty());
+        }
+        else
+        {
+            ASSERT_EQ (sent.size(), 1);
+            EXPECT_EQ (bearerOf (sent[0]), c.bearer);
+        }
+    }
+
+    // A service that rejects every token it hands out: one refresh before the request,
+    // one after its rejection, two sends, and the chain ends with the service's own 401.
+    server().reset();
     server().acceptTokens ({}, { "r" });
     server().script (tokenPath, R"([{"body": "{\"access_token\": \"x\", \"refresh_token\": \"r\", \"expires_in\": 0}"},
-                                    {"body": "{\"access_token\": \"x\", \"refresh_token\": \"r\", \"expires_in\": 0}"},
-                                    {"body": "{\"access_token\": \"x\", \"refresh_token\": \"r\", \"expires_in\": 0}"}])");
+                                    {"body": "{\"access_token\": \"y\", \"refresh_token\": \"r\", \"expires_in\": 3600}"},
+                                    {"body": "{\"access_token\": \"z\", \"refresh_token\": \"r\", \"expires_in\": 3600}"}])");
     storeSession ("", "r", 0);
-    const auto before = server().requests (tokenPath).size();
-    reply = send (thingPath);
-    EXPECT_EQ (reply.errorMessage, "Authentication expired.");
-    EXPECT_EQ (server().requests (tokenPath).size() - before, 2);
+    const auto reply = send (thingPath);
+    EXPECT_EQ (reply.statusCode, 401);
+    EXPECT_TRUE (reply.errorMessage.isEmpty());
+    EXPECT_EQ (server().requests (tokenPath).size(), 2);
+    const auto sent = server().requests (thingPath);
+    ASSERT_EQ (sent.size(), 2);
+    EXPECT_EQ (bearerOf (sent[0]), "Bearer x");
+    EXPECT_EQ (bearerOf (sent[1]), "Bearer y");
 }
 
 TEST_F (ControllerRequestTest, theBearerTokenGoesOnlyToTheServiceHost)
@@ -202,6 +256,20 @@ TEST_F (ControllerRequestTest, theBearerTokenGoesOnlyToTheServiceHost)
     server().script ("/api/v1/near", R"([{"redirect": "same"}])");
     EXPECT_EQ (juce::JSON::parse (send ("/api/v1/away").body)["authorization"].toString(), "");
     EXPECT_EQ (juce::JSON::parse (send ("/api/v1/near").body)["authorization"].toString(), "Bearer a");
+}
+
+TEST_F (ControllerRequestTest, aServiceReplyRedirectedToPlainHttpFailsAsANetworkErrorAndCarriesNothingThere)
+{
+    server().acceptTokens ({ "a" }, {});
+    storeSession ("a", "", 3600000);
+    server().script ("/api/v1/downgrade", R"([{"redirect": "plain"}])");
+
+    const auto reply = send ("/api/v1/downgrade");
+    EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
+    EXPECT_TRUE (reply.body.isEmpty());
+    EXPECT_EQ (userMessageForResponse (reply), "TONE3000 is unavailable. Check your internet connection.");
+
+    EXPECT_TRUE (server().plainHttpPaths().isEmpty());
 }
 
 TEST_F (ControllerRequestTest, rateLimitWindowFollowsRetryAfter)
@@ -269,11 +337,12 @@ TEST_F (ControllerRequestTest, rateLimitWindowFollowsRetryAfter)
     EXPECT_TRUE (pumpUntil ([&] { return state().rateLimitedUntil == now + 7000; }));
 }
 
-TEST_F (ControllerRequestTest, aDestroyedControllerDeliversOnlyDirectDownloads)
+TEST_F (ControllerRequestTest, aDestroyedControllerStopsItsRequestsAtOnceAndDeliversNothing)
 {
     server().acceptTokens ({ "a" }, {});
     storeSession ("a", "", 3600000);
-    server().script ("/api/v1/slow", R"([{"delay": 1, "body": "{}"}, {"delay": 1, "body": "{}"}])");
+    // Replies that would come long after the controller's 3000 ms wait for its jobs.
+    server().script ("/api/v1/slow", R"([{"delay": 30, "body": "{}"}, {"delay": 30, "body": "{}"}])");
     ReplyBox authenticated;
     ReplyBox direct;
     std::atomic<bool> postedRan { false };
@@ -284,11 +353,14 @@ TEST_F (ControllerRequestTest, aDestroyedControllerDeliversOnlyDirectDownloads)
     controller->submitDownload (download, direct.completion());
     ASSERT_TRUE (waitForRequests ("/api/v1/slow", 2));
     controller->post ([&postedRan] { postedRan = true; });
-    controller.reset(); // waits for the running requests
 
-    EXPECT_TRUE (direct.waitFor (1));
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    controller.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+
     pumpFor (200);
     EXPECT_EQ (authenticated.size(), 0u);
+    EXPECT_EQ (direct.size(), 0u);
     EXPECT_FALSE (postedRan);
 }
 

@@ -5,6 +5,8 @@
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceTrace.h"
 
+#include <atomic>
+
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
@@ -40,6 +42,14 @@ protected:
         clock->advanceTo (clock->nextDue());
         ASSERT_TRUE (waitForRequests (pollPath, polls + 1));
         ASSERT_TRUE (pumpUntil ([&] { return clock->armedCount() > armed || state().statusMessage != message; }));
+    }
+
+    // Fires the next pending poll once it is armed (the start call's reply may still be on
+    // its way), without waiting for its reply.
+    void pollOnceWhenDue()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return clock->nextDue() >= 0; }));
+        clock->advanceTo (clock->nextDue());
     }
 };
 
@@ -294,6 +304,98 @@ TEST_F (ControllerSignInTest, aNewAttemptSilencesTheOldOnesGuardAndPolls)
     clock->advanceTo (clock->nowMilliseconds() + 8600); // the first guard's moment
     pumpFor (100);
     EXPECT_EQ (state().authState, AuthState::signingIn);
+}
+
+TEST_F (ControllerSignInTest, aNewAttemptDropsTheLateRepliesOfTheOlderOne)
+{
+    // Each late reply is one the older attempt would have acted on: a failed start, a
+    // failed poll, a code exchange that brings a session.
+    struct Case
+    {
+        const char* path;
+        const char* lateReply;
+        const char* status; // of the late reply, to tell it from the newer attempt's
+    };
+
+    const Case cases[] = {
+        { "/broker/api/v1/tone3000/oauth/start", R"({"status": 503, "delay": 1})", "503" },
+        { "/broker/api/v1/tone3000/oauth/poll", R"({"status": 503, "delay": 1})", "503" },
+        { "/api/v1/oauth/token", R"({"delay": 1, "body": "{\"access_token\": \"older\", \"refresh_token\": \"r-older\", \"expires_in\": 3600}"})", "200" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        server().reset();
+        makeController();
+        std::atomic<bool> lateReplyDelivered { false };
+        setServiceTraceSinkForTesting ([&lateReplyDelivered, path = juce::String (c.path), status = " status=" + juce::String (c.status)] (const juce::String& line)
+        {
+            if (line.startsWith ("response: ") && line.contains (path) && line.contains (status))
+                lateReplyDelivered = true;
+        });
+
+        // The first attempt, up to the moment its request is on its way.
+        server().script (c.path, juce::String ("[") + c.lateReply + "]");
+        approveInBrowser = juce::String (c.path) == tokenPath;
+        controller->beginLogin();
+        if (juce::String (c.path) != startPath)
+            pollOnceWhenDue();
+        ASSERT_TRUE (waitForRequests (c.path, 1));
+
+        // The retry, and then the first attempt's late reply.
+        approveInBrowser = true;
+        begin();
+        ASSERT_TRUE (pumpUntil ([&] { return lateReplyDelivered.load(); }));
+        pumpFor (300);
+        setServiceTraceSinkForTesting ({});
+
+        EXPECT_EQ (state().authState, AuthState::signingIn);
+        EXPECT_EQ (state().statusMessage, "Complete TONE3000 sign-in in your browser.");
+        EXPECT_TRUE (state().browserSignInPending);
+        EXPECT_FALSE (controller->getSessionForTesting().exists());
+        EXPECT_TRUE (server().requests (completePath).isEmpty());
+
+        // The second attempt goes on to the end.
+        pollOnce();
+        ASSERT_TRUE (waitForMessage ("Signed in to TONE3000."));
+        EXPECT_EQ (controller->getSessionForTesting().accessToken, "access-1");
+    }
+}
+
+TEST_F (ControllerSignInTest, aFailingRandomSourceEndsTheAttemptInAnError)
+{
+    controller->setSecureRandomSourceForTesting ([] (std::uint8_t*, std::size_t) { return false; });
+    controller->beginLogin();
+
+    EXPECT_EQ (state().authState, AuthState::error);
+    EXPECT_EQ (state().statusMessage, "TONE3000 sign-in could not be completed. Please try again.");
+    EXPECT_TRUE (state().canRetry);
+    EXPECT_FALSE (state().browserSignInPending);
+    EXPECT_EQ (browserOpenings, 0);
+    pumpFor (200);
+    EXPECT_TRUE (server().requests().isEmpty());
+}
+
+TEST_F (ControllerSignInTest, aTokenReplyWithoutALifetimeStillSignsIn)
+{
+    // Neither the code exchange nor the refresh names a lifetime, so each token counts as
+    // expiring at once: the user request refreshes first and then goes with the new token.
+    server().script (tokenPath, R"([{"body": "{\"data\": {\"access_token\": \"undated\", \"refresh_token\": \"r-undated\"}}"},
+                                    {"body": "{\"access_token\": \"undated-2\", \"refresh_token\": \"r-undated\"}"},
+                                    {"body": "{\"access_token\": \"undated-3\", \"refresh_token\": \"r-undated\"}"}])");
+    server().acceptTokens ({ "undated", "undated-2", "undated-3" }, { "r-undated" });
+    begin();
+    pollOnce();
+    ASSERT_TRUE (waitForMessage ("Signed in to TONE3000."));
+    EXPECT_EQ (state().userId, 77);
+
+    const auto token = server().requests (tokenPath);
+    ASSERT_GE (token.size(), 2);
+    EXPECT_TRUE (token[1]["body"].toString().contains ("grant_type=refresh_token"));
+    const auto user = server().requests (userPath);
+    ASSERT_EQ (user.size(), 1);
+    EXPECT_EQ (user[0]["headers"]["authorization"].toString(), "Bearer undated-2");
 }
 
 TEST_F (ControllerSignInTest, loginDoesNothingWhileSigningInOrRefreshing)

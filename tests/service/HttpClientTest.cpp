@@ -1,4 +1,5 @@
-// The HTTP client against the stand-in server: classification, downloads, stopping,
+// The HTTP client against the stand-in server: classification, downloads, stopping in
+// every phase, https on every hop, the bound of replies held in memory, bodies cut short,
 // request counting and what is sent.
 
 #include "support/ManualClock.h"
@@ -6,12 +7,34 @@
 #include "support/ServiceTestBase.h"
 
 #include "service/HttpClient.h"
+#include "service/HttpExchange.h"
 #include "service/ServiceEndpoints.h"
+
+#include <atomic>
+#include <fstream>
 
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
 using servicetest::ReplyBox;
+
+// The process's resident memory, now ("VmRSS:") or at its peak since the last reset
+// ("VmHWM:"), in bytes.
+std::int64_t residentBytes (const char* field)
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    return status.fromFirstOccurrenceOf (field, false, false).trim().getLargeIntValue() * 1024;
+}
+
+// Starts the peak over from the memory now resident (Linux's clear_refs); false when the
+// system does not allow it.
+bool resetPeakResidentMemory()
+{
+    std::ofstream clearRefs ("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs.good();
+}
 
 class HttpClientTest : public servicetest::ServiceTestBase
 {
@@ -178,27 +201,213 @@ TEST_F (HttpClientTest, downloadsIntoTheFileOrDeletesIt)
     }
 }
 
-TEST_F (HttpClientTest, destroyingTheClientStopsADownloadAndDeliversNothing)
+TEST_F (HttpClientTest, destroyingTheClientStopsARequestInEveryPhaseAtOnceAndDeliversNothing)
 {
-    // Sent in pieces slowly enough that the client is destroyed mid-way.
-    server().script ("/files/slow", R"([{"bodyBytes": 2000000, "delay": 0}])");
-    auto request = get ("/files/slow");
-    request.downloadFile = freshFile();
-    std::atomic<bool> started { false };
-    request.onProgress = [&started] (double) { started = true; juce::Thread::sleep (20); };
-    std::atomic<int> delivered { 0 };
-
+    struct Case
     {
-        HttpClient doomed;
-        doomed.submit (request, [&delivered] (HttpResponse) { ++delivered; });
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (! started && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-        ASSERT_TRUE (started);
+        const char* phase;
+        const char* reply; // none: the silent port, where the TLS handshake never ends
+        bool download;
+    };
+
+    // The trickle (2 kB/s) stays above the stall rule's 100 bytes a second and the stall
+    // lasts longer than its 15 s: only the stop ends them.
+    const Case cases[] = {
+        { "connecting", nullptr, false },
+        { "connecting, a download", nullptr, true },
+        { "waiting for the headers", R"({"delay": 30, "body": "late"})", false },
+        { "a trickling download", R"({"bodyBytes": 200000, "trickle": [1000, 0.5]})", true },
+        { "a stalled download", R"({"bodyBytes": 200000, "stallAfter": 70000})", true },
+        { "a trickling reply read into memory", R"({"bodyBytes": 200000, "trickle": [1000, 0.5]})", false },
+        { "a stalled reply read into memory", R"({"bodyBytes": 200000, "stallAfter": 70000})", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.phase);
+        server().reset();
+        auto request = get ("/files/phase");
+
+        if (c.reply != nullptr)
+            server().script ("/files/phase", juce::String ("[") + c.reply + "]");
+        else
+            request.url = juce::URL (server().silentOrigin() + "/files/phase");
+
+        std::atomic<bool> progressed { false };
+        if (c.download)
+        {
+            request.downloadFile = freshFile();
+            request.onProgress = [&progressed] (double) { progressed = true; };
+        }
+
+        std::atomic<int> delivered { 0 };
+        auto doomed = std::make_unique<HttpClient>();
+        doomed->submit (request, [&delivered] (HttpResponse) { ++delivered; });
+
+        // Into the phase: the server has the request, a download has its first bytes.
+        if (c.reply != nullptr)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return server().requests ("/files/phase").size() == 1; }));
+        }
+        if (c.download && c.reply != nullptr)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return progressed.load(); }));
+        }
+        juce::Thread::sleep (300);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        doomed.reset();
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_LT (elapsedMs, 3000.0); // the wait the client allows its jobs
+        EXPECT_EQ (delivered, 0);
+        EXPECT_FALSE (request.downloadFile.exists());
+    }
+}
+
+TEST_F (HttpClientTest, everyHopStaysHttps)
+{
+    const auto plainTarget = server().plainOrigin() + "/files/target";
+    server().script ("/files/target", R"([{"body": "from plain http"}, {"body": "from plain http"}, {"body": "from plain http"}])");
+
+    // A redirect to plain http ends the exchange as a network error with the redirect's
+    // status and nothing else: no body, no file, no message of the client's own, so what
+    // the user reads is the class's sentence.
+    for (const bool download : { false, true })
+    {
+        SCOPED_TRACE (download ? "download" : "in memory");
+        server().script ("/files/away", "[{\"status\": 302, \"headers\": {\"Location\": " + juce::JSON::toString (plainTarget) + "}}]");
+        auto request = get ("/files/away");
+        if (download)
+            request.downloadFile = freshFile();
+
+        const auto reply = fetch (request);
+        EXPECT_EQ (reply.statusCode, 302);
+        EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
+        EXPECT_TRUE (reply.body.isEmpty());
+        EXPECT_TRUE (reply.errorMessage.isEmpty());
+        EXPECT_EQ (reply.downloadedFile, juce::File());
+        EXPECT_FALSE (request.downloadFile.exists());
     }
 
-    EXPECT_EQ (delivered, 0);
-    EXPECT_FALSE (request.downloadFile.exists());
+    // A plain address is not contacted as the first hop either.
+    HttpRequest plain;
+    plain.url = juce::URL (plainTarget);
+    const auto reply = fetch (plain);
+    EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
+    EXPECT_EQ (reply.errorMessage, "Network request failed before receiving a response.");
+
+    EXPECT_TRUE (server().plainHttpPaths().isEmpty());
+}
+
+TEST_F (HttpClientTest, redirectsWithinHttpsKeepTheirMeaning)
+{
+    struct Case
+    {
+        int status;
+        const char* method; // at the target
+        const char* body;
+    };
+
+    // 301, 302 and 303 turn a POST into a GET; 307 and 308 repeat it with its body. The
+    // redirect's own body is not part of the reply.
+    const Case cases[] = {
+        { 301, "GET", "" }, { 302, "GET", "" }, { 303, "GET", "" }, { 307, "POST", "{\"a\": 1}" }, { 308, "POST", "{\"a\": 1}" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        server().reset();
+        server().script ("/files/from", "[{\"status\": " + juce::String (c.status) + R"(, "headers": {"Location": "/files/to"}, "body": "moved away"}])");
+        server().script ("/files/to", R"([{"body": "arrived"}])");
+
+        const auto reply = fetch (HttpRequest::makeJsonPost (juce::URL (server().origin() + "/files/from"), "{\"a\": 1}"));
+        EXPECT_EQ (reply.statusClass, HttpStatusClass::success);
+        EXPECT_EQ (reply.body, "arrived");
+
+        const auto arrived = server().requests ("/files/to");
+        ASSERT_EQ (arrived.size(), 1);
+        EXPECT_EQ (arrived[0]["method"].toString(), c.method);
+        EXPECT_EQ (arrived[0]["body"].toString(), c.body);
+    }
+}
+
+TEST_F (HttpClientTest, aReplyHeldInMemoryIsRefusedPastItsBoundWithoutGrowingPastIt)
+{
+    constexpr auto bound = (std::int64_t) maxInMemoryReplyBytes;
+    const auto oversized = juce::String (5 * bound);
+
+    for (const auto* announce : { "false", "true" })
+    {
+        SCOPED_TRACE (announce);
+        server().script ("/files/huge", "[{\"largeBytes\": " + oversized + ", \"unannounced\": " + announce + "}]");
+        const auto before = residentBytes ("VmRSS:");
+        const auto measured = resetPeakResidentMemory();
+
+        const auto reply = fetch (get ("/files/huge"));
+        EXPECT_EQ (reply.statusCode, 200);
+        EXPECT_EQ (reply.statusClass, HttpStatusClass::networkError);
+        EXPECT_TRUE (reply.body.isEmpty());
+
+#ifndef PELORIN_SANITIZED // the sanitizers' own bookkeeping keeps freed memory resident
+        if (measured)
+        {
+            EXPECT_LT (residentBytes ("VmHWM:") - before, 2 * bound);
+        }
+#else
+        juce::ignoreUnused (before, measured);
+#endif
+    }
+
+    // The error reply of a download is read into memory, so it is bounded too.
+    server().script ("/files/huge", "[{\"status\": 404, \"largeBytes\": " + oversized + "}]");
+    auto refusedDownload = get ("/files/huge");
+    refusedDownload.downloadFile = freshFile();
+    EXPECT_EQ (fetch (refusedDownload).statusClass, HttpStatusClass::networkError);
+    EXPECT_FALSE (refusedDownload.downloadFile.exists());
+
+    // A reply of exactly the bound is read whole; a download streams past it to its file.
+    server().script ("/files/huge", "[{\"largeBytes\": " + juce::String (bound) + "}, {\"largeBytes\": " + juce::String (3 * bound) + "}]");
+    const auto whole = fetch (get ("/files/huge"));
+    EXPECT_EQ (whole.statusClass, HttpStatusClass::success);
+    EXPECT_EQ (whole.body.length(), bound);
+
+    auto download = get ("/files/huge");
+    download.downloadFile = freshFile();
+    const auto downloaded = fetch (download);
+    EXPECT_EQ (downloaded.statusClass, HttpStatusClass::success);
+    EXPECT_EQ (download.downloadFile.getSize(), 3 * bound);
+    download.downloadFile.deleteFile();
+}
+
+TEST_F (HttpClientTest, aReplyTheTransportEndedEarlyIsNeverASuccess)
+{
+    struct Case
+    {
+        const char* reply;
+        int timeoutMs;
+        HttpStatusClass expected;
+    };
+
+    const Case cases[] = {
+        { R"({"bodyBytes": 1000, "cutAfter": 900})", 15000, HttpStatusClass::networkError }, // fewer bytes than announced
+        // A time-out inside the body. libcurl's stall rule averages over a few seconds, so a
+        // small first piece lets it fire soon.
+        { R"({"bodyBytes": 100000, "stallAfter": 300})", 1000, HttpStatusClass::timeout },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        server().script ("/files/short", juce::String ("[") + c.reply + "]");
+        auto request = get ("/files/short");
+        request.timeoutMs = c.timeoutMs;
+        const auto reply = fetch (request);
+        EXPECT_EQ (reply.statusCode, 200);
+        EXPECT_EQ (reply.statusClass, c.expected);
+        EXPECT_TRUE (reply.body.isEmpty());
+    }
 }
 
 TEST_F (HttpClientTest, countsOnlyServiceRequests)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the TONE3000 service and the sign-in broker, for the service tests.
 
-Serves https on 127.0.0.1 with the certificate given on the command line and prints
-"PORT <n>" once it listens. The same server answers as the service ("/api/v1/..."), as
+Serves https on 127.0.0.1 with the certificate given on the command line and prints its
+ports (below) once it listens. The same server answers as the service ("/api/v1/..."), as
 the broker ("/broker/api/v1/tone3000/oauth/...") and as a file host. Tests steer it
 through "/_control/..." routes:
 
@@ -12,11 +12,23 @@ through "/_control/..." routes:
        "bodyBytes" (that many bytes), "announce" (the Content-Length to claim), "delay"
        (seconds before answering) and
        "cutAfter" (send only that many bytes of the body, then hang up),
-       "redirect" ("same" or "other": a 302 to the echo route on this host, or on
-       "localhost", which the client treats as another host).
+       "redirect" ("same", "other" or "plain": a 302 to the echo route on this host, on
+       "localhost", which the client treats as another host, or on this host's plain
+       http listener).
+       Slow and large bodies (see paced()): "trickle" ([bytes, seconds]: the body in
+       pieces of that many bytes, one every that many seconds), "stallAfter" (send that
+       many bytes of the body, then keep the connection open, silent, for "stallSeconds",
+       30 by default), "largeBytes" (that many ASCII bytes streamed without building
+       them, with their Content-Length unless "unannounced" is true: then the body ends
+       when the connection closes).
   POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
-  GET  /_control/log     every request received: method, path, query, headers, body.
+  GET  /_control/log     every request received: method, path, scheme, query, headers, body.
   POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
+
+Besides the https port it listens on a plain http port (same routes; its requests are
+logged with "scheme" "http") and on a silent port that accepts connections and never
+says a word, so a TLS handshake there waits for ever. The first line printed is
+"PORT <https> PLAIN <http> SILENT <silent>".
 
 Only the Python standard library is used.
 """
@@ -25,6 +37,7 @@ import base64
 import hashlib
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -46,10 +59,12 @@ reset()
 
 BROKER = "/broker/api/v1/tone3000/oauth"
 API = "/api/v1"
+ports = {}
 
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    scheme = "https"
 
     def log_message(self, *args):
         pass
@@ -90,12 +105,55 @@ class Handler(BaseHTTPRequestHandler):
         self.reply(status, json.dumps(value), merged)
 
     def redirect(self, where):
-        port = self.server.server_address[1]
+        if where == "plain":
+            self.reply(302, b"", {"Location": "http://127.0.0.1:%d%s/echo" % (ports["plain"], API)})
+            return
         host = "127.0.0.1" if where == "same" else "localhost"
-        self.reply(302, b"", {"Location": "https://%s:%d%s/echo" % (host, port, API)})
+        self.reply(302, b"", {"Location": "https://%s:%d%s/echo" % (host, ports["https"], API)})
+
+    def paced(self, reply):
+        """Slow and large bodies; True when the reply was one of them."""
+        if not any(key in reply for key in ("trickle", "stallAfter", "largeBytes")):
+            return False
+        status = reply.get("status", 200)
+        try:
+            if "largeBytes" in reply:
+                size = reply["largeBytes"]
+                self.send_response(status)
+                if not reply.get("unannounced"):
+                    self.send_header("Content-Length", str(size))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                piece = b"0123456789abcdef" * 4096
+                while size > 0:
+                    self.wfile.write(piece[:min(size, len(piece))])
+                    size -= len(piece)
+            else:
+                body = bytes(i % 251 for i in range(reply.get("bodyBytes", 100000)))
+                self.send_response(status)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                if "trickle" in reply:
+                    piece, every = reply["trickle"]
+                    for start in range(0, len(body), piece):
+                        self.wfile.write(body[start:start + piece])
+                        self.wfile.flush()
+                        time.sleep(every)
+                else:
+                    self.wfile.write(body[:reply["stallAfter"]])
+                    self.wfile.flush()
+                    time.sleep(reply.get("stallSeconds", 30))
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+        self.close_connection = True
+        return True
 
     def scripted(self, reply):
         time.sleep(reply.get("delay", 0))
+        if self.paced(reply):
+            return
         if "redirect" in reply:
             self.redirect(reply["redirect"])
             return
@@ -104,6 +162,8 @@ class Handler(BaseHTTPRequestHandler):
             body = base64.b64decode(reply["bodyBase64"])
         if "bodyBytes" in reply:
             body = bytes(i % 251 for i in range(reply["bodyBytes"]))
+        if isinstance(body, str):
+            body = body.encode("utf-8")
         if "cutAfter" in reply:
             # Claim the whole body, send the first part, pause, then hang up.
             self.send_response(reply.get("status", 200))
@@ -130,7 +190,8 @@ class Handler(BaseHTTPRequestHandler):
             return
 
         with lock:
-            state["log"].append({"method": method, "path": path, "host": self.headers.get("Host", ""),
+            state["log"].append({"method": method, "path": path, "scheme": self.scheme,
+                                 "host": self.headers.get("Host", ""),
                                  "query": {k: v[0] for k, v in query.items()},
                                  "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body})
             queue = state["scripts"].get(path)
@@ -229,6 +290,17 @@ class Handler(BaseHTTPRequestHandler):
             self.reply_json(400, {"error": "invalid_grant"})
 
 
+class PlainHandler(Handler):
+    scheme = "http"
+
+
+def serve_silently(listener):
+    held = []
+    while True:
+        connection, _ = listener.accept()
+        held.append(connection)  # never read, never answered, never closed
+
+
 def main():
     certificate, key = sys.argv[1], sys.argv[2]
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
@@ -236,7 +308,15 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT %d" % server.server_address[1], flush=True)
+    plain = ThreadingHTTPServer(("127.0.0.1", 0), PlainHandler)
+    plain.daemon_threads = True
+    silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(64)
+    ports.update(https=server.server_address[1], plain=plain.server_address[1], silent=silent.getsockname()[1])
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    threading.Thread(target=serve_silently, args=(silent,), daemon=True).start()
+    print("PORT %d PLAIN %d SILENT %d" % (ports["https"], ports["plain"], ports["silent"]), flush=True)
     # Leave with the test process that started us, even when it could not stop us.
     parent = os.getppid()
 

@@ -1,9 +1,10 @@
 // Makes libcurl trust the stand-in server's test authority, in test executables only.
 //
-// JUCE sets no CA option and Debian's libcurl ignores SSL_CERT_FILE, so the executables
-// that talk to the stand-in link with -Wl,--wrap=curl_easy_setopt: every option passes
-// through here, and setting a request's URL also sets CURLOPT_CAINFO to the authority
-// made for this test run. The program itself keeps the system's trust store.
+// Neither the client nor JUCE sets a CA option, and Debian's libcurl ignores
+// SSL_CERT_FILE, so the executables that talk to the stand-in link with
+// -Wl,--wrap=curl_easy_setopt: every option passes through here, and setting a request's
+// URL also sets CURLOPT_CAINFO to the authority made for this test run. The program
+// itself keeps the system's trust store.
 
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>

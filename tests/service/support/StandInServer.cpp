@@ -60,7 +60,8 @@ StandInServer::StandInServer()
                          juce::ChildProcess::wantStdOut))
         return;
 
-    // The first line is "PORT <n>"; read it byte by byte so nothing after it is waited for.
+    // The first line is "PORT <n> PLAIN <n> SILENT <n>"; read it byte by byte so nothing
+    // after it is waited for.
     juce::String line;
     char c = 0;
 
@@ -68,6 +69,8 @@ StandInServer::StandInServer()
         line += c;
 
     port = line.fromFirstOccurrenceOf ("PORT ", false, false).getIntValue();
+    plainPort = line.fromFirstOccurrenceOf ("PLAIN ", false, false).getIntValue();
+    silentPort = line.fromFirstOccurrenceOf ("SILENT ", false, false).getIntValue();
 }
 
 StandInServer::~StandInServer()
@@ -77,6 +80,8 @@ StandInServer::~StandInServer()
 }
 
 juce::String StandInServer::origin() const { return "https://127.0.0.1:" + juce::String (port); }
+juce::String StandInServer::plainOrigin() const { return "http://127.0.0.1:" + juce::String (plainPort); }
+juce::String StandInServer::silentOrigin() const { return "https://127.0.0.1:" + juce::String (silentPort); }
 juce::String StandInServer::apiBase() const { return origin() + "/api/v1"; }
 juce::String StandInServer::brokerBase() const { return origin() + "/broker"; }
 juce::String StandInServer::proxyBase() const { return origin() + "/proxy"; }
@@ -133,6 +138,17 @@ juce::Array<juce::var> StandInServer::requests (const juce::String& path)
                 matching.add (entry);
 
     return matching;
+}
+
+juce::StringArray StandInServer::plainHttpPaths()
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : requests())
+        if (entry["scheme"].toString() == "http")
+            paths.add (entry["path"].toString());
+
+    return paths;
 }
 
 } // namespace servicetest

@@ -16,7 +16,9 @@ public:
     // python3 or openssl cannot start it.
     static StandInServer& get();
 
-    juce::String origin() const;      // "https://127.0.0.1:<port>"
+    juce::String origin() const;       // "https://127.0.0.1:<port>"
+    juce::String plainOrigin() const;  // "http://127.0.0.1:<port>": the same routes without TLS
+    juce::String silentOrigin() const; // "https://127.0.0.1:<port>": accepts, then never answers
     juce::String apiBase() const;     // the service's "/api/v1"
     juce::String brokerBase() const;  // the broker's origin
     juce::String proxyBase() const;   // the broker's API proxy origin
@@ -33,6 +35,9 @@ public:
     // [message thread] The requests received so far whose path is `path` (all when empty).
     juce::Array<juce::var> requests (const juce::String& path = {});
 
+    // [message thread] The paths of the requests the plain http listener received.
+    juce::StringArray plainHttpPaths();
+
     ~StandInServer();
 
 private:
@@ -42,6 +47,8 @@ private:
     juce::File folder;
     juce::ChildProcess process;
     int port = 0;
+    int plainPort = 0;
+    int silentPort = 0;
 };
 
 } // namespace servicetest
