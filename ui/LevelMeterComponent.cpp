@@ -102,7 +102,26 @@ void LevelMeterComponent::advance (double dt)
     displayedChannels = snapshot.numChannels >= 2 ? 2 : 1;
     advanceChannel (0, snapshot.peak0, dt);
     advanceChannel (1, displayedChannels == 2 ? snapshot.peak1 : 0.0f, dt);
+
+    // The meter is transparent, so each repaint also repaints the panel behind it: a tick
+    // that would draw the same pixels (a silent meter on its floor) is not repainted.
+    const auto drawn = drawnState();
+    if (lastRepaintedState == drawn)
+        return;
+    lastRepaintedState = drawn;
     repaint();
+}
+
+LevelMeterComponent::DrawnState LevelMeterComponent::drawnState() const noexcept
+{
+    DrawnState state;
+    state.channels = displayedChannels;
+    for (int channel = 0; channel < displayedChannels; ++channel)
+    {
+        state.levelDb[(size_t) channel] = juce::jlimit (floorDb, 12.0, displayedLevelDb[(size_t) channel]);
+        state.clipShown[(size_t) channel] = clipHoldSeconds[(size_t) channel] > 0.0;
+    }
+    return state;
 }
 
 void LevelMeterComponent::paint (juce::Graphics& g)
