@@ -53,7 +53,7 @@ trap 'stop_all; rm -rf "$work"' EXIT
 # fields are counted after its closing parenthesis.
 cpu_ticks() {
     local stat
-    stat="$(cat "$1" 2> /dev/null)" || { echo 0; return; }
+    read -r stat < "$1" 2> /dev/null || { echo 0; return; }
     stat="${stat##*) }"
     set -- $stat
     echo $(( ${12} + ${13} ))
@@ -100,29 +100,34 @@ start_session() {
     echo "$window" > "$work/window"
 }
 
-# CPU ticks of the application's audio device thread (0 when it has none).
-audio_ticks() {
+# The application's audio device thread (empty when it has none).
+audio_thread() {
     local task
     for task in /proc/"$app_pid"/task/*; do
         if [ "$(cat "$task/comm" 2> /dev/null)" = "JUCE ALSA" ]; then
-            cpu_ticks "$task/stat"
+            echo "$task/stat"
             return
         fi
     done
-    echo 0
+}
+
+# Process ticks less the audio thread's, and the message thread's, read back to back.
+read_ticks() {
+    local total audio=0 main
+    total=$(cpu_ticks "/proc/$app_pid/stat")
+    [ -n "$audio_stat" ] && audio=$(cpu_ticks "$audio_stat")
+    main=$(cpu_ticks "/proc/$app_pid/task/$app_pid/stat")
+    echo $((total - audio)) "$main"
 }
 
 measure() {
-    local label="$1" total0 main0 audio0 total1 main1 audio1
+    local label="$1" before after
     sleep "$settle"
-    total0=$(cpu_ticks "/proc/$app_pid/stat")
-    main0=$(cpu_ticks "/proc/$app_pid/task/$app_pid/stat")
-    audio0=$(audio_ticks)
+    audio_stat="$(audio_thread)"
+    before=($(read_ticks))
     sleep "$seconds"
-    total1=$(cpu_ticks "/proc/$app_pid/stat")
-    main1=$(cpu_ticks "/proc/$app_pid/task/$app_pid/stat")
-    audio1=$(audio_ticks)
-    awk -v l="$label" -v t=$((total1 - total0 - (audio1 - audio0))) -v m=$((main1 - main0)) -v hz="$ticks_per_second" -v s="$seconds" \
+    after=($(read_ticks))
+    awk -v l="$label" -v t=$((after[0] - before[0])) -v m=$((after[1] - before[1])) -v hz="$ticks_per_second" -v s="$seconds" \
         'BEGIN { printf "%-10s process %5.2f %%  message thread %5.2f %%  (of one core over %d s)\n", l, 100 * t / hz / s, 100 * m / hz / s, s }'
 }
 

@@ -56,12 +56,48 @@ double LevelMeterComponent::takeStep (double nowMs)
 
 void LevelMeterComponent::timerCallback()
 {
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    std::optional<LevelMeterSource::Snapshot> snapshot;
+
+    if (! isShownInItsWindow())
+    {
+        lastTickMs = 0.0;
+        return;
+    }
+
+    // The step after a resting tick never matters: a rise is immediate and a resting meter
+    // has no clip mark left to count down.
+    if (displayedLevelDb[0] == floorDb && displayedLevelDb[1] == floorDb && clipHoldSeconds[0] == 0.0 && clipHoldSeconds[1] == 0.0)
+    {
+        snapshot = readSnapshot();
+        if (keepsAtRest (*snapshot))
+        {
+            lastTickMs = now;
+            return;
+        }
+    }
+
     if (! isShowing())
     {
         lastTickMs = 0.0;
         return;
     }
-    advance (takeStep (juce::Time::getMillisecondCounterHiRes()));
+    advanceWith (snapshot ? *snapshot : readSnapshot(), takeStep (now));
+}
+
+bool LevelMeterComponent::isShownInItsWindow() const
+{
+    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return getPeer() != nullptr;
+}
+
+bool LevelMeterComponent::keepsAtRest (const LevelMeterSource::Snapshot& snapshot) const noexcept
+{
+    const auto silent = [] (float peak) { return ! (peak > 0.0f && 20.0 * std::log10 ((double) peak) > floorDb); };
+    const int channels = snapshot.numChannels >= 2 ? 2 : 1;
+    return channels == displayedChannels && silent (snapshot.peak0) && (channels == 1 || silent (snapshot.peak1));
 }
 
 void LevelMeterComponent::advanceChannel (int channel, float peak, double dt)
@@ -90,7 +126,7 @@ void LevelMeterComponent::advanceChannel (int channel, float peak, double dt)
     level = target >= level ? target : juce::jmax (floorDb, level - fallDbPerSecond * dt);
 }
 
-void LevelMeterComponent::advance (double dt)
+LevelMeterSource::Snapshot LevelMeterComponent::readSnapshot()
 {
     LevelMeterSource::Snapshot snapshot;
     snapshot.peak0 = 0.0f;
@@ -98,7 +134,16 @@ void LevelMeterComponent::advance (double dt)
     snapshot.numChannels = 1;
     if (snapshotProvider)
         snapshot = snapshotProvider();
+    return snapshot;
+}
 
+void LevelMeterComponent::advance (double dt)
+{
+    advanceWith (readSnapshot(), dt);
+}
+
+void LevelMeterComponent::advanceWith (const LevelMeterSource::Snapshot& snapshot, double dt)
+{
     displayedChannels = snapshot.numChannels >= 2 ? 2 : 1;
     advanceChannel (0, snapshot.peak0, dt);
     advanceChannel (1, displayedChannels == 2 ? snapshot.peak1 : 0.0f, dt);

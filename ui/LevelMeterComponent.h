@@ -7,6 +7,11 @@
 // clip mark for 2 s after a peak at or above 0 dBFS, and draws one or two bars in a
 // rounded track beside a scale from -48 to +12 dB. Hidden, it does no work; a tick that
 // leaves the drawing as it was (a silent meter resting on the floor) repaints nothing.
+//
+// Whether a meter shows includes whether its window is minimised, which JUCE asks the X
+// server about on every call (a round trip) and never announces: so a meter resting on its
+// floor reads its peaks first, and a silent reading, which changes nothing whether or not
+// the meter shows, ends the tick without that question.
 
 #include "ui/LevelMeterSource.h"
 
@@ -76,7 +81,13 @@ private:
 
     void timerCallback() override;
     void updatePolling();
+    LevelMeterSource::Snapshot readSnapshot();
+    void advanceWith (const LevelMeterSource::Snapshot& snapshot, double dt);
     void advanceChannel (int channel, float peak, double dt);
+    // Visible up to a window on the desktop: showing unless that window is minimised.
+    bool isShownInItsWindow() const;
+    // The reading would leave a meter that rests on its floor exactly as it is.
+    bool keepsAtRest (const LevelMeterSource::Snapshot& snapshot) const noexcept;
     DrawnState drawnState() const noexcept;
 
     ScaleSide scaleSide = ScaleSide::right;

@@ -8,6 +8,7 @@
 #include "EditorSnapshot.h"
 #include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
+#include "RepaintProbe.h"
 
 #include "../host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
@@ -761,6 +762,30 @@ TEST_F (RigEditor, sizesAreSavedOnlyWhileTheBrowserIsOutAndStill)
         rig.stepAnimation();
 
     EXPECT_EQ (window->getHeight(), 800);
+}
+
+TEST_F (RigEditor, anIdleWindowRepaintsNothingInEitherLayout)
+{
+    // Nothing loaded, no sound, nothing changing: once the opening has settled the window
+    // stays still with the browser out and with it folded away.
+    prepare();
+    auto& rig = open();
+    repaintprobe::RepaintProbe probe (*window);
+
+    for (const bool expanded : { true, false })
+    {
+        SCOPED_TRACE (expanded);
+
+        if (rig.isBrowserExpanded() != expanded)
+        {
+            rig.toggleBrowserExpansion();
+            ASSERT_TRUE (pumpUntil ([&] { return ! rig.isBrowserAnimating(); }));
+        }
+
+        ASSERT_TRUE (probe.settle (300)) << "the window never came to rest";
+        pumpFor (500);
+        EXPECT_EQ (probe.getPasses(), 0) << "repainted " << probe.getPaintedBounds().toString();
+    }
 }
 
 TEST_F (RigEditor, snapshotsOfTheWholeWindow)
