@@ -12,6 +12,7 @@
 
 #include "../host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
+#include "plugin/editor/StandaloneAudioSettings.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
 #include "realtime/RealtimeGuard.h"
@@ -717,6 +718,74 @@ TEST_F (RigEditor, theWindowsZoomIsClampedToTheDisplayAndSmallChangesWriteNothin
     EXPECT_DOUBLE_EQ (window->getZoom(), held);
     window->zoomChanged (0.2);
     EXPECT_DOUBLE_EQ (window->getZoom(), 0.5);
+}
+
+// Stands in for the standalone application's window: a title bar and the muted-input bar
+// above the editor and a border around it, following the editor's size as JUCE's does.
+struct StandaloneFrame : juce::Component
+{
+    static constexpr int border = 4, bars = 26 + 30;
+
+    explicit StandaloneFrame (juce::Component& editor) : content (editor)
+    {
+        addAndMakeVisible (editor);
+        editor.setTopLeftPosition (border, border + bars);
+        childBoundsChanged (&editor);
+    }
+
+    ~StandaloneFrame() override { removeAllChildren(); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &content)
+            setSize (content.getWidth() + 2 * border, content.getHeight() + 2 * border + bars);
+    }
+
+    juce::Component& content;
+};
+
+TEST_F (RigEditor, aStandaloneWindowsZoomLeavesRoomForItsFrameAndKeepsItOnTheDisplay)
+{
+    juce::AudioDeviceManager devices;
+    Karvo::Pelorin::StandaloneAudioSettings::setDeviceManagerForTesting (&devices);
+    const juce::Rectangle<int> display (0, 0, 1600, 1000);
+    open();
+    window->setDisplayAreaForTesting ([display] { return display; });
+
+    {
+        // Opened below the display's middle, as a stored position can leave it.
+        StandaloneFrame frame (*window);
+        frame.setTopLeftPosition (220, 400);
+        frame.addToDesktop (0);
+        frame.setVisible (true);
+        window->startSizeTracking();
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+
+        // ZOOM 200 % on a 1600 x 1000 display: the largest zoom at which title bar, editor
+        // and footer all fit, and the window moved back on.
+        window->zoomChanged (2.0);
+        EXPECT_NEAR (window->getZoom(), (1000.0 - 64.0) / 715.0, 0.001);
+        EXPECT_LE (frame.getHeight(), 1000);
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+
+        // Moved off again, the next zoom brings it back.
+        frame.setTopLeftPosition (700, 300);
+        window->zoomChanged (1.0);
+        window->zoomChanged (1.2);
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+        frame.removeFromDesktop();
+    }
+
+    // A host's window is the host's: no frame is taken off and nothing is moved.
+    Karvo::Pelorin::StandaloneAudioSettings::setDeviceManagerForTesting (nullptr);
+    window->zoomChanged (1.0);
+    StandaloneFrame host (*window);
+    host.setTopLeftPosition (700, 300);
+    host.addToDesktop (0);
+    window->zoomChanged (2.0);
+    EXPECT_NEAR (window->getZoom(), 1600.0 / 1160.0, 0.001);
+    EXPECT_EQ (host.getPosition(), juce::Point<int> (700, 300));
+    host.removeFromDesktop();
 }
 
 TEST_F (RigEditor, sizesAreSavedOnlyWhileTheBrowserIsOutAndStill)
