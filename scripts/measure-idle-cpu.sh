@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Measures what the standalone application's idle window costs: it starts the application
 # on a private virtual display (Xvfb, 1600 x 1000) with a fresh home folder and a null ALSA
-# device, lets it settle, and reads the process's CPU time (user + system, from /proc, so a
-# loaded machine slows nothing down but the wall clock) over a window of seconds. Each run
-# is reported as percent of one core for the process and for its message thread. ALSA's
+# device, lets it settle, and reads the process's CPU time (user + system, from /proc: what
+# other work on a shared machine does is not counted, as it would be in wall time) over a
+# window of seconds. Each run is reported as percent of one core for the process and for
+# its message thread, and the runs' range closes the report. ALSA's
 # null device has no clock, so JUCE's audio thread spins on it at a full core: its time is
 # left out of the process figure (a sound card paces that thread; its work is the rig's).
 # Runs that minimise the window put a small window manager (twm) on the display and
 # iconify the window through it (xdotool), as a desktop does.
 #   measure-idle-cpu.sh [--app PATH] [--seconds N] [--settle N] [--runs N] [--mode open|minimised|both]
-# Needs Xvfb, xdotool and twm (scripts/install-deps.sh installs them).
+# Needs Xvfb, xdotool, twm and xprop (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-for tool in Xvfb xdotool twm; do
+for tool in Xvfb xdotool twm xprop; do
     command -v "$tool" > /dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -x "$app" ] || { echo "no standalone application at $app: build the Pelorin_Standalone target" >&2; exit 1; }
@@ -128,7 +129,8 @@ measure() {
     sleep "$seconds"
     after=($(read_ticks))
     awk -v l="$label" -v t=$((after[0] - before[0])) -v m=$((after[1] - before[1])) -v hz="$ticks_per_second" -v s="$seconds" \
-        'BEGIN { printf "%-10s process %5.2f %%  message thread %5.2f %%  (of one core over %d s)\n", l, 100 * t / hz / s, 100 * m / hz / s, s }'
+        'BEGIN { printf "%-10s process %5.2f %%  message thread %5.2f %%  (of one core over %d s)\n", l, 100 * t / hz / s, 100 * m / hz / s, s }' \
+        | tee -a "$work/runs"
 }
 
 for run in $(seq 1 "$runs"); do
@@ -149,3 +151,10 @@ for run in $(seq 1 "$runs"); do
         stop_all
     fi
 done
+
+awk '{ p = $3; m = $7
+       if (! ($1 in n)) { pmin[$1] = pmax[$1] = p; mmin[$1] = mmax[$1] = m }
+       n[$1]++
+       if (p < pmin[$1]) pmin[$1] = p; if (p > pmax[$1]) pmax[$1] = p
+       if (m < mmin[$1]) mmin[$1] = m; if (m > mmax[$1]) mmax[$1] = m }
+     END { for (l in n) printf "%-10s %d runs: process %.2f-%.2f %%, message thread %.2f-%.2f %%\n", l, n[l], pmin[l], pmax[l], mmin[l], mmax[l] }' "$work/runs"
