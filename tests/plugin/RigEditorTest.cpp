@@ -749,7 +749,7 @@ TEST_F (RigEditor, aStandaloneWindowsZoomLeavesRoomForItsFrameAndKeepsItOnTheDis
     juce::AudioDeviceManager devices;
     Karvo::Pelorin::StandaloneAudioSettings::setDeviceManagerForTesting (&devices);
     const juce::Rectangle<int> display (0, 0, 1600, 1000);
-    open();
+    auto& rig = open();
     window->setDisplayAreaForTesting ([display] { return display; });
 
     {
@@ -758,6 +758,8 @@ TEST_F (RigEditor, aStandaloneWindowsZoomLeavesRoomForItsFrameAndKeepsItOnTheDis
         frame.setTopLeftPosition (220, 400);
         frame.addToDesktop (0);
         frame.setVisible (true);
+        // Shown, the browser asks for its session once, 300 ms later.
+        ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->isSessionRefreshRequested(); }));
         window->startSizeTracking();
         EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
 
