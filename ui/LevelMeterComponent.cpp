@@ -57,7 +57,6 @@ double LevelMeterComponent::takeStep (double nowMs)
 void LevelMeterComponent::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    std::optional<LevelMeterSource::Snapshot> snapshot;
 
     if (! isShownInItsWindow())
     {
@@ -65,16 +64,17 @@ void LevelMeterComponent::timerCallback()
         return;
     }
 
-    // The step after a resting tick never matters: a rise is immediate and a resting meter
-    // has no clip mark left to count down.
-    if (displayedLevelDb[0] == floorDb && displayedLevelDb[1] == floorDb && clipHoldSeconds[0] == 0.0 && clipHoldSeconds[1] == 0.0)
+    // A meter resting on its floor reads first: a silent reading leaves it as it is, shown
+    // or minimised, and the step after a resting tick never matters (a rise is immediate
+    // and no clip mark is left to count down).
+    const bool resting = displayedLevelDb[0] == floorDb && displayedLevelDb[1] == floorDb && clipHoldSeconds[0] == 0.0
+                         && clipHoldSeconds[1] == 0.0;
+    const auto snapshot = resting ? std::optional<LevelMeterSource::Snapshot> (readSnapshot()) : std::nullopt;
+
+    if (snapshot && keepsAtRest (*snapshot))
     {
-        snapshot = readSnapshot();
-        if (keepsAtRest (*snapshot))
-        {
-            lastTickMs = now;
-            return;
-        }
+        lastTickMs = now;
+        return;
     }
 
     if (! isShowing())
