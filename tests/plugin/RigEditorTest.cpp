@@ -19,11 +19,13 @@
 #include "rig/ParameterIds.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
+#include "ui/editor/EditorLayout.h"
 #include "ui/Theme.h"
 #include "ui/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace plugintest
@@ -856,6 +858,66 @@ TEST_F (RigEditor, anIdleWindowRepaintsNothingInEitherLayout)
         ASSERT_TRUE (probe.settle (300)) << "the window never came to rest";
         pumpFor (500);
         EXPECT_EQ (probe.getPasses(), 0) << "repainted " << probe.getPaintedBounds().toString();
+    }
+}
+
+TEST_F (RigEditor, aRepaintOfPartOfTheEditorDrawsWhatTheWholePaintDraws)
+{
+    // The painter leaves out what the repainted region does not meet: in each region it
+    // must still draw the pixels of a whole paint (panel shadows and edges among them), in
+    // both themes.
+    auto& rig = open();
+
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark);
+        Karvo::Pelorin::darkAppearanceActive = dark;
+        const auto bounds = rig.getLocalBounds();
+        juce::Image whole (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            rig.paint (g);
+        }
+
+        const auto strip = Karvo::Pelorin::editorFooterStrip (rig.getWidth(), rig.getHeight());
+        const auto size = Karvo::Pelorin::editorLayoutContentSize (rig.getWidth(), rig.getHeight());
+        const auto layout = Karvo::Pelorin::computeEditorLayout (size.x, size.y, false, 1.0);
+        const juce::Rectangle<int> regions[] = {
+            layout.inputMeterStrip, layout.outputMeterStrip, rig.currentFooterLayout().cpuArea, strip,
+            layout.rigPanel.expanded (24).withHeight (30), layout.rigPanel.expanded (24).withWidth (20),
+            layout.rigPanel.expanded (20).withHeight (12), layout.rigPanel.expanded (20).withTrimmedTop (40).withWidth (12),
+            juce::Rectangle<int> (layout.inputMeterStrip.getRight(), layout.rigPanel.getCentreY(), 8, 8),
+            layout.postEqArea.withHeight (16), layout.knobRowArea.withTop (layout.knobRowArea.getBottom() - 6),
+            layout.browserArea.withHeight (20),
+        };
+
+        for (const auto& wanted : regions)
+        {
+            const auto region = wanted.getIntersection (bounds);
+            SCOPED_TRACE (region.toString());
+            ASSERT_FALSE (region.isEmpty());
+            juce::Image part (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (region);
+                rig.paint (g);
+            }
+
+            // JUCE's renderer may round a pixel at the clip's edge one step differently.
+            int differing = 0;
+            const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly), b (part, juce::Image::BitmapData::readOnly);
+
+            for (int y = region.getY(); y < region.getBottom(); ++y)
+                for (int x = region.getX(); x < region.getRight(); ++x)
+                {
+                    const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                    const int step = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                                 std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+                    differing += step > 2 ? 1 : 0;
+                }
+
+            EXPECT_EQ (differing, 0);
+        }
     }
 }
 
