@@ -4,7 +4,9 @@
 # Xvfb and xauth give the plug-in window and the standalone application a display in CI,
 # and a font lets JUCE draw text there. The service tests run a stand-in server (python3)
 # behind a test certificate authority made with openssl, and keep sessions in gnome-keyring
-# on a private D-Bus session.
+# on a private D-Bus session. The idle-CPU measurement (measure-idle-cpu.sh) minimises the
+# standalone window through a small window manager (twm) with xdotool and reads its state
+# with xprop (x11-utils).
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring
     python3 openssl
+    xdotool twm x11-utils
 )
 
 missing=()

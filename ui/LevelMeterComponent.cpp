@@ -56,12 +56,48 @@ double LevelMeterComponent::takeStep (double nowMs)
 
 void LevelMeterComponent::timerCallback()
 {
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (! isShownInItsWindow())
+    {
+        lastTickMs = 0.0;
+        return;
+    }
+
+    // A meter resting on its floor reads first: a silent reading leaves it as it is, shown
+    // or minimised, and the step after a resting tick never matters (a rise is immediate
+    // and no clip mark is left to count down).
+    const bool resting = displayedLevelDb[0] == floorDb && displayedLevelDb[1] == floorDb && clipHoldSeconds[0] == 0.0
+                         && clipHoldSeconds[1] == 0.0;
+    const auto snapshot = resting ? std::optional<LevelMeterSource::Snapshot> (readSnapshot()) : std::nullopt;
+
+    if (snapshot && keepsAtRest (*snapshot))
+    {
+        lastTickMs = now;
+        return;
+    }
+
     if (! isShowing())
     {
         lastTickMs = 0.0;
         return;
     }
-    advance (takeStep (juce::Time::getMillisecondCounterHiRes()));
+    advanceWith (snapshot ? *snapshot : readSnapshot(), takeStep (now));
+}
+
+bool LevelMeterComponent::isShownInItsWindow() const
+{
+    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return getPeer() != nullptr;
+}
+
+bool LevelMeterComponent::keepsAtRest (const LevelMeterSource::Snapshot& snapshot) const noexcept
+{
+    const auto silent = [] (float peak) { return ! (peak > 0.0f && 20.0 * std::log10 ((double) peak) > floorDb); };
+    const int channels = snapshot.numChannels >= 2 ? 2 : 1;
+    return channels == displayedChannels && silent (snapshot.peak0) && (channels == 1 || silent (snapshot.peak1));
 }
 
 void LevelMeterComponent::advanceChannel (int channel, float peak, double dt)
@@ -90,7 +126,7 @@ void LevelMeterComponent::advanceChannel (int channel, float peak, double dt)
     level = target >= level ? target : juce::jmax (floorDb, level - fallDbPerSecond * dt);
 }
 
-void LevelMeterComponent::advance (double dt)
+LevelMeterSource::Snapshot LevelMeterComponent::readSnapshot()
 {
     LevelMeterSource::Snapshot snapshot;
     snapshot.peak0 = 0.0f;
@@ -98,11 +134,39 @@ void LevelMeterComponent::advance (double dt)
     snapshot.numChannels = 1;
     if (snapshotProvider)
         snapshot = snapshotProvider();
+    return snapshot;
+}
 
+void LevelMeterComponent::advance (double dt)
+{
+    advanceWith (readSnapshot(), dt);
+}
+
+void LevelMeterComponent::advanceWith (const LevelMeterSource::Snapshot& snapshot, double dt)
+{
     displayedChannels = snapshot.numChannels >= 2 ? 2 : 1;
     advanceChannel (0, snapshot.peak0, dt);
     advanceChannel (1, displayedChannels == 2 ? snapshot.peak1 : 0.0f, dt);
+
+    // The meter is transparent, so each repaint also repaints the panel behind it: a tick
+    // that would draw the same pixels (a silent meter on its floor) is not repainted.
+    const auto drawn = drawnState();
+    if (lastRepaintedState == drawn)
+        return;
+    lastRepaintedState = drawn;
     repaint();
+}
+
+LevelMeterComponent::DrawnState LevelMeterComponent::drawnState() const noexcept
+{
+    DrawnState state;
+    state.channels = displayedChannels;
+    for (int channel = 0; channel < displayedChannels; ++channel)
+    {
+        state.levelDb[(size_t) channel] = juce::jlimit (floorDb, 12.0, displayedLevelDb[(size_t) channel]);
+        state.clipShown[(size_t) channel] = clipHoldSeconds[(size_t) channel] > 0.0;
+    }
+    return state;
 }
 
 void LevelMeterComponent::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "StandaloneAudioSettings.h"
+#include "WindowFit.h"
 
 #include "plugin/PluginProcessor.h"
 #include "service/JsonValues.h"
@@ -201,15 +202,55 @@ void PluginEditor::applyResizeLimits()
                      roundHalfToEven (high * zoom));
 }
 
+juce::Component* PluginEditor::standaloneWindow() const
+{
+    if (! Karvo::Pelorin::StandaloneAudioSettings::isAvailable())
+        return nullptr;
+
+    auto* top = getTopLevelComponent();
+    return top != this && top->isOnDesktop() ? top : nullptr;
+}
+
+juce::BorderSize<int> PluginEditor::nativeFrame (const juce::Component& top)
+{
+    if (auto* peer = top.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+
+juce::Point<int> PluginEditor::windowFrame() const
+{
+    const auto* top = standaloneWindow();
+
+    if (top == nullptr)
+        return {};
+
+    const auto native = nativeFrame (*top);
+    return { std::max (0, top->getWidth() - getWidth()) + native.getLeftAndRight(),
+             std::max (0, top->getHeight() - getHeight()) + native.getTopAndBottom() };
+}
+
+void PluginEditor::keepWindowOnDisplay()
+{
+    auto* top = standaloneWindow();
+
+    if (top == nullptr)
+        return;
+
+    const auto outline = nativeFrame (*top).addedTo (top->getBounds());
+    const auto placed = Karvo::Pelorin::placeWindowOnDisplay (outline, getAvailableDisplayArea());
+
+    if (placed != outline)
+        top->setTopLeftPosition (top->getPosition() + (placed.getPosition() - outline.getPosition()));
+}
+
 bool PluginEditor::refitZoom (double requested)
 {
     requested = clampZoom (requested);
     const auto logical = logicalSize();
-    const auto area = getAvailableDisplayArea();
-    double fit = 4.0;
-
-    if (! logical.isEmpty() && ! area.isEmpty())
-        fit = juce::jlimit (0.5, 4.0, std::min ((double) area.getWidth() / logical.getWidth(), (double) area.getHeight() / logical.getHeight()));
+    const double fit = Karvo::Pelorin::fitZoomToDisplay (getAvailableDisplayArea(), { logical.getWidth(), logical.getHeight() }, windowFrame());
 
     // A zoom already beyond the display is held rather than shrunk under the user.
     const double newZoom = (fit < zoom && requested > zoom) ? zoom : std::min (fit, requested);
@@ -237,6 +278,7 @@ void PluginEditor::zoomChanged (double requested)
 
     applyResizeLimits();
     setSize (roundHalfToEven (logical.getWidth() * zoom), roundHalfToEven (logical.getHeight() * zoom));
+    keepWindowOnDisplay();
 }
 
 void PluginEditor::browserExpansionChanged (bool expanded, double amount, bool collapsing)
@@ -255,12 +297,18 @@ void PluginEditor::browserExpansionChanged (bool expanded, double amount, bool c
     applyResizeLimits();
     skipNextSizeSave = true;
     setSize (roundHalfToEven (logical.getWidth() * zoom), roundHalfToEven (height * zoom));
+
+    // Once the browser is out, a window that grew past the display's edge comes back on.
+    if (! ampEditor->isBrowserAnimating())
+        keepWindowOnDisplay();
 }
 
 void PluginEditor::startSizeTracking()
 {
     lastLogicalBounds = logicalSize();
     sizeTrackingActive = true;
+    // The application has placed and shown its window by now.
+    keepWindowOnDisplay();
 }
 
 void PluginEditor::grabFocusOnce()

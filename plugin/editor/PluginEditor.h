@@ -72,11 +72,13 @@ public:
     // [message thread] Tests replace the display area; an empty function restores the real one.
     void setDisplayAreaForTesting (std::function<juce::Rectangle<int>()> area) { displayAreaForTesting = std::move (area); }
 
-    // [message thread] The rig editor's zoom request: clamped to 0.5..4 and to the display.
+    // [message thread] The rig editor's zoom request: clamped to 0.5..4 and to the display
+    // (less the standalone window's own frame, which then stays on the display).
     void zoomChanged (double requested);
     // [message thread] The rig editor's browser animation: `collapsing` while it folds away.
     void browserExpansionChanged (bool expanded, double amount, bool collapsing);
-    // [message thread] Starts saving sizes (posted after construction).
+    // [message thread] Starts saving sizes (posted after construction) and brings a
+    // standalone window that opened partly off its display onto it.
     void startSizeTracking();
 
     // A "zoom" preference as the editor applies it.
@@ -110,6 +112,15 @@ private:
 
     juce::Rectangle<int> logicalSize() const;
     void applyResizeLimits();
+    // The standalone application's window around this one; nullptr in a host, whose window
+    // is the host's to size and place.
+    juce::Component* standaloneWindow() const;
+    static juce::BorderSize<int> nativeFrame (const juce::Component& top);
+    // What the standalone window adds around this one (its title bar, the muted-input bar
+    // and any frame of the desktop's); nothing in a host.
+    juce::Point<int> windowFrame() const;
+    // [message thread] Moves a standalone window that runs off its display back onto it.
+    void keepWindowOnDisplay();
     bool refitZoom (double requested);
     void grabFocusOnce();
     void selectPhoneDestination (Karvo::Pelorin::PhoneDestination destination);

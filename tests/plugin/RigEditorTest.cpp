@@ -8,20 +8,24 @@
 #include "EditorSnapshot.h"
 #include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
+#include "RepaintProbe.h"
 
 #include "../host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
+#include "plugin/editor/StandaloneAudioSettings.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
 #include "realtime/RealtimeGuard.h"
 #include "rig/ParameterIds.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
+#include "ui/editor/EditorLayout.h"
 #include "ui/Theme.h"
 #include "ui/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace plugintest
@@ -718,6 +722,76 @@ TEST_F (RigEditor, theWindowsZoomIsClampedToTheDisplayAndSmallChangesWriteNothin
     EXPECT_DOUBLE_EQ (window->getZoom(), 0.5);
 }
 
+// Stands in for the standalone application's window: a title bar and the muted-input bar
+// above the editor and a border around it, following the editor's size as JUCE's does.
+struct StandaloneFrame : juce::Component
+{
+    static constexpr int border = 4, bars = 26 + 30;
+
+    explicit StandaloneFrame (juce::Component& editor) : content (editor)
+    {
+        addAndMakeVisible (editor);
+        editor.setTopLeftPosition (border, border + bars);
+        childBoundsChanged (&editor);
+    }
+
+    ~StandaloneFrame() override { removeAllChildren(); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &content)
+            setSize (content.getWidth() + 2 * border, content.getHeight() + 2 * border + bars);
+    }
+
+    juce::Component& content;
+};
+
+TEST_F (RigEditor, aStandaloneWindowsZoomLeavesRoomForItsFrameAndKeepsItOnTheDisplay)
+{
+    juce::AudioDeviceManager devices;
+    Karvo::Pelorin::StandaloneAudioSettings::setDeviceManagerForTesting (&devices);
+    const juce::Rectangle<int> display (0, 0, 1600, 1000);
+    auto& rig = open();
+    window->setDisplayAreaForTesting ([display] { return display; });
+
+    {
+        // Opened below the display's middle, as a stored position can leave it.
+        StandaloneFrame frame (*window);
+        frame.setTopLeftPosition (220, 400);
+        frame.addToDesktop (0);
+        frame.setVisible (true);
+        // Shown, the browser asks for its session once, 300 ms later.
+        ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->isSessionRefreshRequested(); }));
+        window->startSizeTracking();
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+
+        // ZOOM 200 % on a 1600 x 1000 display: the largest zoom at which title bar, editor
+        // and footer all fit, and the window moved back on.
+        window->zoomChanged (2.0);
+        EXPECT_NEAR (window->getZoom(), (1000.0 - 64.0) / 715.0, 0.001);
+        EXPECT_LE (frame.getHeight(), 1000);
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+
+        // Moved off again, the next zoom brings it back.
+        frame.setTopLeftPosition (700, 300);
+        window->zoomChanged (1.0);
+        window->zoomChanged (1.2);
+        EXPECT_TRUE (display.contains (frame.getBounds())) << frame.getBounds().toString();
+        frame.removeFromDesktop();
+    }
+
+    // A host's window is the host's: no frame is taken off and nothing is moved.
+    Karvo::Pelorin::StandaloneAudioSettings::setDeviceManagerForTesting (nullptr);
+    window->zoomChanged (1.0);
+    StandaloneFrame host (*window);
+    host.setTopLeftPosition (700, 300);
+    host.addToDesktop (0);
+    window->zoomChanged (2.0);
+    EXPECT_NEAR (window->getZoom(), 1600.0 / 1160.0, 0.001);
+    EXPECT_EQ (host.getPosition(), juce::Point<int> (700, 300));
+    host.removeFromDesktop();
+}
+
 TEST_F (RigEditor, sizesAreSavedOnlyWhileTheBrowserIsOutAndStill)
 {
     auto& rig = open();
@@ -761,6 +835,90 @@ TEST_F (RigEditor, sizesAreSavedOnlyWhileTheBrowserIsOutAndStill)
         rig.stepAnimation();
 
     EXPECT_EQ (window->getHeight(), 800);
+}
+
+TEST_F (RigEditor, anIdleWindowRepaintsNothingInEitherLayout)
+{
+    // Nothing loaded, no sound, nothing changing: once the opening has settled the window
+    // stays still with the browser out and with it folded away.
+    prepare();
+    auto& rig = open();
+    repaintprobe::RepaintProbe probe (*window);
+
+    for (const bool expanded : { true, false })
+    {
+        SCOPED_TRACE (expanded);
+
+        if (rig.isBrowserExpanded() != expanded)
+        {
+            rig.toggleBrowserExpansion();
+            ASSERT_TRUE (pumpUntil ([&] { return ! rig.isBrowserAnimating(); }));
+        }
+
+        ASSERT_TRUE (probe.settle (300)) << "the window never came to rest";
+        pumpFor (500);
+        EXPECT_EQ (probe.getPasses(), 0) << "repainted " << probe.getPaintedBounds().toString();
+    }
+}
+
+TEST_F (RigEditor, aRepaintOfPartOfTheEditorDrawsWhatTheWholePaintDraws)
+{
+    // The painter leaves out what the repainted region does not meet: in each region it
+    // must still draw the pixels of a whole paint (panel shadows and edges among them), in
+    // both themes.
+    auto& rig = open();
+
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark);
+        Karvo::Pelorin::darkAppearanceActive = dark;
+        const auto bounds = rig.getLocalBounds();
+        juce::Image whole (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (whole);
+            rig.paint (g);
+        }
+
+        const auto strip = Karvo::Pelorin::editorFooterStrip (rig.getWidth(), rig.getHeight());
+        const auto size = Karvo::Pelorin::editorLayoutContentSize (rig.getWidth(), rig.getHeight());
+        const auto layout = Karvo::Pelorin::computeEditorLayout (size.x, size.y, false, 1.0);
+        const juce::Rectangle<int> regions[] = {
+            layout.inputMeterStrip, layout.outputMeterStrip, rig.currentFooterLayout().cpuArea, strip,
+            layout.rigPanel.expanded (24).withHeight (30), layout.rigPanel.expanded (24).withWidth (20),
+            layout.rigPanel.expanded (20).withHeight (12), layout.rigPanel.expanded (20).withTrimmedTop (40).withWidth (12),
+            juce::Rectangle<int> (layout.inputMeterStrip.getRight(), layout.rigPanel.getCentreY(), 8, 8),
+            layout.postEqArea.withHeight (16), layout.knobRowArea.withTop (layout.knobRowArea.getBottom() - 6),
+            layout.browserArea.withHeight (20),
+        };
+
+        for (const auto& wanted : regions)
+        {
+            const auto region = wanted.getIntersection (bounds);
+            SCOPED_TRACE (region.toString());
+            ASSERT_FALSE (region.isEmpty());
+            juce::Image part (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (region);
+                rig.paint (g);
+            }
+
+            // JUCE's renderer may round a pixel at the clip's edge one step differently.
+            int differing = 0;
+            const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly), b (part, juce::Image::BitmapData::readOnly);
+
+            for (int y = region.getY(); y < region.getBottom(); ++y)
+                for (int x = region.getX(); x < region.getRight(); ++x)
+                {
+                    const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                    const int step = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                                 std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+                    differing += step > 2 ? 1 : 0;
+                }
+
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
 
 TEST_F (RigEditor, snapshotsOfTheWholeWindow)

@@ -1,7 +1,8 @@
 // The level meter: its step (1/60 s first, at most 0.05 s), rise at once and fall at
-// 34 dB/s, the 2 s clip hold, one or two channels, polling only while showing, and the
-// processor's meter snapshots as its callbacks.
+// 34 dB/s, the 2 s clip hold, one or two channels, polling only while showing, repainting
+// only what changes the drawing, and the processor's meter snapshots as its callbacks.
 
+#include "RepaintProbe.h"
 #include "UiTestFixture.h"
 
 #include "plugin/PluginProcessor.h"
@@ -120,6 +121,49 @@ TEST_F (MeterTest, pollsEvery16MillisecondsOnlyWhileShowing)
         window.host.removeChildComponent (&meter);
     }
     EXPECT_FALSE (meter.isPolling()) << "leaving the window stops it";
+}
+
+TEST_F (MeterTest, aTickThatWouldDrawTheSamePixelsRepaintsNothing)
+{
+    LevelMeterComponent meter;
+    LevelMeterSource::Snapshot peaks { 0.0f, 0.0f, 2 };
+    meter.snapshotProvider = [&] { return peaks; };
+    meter.setBounds (0, 0, 42, 220);
+    repaintprobe::RepaintProbe probe (meter);
+    ASSERT_TRUE (probe.settle());
+
+    // Silent on its floor, neither the meter's own ticks nor more steps repaint anything.
+    for (int i = 0; i < 5; ++i)
+        meter.advance (0.016);
+    pumpFor (150);
+    EXPECT_EQ (probe.getPasses(), 0);
+    EXPECT_EQ (probe.getPaintedArea(), 0);
+
+    // A peak repaints the meter (and nothing beyond it); so does each step of its fall.
+    peaks = { 0.5f, 0.25f, 2 };
+    meter.advance (0.016);
+    peaks = { 0.0f, 0.0f, 2 };
+    ASSERT_TRUE (pumpUntil ([&] { return probe.getPasses() > 0; }));
+    EXPECT_TRUE (meter.getBounds().contains (probe.getPaintedBounds()));
+    probe.reset();
+    meter.advance (0.05);
+    ASSERT_TRUE (pumpUntil ([&] { return probe.getPasses() > 0; }));
+
+    // Back on the floor it is still again; the clip mark's end is a change that shows.
+    while (meter.getDisplayedLevelDb (0) > -48.0 || meter.getDisplayedLevelDb (1) > -48.0)
+        meter.advance (0.05);
+    ASSERT_TRUE (probe.settle());
+    pumpFor (150);
+    EXPECT_EQ (probe.getPasses(), 0);
+
+    peaks = { 1.0f, 0.0f, 2 };
+    meter.advance (0.016);
+    peaks = { 0.0f, 0.0f, 2 };
+    while (meter.getClipHoldSeconds (0) > 0.0 || meter.getDisplayedLevelDb (0) > -48.0)
+        meter.advance (0.05);
+    ASSERT_TRUE (probe.settle());
+    pumpFor (150);
+    EXPECT_EQ (probe.getPasses(), 0);
 }
 
 TEST_F (MeterTest, theProcessorsSnapshotsFeedTheMeters)

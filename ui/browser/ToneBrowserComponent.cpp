@@ -309,7 +309,11 @@ void ToneBrowserComponent::timerCallback()
         requestThumbnails();
 
     requestStats = controller.getHttpClient().getRequestStats();
-    requestRateLabel.setText (formatRequestRateText (*this), juce::dontSendNotification);
+
+    // The label has no room in this layout (the footer shows the rate): 60 times a second
+    // its text is written only when it can be seen.
+    if (! requestRateLabel.getBounds().isEmpty() && requestRateLabel.isShowing())
+        requestRateLabel.setText (formatRequestRateText (*this), juce::dontSendNotification);
 }
 
 void ToneBrowserComponent::mouseDown (const juce::MouseEvent& e)

@@ -74,31 +74,41 @@ void AmpEditorComponent::paint (juce::Graphics& g)
     const auto size = editorLayoutContentSize (getWidth(), getHeight());
     const auto layout = computeEditorLayout (size.x, size.y, standaloneLayout, browserExpansionProgress);
 
+    // Each shape is drawn only where the repainted region meets it: a small repaint (a
+    // footer figure, a knob's readout) skips the panel's shadow and gradients.
+    const auto meets = [&g] (juce::Rectangle<float> shape) { return g.clipRegionIntersects (shape.getSmallestIntegerContainer()); };
+    const auto panelWithShadow = [] (juce::Rectangle<float> panel) { return panel.expanded (24.0f); };
     const auto panel = layout.rigPanel.toFloat();
 
-    if (! panel.isEmpty())
+    if (! panel.isEmpty() && meets (panelWithShadow (panel)))
         Theme::paintEditorPanel (g, panel, 10.0f);
 
     // The lower area holds the tone browser; its panel shows while the browser is out.
-    if (! layout.browserArea.isEmpty() && toneBrowser == nullptr)
+    if (! layout.browserArea.isEmpty() && toneBrowser == nullptr && meets (panelWithShadow (layout.browserArea.toFloat())))
         Theme::paintEditorPanel (g, layout.browserArea.toFloat(), 10.0f);
 
     // Dividers between the meters and the tiles.
     if (! layout.tileRowArea.isEmpty())
     {
         const auto top = (float) layout.rigPanel.getY() + 14.0f, bottom = (float) layout.rigPanel.getBottom() - 14.0f;
-        Theme::paintSectionDivider (g, (float) layout.inputMeterStrip.getRight() + 3.0f, top, bottom);
-        Theme::paintSectionDivider (g, (float) layout.outputMeterStrip.getX() - 4.0f, top, bottom);
+
+        for (const auto x : { (float) layout.inputMeterStrip.getRight() + 3.0f, (float) layout.outputMeterStrip.getX() - 4.0f })
+            if (meets ({ x - 0.5f, top, 2.0f, bottom - top }))
+                Theme::paintSectionDivider (g, x, top, bottom);
     }
 
     // The knob row's inner fill.
     if (! layout.knobRowArea.isEmpty() && layout.knobRowArea.getHeight() > 4)
     {
         const auto row = layout.knobRowArea.toFloat().withX ((float) layout.tileRowArea.getX()).withWidth ((float) layout.tileRowArea.getWidth()).reduced (0.0f, 2.0f);
-        g.setColour (juce::Colour (Theme::pick (0x4729302E, 0x57B6C0CE)));
-        g.fillRoundedRectangle (row, 7.0f);
-        g.setColour (juce::Colour (Theme::pick (0x3D29302E, 0x52B6C0CE)));
-        g.drawRoundedRectangle (row.reduced (0.5f), 7.0f, 1.0f);
+
+        if (meets (row))
+        {
+            g.setColour (juce::Colour (Theme::pick (0x4729302E, 0x57B6C0CE)));
+            g.fillRoundedRectangle (row, 7.0f);
+            g.setColour (juce::Colour (Theme::pick (0x3D29302E, 0x52B6C0CE)));
+            g.drawRoundedRectangle (row.reduced (0.5f), 7.0f, 1.0f);
+        }
     }
 
     // "TONE" over the post-EQ knobs.
@@ -108,11 +118,15 @@ void AmpEditorComponent::paint (juce::Graphics& g)
         const float textWidth = font.getStringWidthFloat ("TONE");
         const auto eq = layout.postEqArea;
         const juce::Rectangle<float> pill ((float) eq.getCentreX() - textWidth / 2.0f - 8.0f, (float) eq.getY() + 1.0f, textWidth + 16.0f, 13.0f);
-        g.setColour (juce::Colour (Theme::pick (0x4C4E5149, 0x617D8B9B)));
-        g.fillRoundedRectangle (pill, 6.5f);
-        g.setColour (juce::Colour (Theme::pick (0xD6918A7A, 0xD66F7B8A)));
-        g.setFont (font);
-        g.drawFittedText ("TONE", pill.toNearestInt(), juce::Justification::centred, 1);
+
+        if (meets (pill))
+        {
+            g.setColour (juce::Colour (Theme::pick (0x4C4E5149, 0x617D8B9B)));
+            g.fillRoundedRectangle (pill, 6.5f);
+            g.setColour (juce::Colour (Theme::pick (0xD6918A7A, 0xD66F7B8A)));
+            g.setFont (font);
+            g.drawFittedText ("TONE", pill.toNearestInt(), juce::Justification::centred, 1);
+        }
     }
 
     // Slot captions on the tiles are drawn by the tiles; the footer by the editor.
