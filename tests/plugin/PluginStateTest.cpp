@@ -443,6 +443,57 @@ TEST_F (PluginState, aRestoreWithABrokenImpulseResponseRollsBackDuringPlayback)
     EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
 }
 
+TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSoundStaysFinite)
+{
+    for (const bool audioHasRun : { false, true })
+    {
+        for (const auto& row : irtest::nonFiniteResponses())
+        {
+            SCOPED_TRACE (juce::String (row.label) + (audioHasRun ? ", while audio runs" : ", before audio"));
+            makeProcessor (executortest::ordinaryThreads (1));
+            alerts.clear();
+            prepare();
+            const auto goodCab = impulseWav (3);
+            ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (goodCab, "good", {}).success);
+            ASSERT_TRUE (loadDirectly (Rig::amp, x));
+
+            if (audioHasRun)
+                runAudio();
+
+            juce::ValueTree cab ("CabImpulseLoader");
+            cab.setProperty ("name", "cab", nullptr);
+            cab.setProperty ("path", "", nullptr);
+            cab.setProperty ("data", juce::var (row.bytes), nullptr);
+            const auto block = envelopeOf (withNode (savedState(), "CabImpulseLoader", cab));
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+            ASSERT_TRUE (settle());
+
+            // During playback the restore rolls back with the alert and the previous response
+            // plays on; before audio it goes to the playing rig, whose cab slot then plays nothing.
+            auto& cabAccess = activeRig().getCabImpulseAccess();
+
+            if (audioHasRun)
+            {
+                ASSERT_EQ (alerts.size(), 1u);
+                EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+                EXPECT_TRUE (cabAccess.hasImpulseResponse());
+                EXPECT_TRUE (cabAccess.getCurrentImpulseResponse().bytes == goodCab);
+            }
+            else
+            {
+                EXPECT_FALSE (cabAccess.hasImpulseResponse());
+            }
+
+            const auto out = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
+
+            for (size_t n = 0; n < out.size(); ++n)
+                ASSERT_TRUE (std::isfinite (out[n])) << "sample " << n;
+
+            EXPECT_GT (peakOf (out, 2400), 0.05) << "the amp still sounds";
+        }
+    }
+}
+
 //==============================================================================
 // Restores from another thread. S1 sets the tuner to 435 Hz; S2 has no tuner node, so the
 // tuner tells whether S1 was applied.
