@@ -158,6 +158,12 @@ public:
     // reading (the system's high-resolution counter when empty). Set it while no audio
     // runs. [message thread]
     void setLoadClockForTesting (std::function<double()> clock);
+    // Test seam: when set, each block outside a cross-fade is rendered by this in place of
+    // the playing rig (a rig double), on channel 0. Set it while no audio runs. [message thread]
+    void setRigRenderForTesting (std::function<void (juce::AudioBuffer<double>&)> render)
+    {
+        rigRenderForTesting = std::move (render);
+    }
     // Mutes both rigs (the tuner's output muting survives a rig swap).
     void setTunerOutputMuted (bool muted) noexcept;
 
@@ -204,6 +210,7 @@ private:
     static void renderRigJob (void* context, int numSamples);
     void processCore (juce::AudioBuffer<double>& buffer) noexcept;
     void renderCrossfade (juce::AudioBuffer<double>& view) noexcept;
+    void restartDcBlockers() noexcept;
     void publishOutputPeaks (const float* channel0, const float* channel1, int numSamples) noexcept;
     void publishOutputPeaks (const double* channel0, const double* channel1, int numSamples) noexcept;
 
@@ -312,6 +319,7 @@ private:
     Karvo::Pelorin::LevelMeterSource outputMeter;
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::function<double()> loadClock { &juce::Time::getMillisecondCounterHiRes };
+    std::function<void (juce::AudioBuffer<double>&)> rigRenderForTesting;
     Karvo::Pelorin::DcBlocker inputDcBlocker;
     Karvo::Pelorin::DcBlocker outputDcBlocker;
     juce::AudioBuffer<double> conversionBuffer;

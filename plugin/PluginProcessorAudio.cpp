@@ -4,6 +4,9 @@
 
 #include "PluginProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -24,6 +27,21 @@ float peakOf (const Sample* samples, int numSamples) noexcept
         return peak;
 
     return juce::jlimit (0.0f, 10.0f, peak);
+}
+
+// The samples are looked at whatever the buffer's clear flag says.
+bool holdsOnlyFiniteSamples (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const double* samples = buffer.getReadPointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                return false;
+    }
+
+    return true;
 }
 
 // Only channel 0 carries the input; the others (a standalone's second output) start silent.
@@ -227,13 +245,26 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::AudioBuffer<double> view (conversionBuffer.getArrayOfWritePointers(), numChannels, numSamples);
     processCore (view);
 
+    // A finite double beyond the range of float would reach the host as an infinity.
+    constexpr double largestFloat = std::numeric_limits<float>::max();
+    bool fits = true;
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const double* source = view.getReadPointer (channel);
         float* destination = buffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            destination[i] = static_cast<float> (source[i]);
+        {
+            fits = fits && std::abs (source[i]) <= largestFloat;
+            destination[i] = fits ? static_cast<float> (source[i]) : 0.0f;
+        }
+    }
+
+    if (! fits)
+    {
+        buffer.clear();
+        restartDcBlockers();
     }
 
     publishOutputPeaks (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);
@@ -263,6 +294,13 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
+    // Input that is not finite would stay in the rig's filters and in its models' histories
+    // for good: the rig hears silence instead, and the block goes out silent.
+    const bool inputNotFinite = ! holdsOnlyFiniteSamples (buffer);
+
+    if (inputNotFinite)
+        buffer.clear();
+
     inputDcBlocker.process (buffer, 1);
     buffer.setNotClear();
 
@@ -291,7 +329,12 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
     }
 
     if (! rendered)
-        activeRig().processBlock (view, true);
+    {
+        if (rigRenderForTesting)
+            rigRenderForTesting (view);
+        else
+            activeRig().processBlock (view, true);
+    }
 
     if (numChannels >= 2 && numSamples > 0 && ! buffer.hasBeenCleared())
         for (int channel = 1; channel < numChannels; ++channel)
@@ -299,6 +342,21 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
 
     outputDcBlocker.process (buffer, std::min (numChannels, 2));
     buffer.setNotClear();
+
+    // A NaN or an infinity (from the host's input, a model, a response) never reaches the
+    // host.
+    if (inputNotFinite || ! holdsOnlyFiniteSamples (buffer))
+    {
+        buffer.clear();
+        restartDcBlockers();
+    }
+}
+
+void PluginProcessor::restartDcBlockers() noexcept
+{
+    // Either would carry a sample that was not finite into every later block.
+    inputDcBlocker.reset();
+    outputDcBlocker.reset();
 }
 
 void PluginProcessor::renderCrossfade (juce::AudioBuffer<double>& view) noexcept
