@@ -19,8 +19,9 @@ namespace Karvo::Pelorin
 
 bool Processor::liteAsksForSmall() const
 {
+    // A value that is not finite reads as the switch's default, off (small).
     const auto* raw = parameters.getRawParameterValue (ParameterIds::lite);
-    return raw == nullptr || raw->load() < 0.5f;
+    return raw == nullptr || ! (raw->load() >= 0.5f);
 }
 
 Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::MemoryBlock& modelBytes) const
