@@ -203,6 +203,10 @@ void PluginProcessor::releaseResources()
     crossfader.clear();
     graphExecutor.stopWorkers();
 
+    // The other rig's loads belong to the change dropped above: a rig takes the loads a
+    // release cuts short up again when it is prepared, and none of these may come back.
+    rigAt (1 - activeRigIndex.load()).resetLoaders();
+
     rigB.releaseResources();
     sourceRigBuffer.setSize (0, 0);
     targetRigBuffer.setSize (0, 0);

@@ -56,6 +56,7 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
 
     {
         const juce::ScopedLock lock (modelRecordLock);
+        loadsCutShort[(size_t) index].reset();
         auto& record = modelRecords[(size_t) index];
         record.file = file;
         record.data.reset();
@@ -90,6 +91,7 @@ void Processor::loadModelFromData (ModelSlot slot, const juce::MemoryBlock& data
 
     {
         const juce::ScopedLock lock (modelRecordLock);
+        loadsCutShort[(size_t) index].reset();
         auto& record = modelRecords[(size_t) index];
         record.file = juce::File();
         // Copy-constructed: JUCE's copy assignment hands null pointers to memcpy for an
@@ -127,6 +129,7 @@ void Processor::clearModel (ModelSlot slot)
 
     loader.cancelPending();
     clearModelRecord (slot);
+    forgetLoadCutShort (slot);
     reloadPending[(size_t) index].store (false);
     autoPdcEstimatePending[(size_t) index].store (false);
     engine.cancelPendingLoads();
