@@ -77,6 +77,8 @@ private:
 
 void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     // A fade that is armed when the host prepares again would never report its end (the
     // fader below starts idle), and every later change would wait for it: its target has
     // finished loading, so it simply plays from now on.
@@ -139,6 +141,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
 
 void PluginProcessor::releaseResources()
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     stopTimer();
 
     // An armed fade has a fully loaded target: it is kept rather than lost with the

@@ -131,6 +131,8 @@ void PluginProcessor::restorePluginState (juce::ValueTree state)
     if (! state.isValid())
         return;
 
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     // Older loader nodes and browser keys take the form the rig and the browser expect.
     Karvo::Pelorin::filterPresetLoaderNodes (state);
 
