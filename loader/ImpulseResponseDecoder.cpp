@@ -57,6 +57,7 @@ std::unique_ptr<SndfileReader> openFile (const juce::File& file)
     auto reader = SndfileReader::open (std::move (stream), families);
     return reader != nullptr && withinBounds (*reader) ? std::move (reader) : nullptr;
 }
+
 // A response holding a NaN or an infinity would make every sample the convolution puts out
 // from then on the same, however good the rest: such a response cannot be played at all.
 // (A 64-bit file's finite 1e300 arrives here as an infinite float.)

@@ -326,6 +326,13 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
             if (sourceRigBuffer.getNumSamples() < numSamples || targetRigBuffer.getNumSamples() < numSamples)
             {
                 crossfader.leave();
+
+                if (inputNotFinite)
+                {
+                    buffer.clear();
+                    restartDcBlockers();
+                }
+
                 return;
             }
 

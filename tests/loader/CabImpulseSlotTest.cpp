@@ -112,6 +112,28 @@ protected:
         return waitUntil ([&] { return worstDifference (probe (target), response) < sameResponse; }, loaderTimeoutMs);
     }
 
+    // Starts a load, holds it on the loader thread while `meanwhile` runs, then lets it go
+    // and waits until the loader has nothing left.
+    void holdingTheLoad (const std::function<void()>& start, const std::function<void()>& meanwhile)
+    {
+        juce::WaitableEvent loadStarted { true }, releaseLoad { true };
+        slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
+            loadStarted.signal();
+            releaseLoad.wait (10000);
+        });
+
+        start();
+        const bool started = loadStarted.wait (loaderTimeoutMs);
+        EXPECT_TRUE (started);
+
+        if (started)
+            meanwhile();
+
+        releaseLoad.signal();
+        EXPECT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
+        slot.setLoadStartFunctionForTesting (nullptr);
+    }
+
     static bool leavesSignalAlone (CabImpulseProcessor& target)
     {
         auto block = impulseBlock();
@@ -210,21 +232,10 @@ TEST_F (CabImpulseSlotTest, clearingDuringALoadDropsItsResult)
 {
     slot.prepare (blockSize, rate);
 
-    // The load is held on the loader thread until the clear has been made.
-    juce::WaitableEvent loadStarted { true }, releaseLoad { true };
-    slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
-        loadStarted.signal();
-        releaseLoad.wait (10000);
-    });
-
-    ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
-    ASSERT_TRUE (loadStarted.wait (loaderTimeoutMs));
-    slot.clearImpulseResponse();
-    releaseLoad.signal();
-
-    // Once the loader thread has nothing left, a late completion would have shown.
-    ASSERT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
-    slot.setLoadStartFunctionForTesting (nullptr);
+    // The load is held on the loader thread until the clear has been made; once the loader
+    // thread has nothing left, a late completion would have shown.
+    holdingTheLoad ([&] { ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success); },
+                    [&] { slot.clearImpulseResponse(); });
 
     EXPECT_FALSE (slot.isLoaderBusy());
     EXPECT_FALSE (slot.holdsImpulseResponse());
@@ -316,17 +327,8 @@ TEST_F (CabImpulseSlotTest, aResponseThatIsNotFiniteIsRefusedOnEveryRoadAsIfNoFo
 
         // A restore that a release cuts short is decoded by the next prepare.
         playFirst();
-        juce::WaitableEvent loadStarted { true }, releaseLoad { true };
-        slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
-            loadStarted.signal();
-            releaseLoad.wait (10000);
-        });
-        EXPECT_TRUE (slot.readState (stateHolding (row.bytes), false));
-        ASSERT_TRUE (loadStarted.wait (loaderTimeoutMs));
-        slot.releaseResources();
-        releaseLoad.signal();
-        ASSERT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
-        slot.setLoadStartFunctionForTesting (nullptr);
+        holdingTheLoad ([&] { EXPECT_TRUE (slot.readState (stateHolding (row.bytes), false)); },
+                        [&] { slot.releaseResources(); });
         ASSERT_TRUE (slot.holdsImpulseResponse());
         ASSERT_FALSE (slot.isInstalled());
 
