@@ -367,6 +367,10 @@ void Engine::publishPreparedModel (const juce::MemoryBlock& data, const juce::St
         setLoading (hasModel.load());
     }
 
+    // A model built for host settings that a prepare has replaced since is prepared again
+    // for the current ones as it is installed.
+    const auto preparedIn = model != nullptr ? model->hostPreparation : audioObject.currentPreparation();
+
     // Shared by the copies of the builder; handed out once, and only to the current request.
     auto sharedModel = std::make_shared<std::unique_ptr<ResamplingNamDSP>> (std::move (model));
 
@@ -398,7 +402,7 @@ void Engine::publishPreparedModel (const juce::MemoryBlock& data, const juce::St
         observer (UpdateState::started, audioObject.getCurrentObject());
     }
 
-    audioObject.setObject (builder(), 0, stillWanted);
+    audioObject.setObject (builder(), 0, stillWanted, preparedIn);
 
     const juce::ScopedLock objectScope (objectLock);
     observer (UpdateState::installed, audioObject.getCurrentObject());

@@ -57,6 +57,19 @@ std::unique_ptr<SndfileReader> openFile (const juce::File& file)
     auto reader = SndfileReader::open (std::move (stream), families);
     return reader != nullptr && withinBounds (*reader) ? std::move (reader) : nullptr;
 }
+
+// A response holding a NaN or an infinity would make every sample the convolution puts out
+// from then on the same, however good the rest: such a response cannot be played at all.
+// (A 64-bit file's finite 1e300 arrives here as an infinite float.)
+bool allFinite (const float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+
+    return true;
+}
+
 } // namespace
 
 const juce::String ImpulseResponseDecoder::fileMissingMessage { "The selected impulse response file does not exist." };
@@ -80,7 +93,8 @@ ImpulseResponseLoadResult ImpulseResponseDecoder::checkFile (const juce::File& f
     try
     {
         if (const auto reader = openFile (file))
-            return accepted (measureAudibleLength (*reader, slotSampleRate));
+            if (const auto audible = measureAudibleLength (*reader, slotSampleRate))
+                return accepted (*audible);
     }
     catch (const std::bad_alloc&)
     {
@@ -130,7 +144,8 @@ ImpulseResponseLoadResult ImpulseResponseDecoder::checkData (const juce::MemoryB
     try
     {
         if (const auto reader = openBytes (data))
-            return accepted (measureAudibleLength (*reader, slotSampleRate));
+            if (const auto audible = measureAudibleLength (*reader, slotSampleRate))
+                return accepted (*audible);
     }
     catch (const std::bad_alloc&)
     {
@@ -167,7 +182,12 @@ std::unique_ptr<PreparedImpulseResponse> ImpulseResponseDecoder::decode (const j
 
             // Only the first channel is kept; destination position equals source position.
             const auto wanted = std::min (decodeChunkSamples, claimed - length);
-            const auto got = reader->readFirstChannel (response->buffer.getWritePointer (0, length), length, wanted);
+            auto* chunk = response->buffer.getWritePointer (0, length);
+            const auto got = reader->readFirstChannel (chunk, length, wanted);
+
+            if (! allFinite (chunk, got))
+                return nullptr;
+
             length += got;
 
             if (got < wanted)
@@ -190,7 +210,7 @@ std::unique_ptr<PreparedImpulseResponse> ImpulseResponseDecoder::decode (const j
     }
 }
 
-int ImpulseResponseDecoder::measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate)
+std::optional<int> ImpulseResponseDecoder::measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate)
 {
     const auto length = reader.lengthInSamples;
 
@@ -207,13 +227,17 @@ int ImpulseResponseDecoder::measureAudibleLength (juce::AudioFormatReader& reade
         chunk.clear();
         reader.read (chunk.getArrayOfWritePointers(), channelCount, position, count);
 
+        if (! allFinite (chunk.getReadPointer (0), count))
+            return std::nullopt;
+
         for (int channel = 0; channel < channelCount; ++channel)
         {
             const auto* samples = chunk.getReadPointer (channel);
 
             for (int i = 0; i < count; ++i)
             {
-                if (std::abs (samples[i]) < audibleThreshold)
+                // Written so that NaN (of a channel that is not played) never counts.
+                if (! (std::abs (samples[i]) >= audibleThreshold))
                     continue;
 
                 const auto index = position + i;

@@ -7,7 +7,9 @@
 // A check judges whether the bytes can be decoded and measures the audible span; a decode
 // produces the first channel at the file's rate. libsndfile reads the files (see
 // SndfileReader); both refuse a response of no frames and lengths beyond what any impulse
-// response holds before anything of that size is allocated, and neither throws.
+// response holds before anything of that size is allocated, and neither throws. A
+// response whose first channel (the one played) holds a sample that is not finite is
+// refused by both, like one no format can read.
 
 #include "ImpulseResponseLoadResult.h"
 #include "PreparedImpulseResponse.h"
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Karvo::Pelorin
 {
@@ -53,8 +56,9 @@ public:
                                                             const StillWanted& stillWanted = {});
 
     // Audible length of the reader's response in samples at slotSampleRate: the span of
-    // samples of magnitude 0.0001 or more over its first two channels. [any thread]
-    static int measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate);
+    // samples of magnitude 0.0001 or more over its first two channels; nothing when the
+    // first channel holds a sample that is not finite. [any thread]
+    static std::optional<int> measureAudibleLength (juce::AudioFormatReader& reader, double slotSampleRate);
 };
 
 } // namespace Karvo::Pelorin

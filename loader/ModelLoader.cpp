@@ -121,10 +121,13 @@ std::unique_ptr<ResamplingNamDSP> load (const Engine& engine, const juce::Memory
     const int measuredLatency = probeLatency (record, slimmableSize, shouldCancel);
     cancelPoint();
 
+    // Read before the settings: a prepare from here on shows as a newer count at install.
+    const auto hostPreparation = engine.audioObject.currentPreparation();
     const double hostSampleRate = engine.hostSampleRate.load();
     const int hostBlockSize = engine.hostBlockSize.load();
 
     auto dsp = std::make_unique<ResamplingNamDSP>();
+    dsp->hostPreparation = hostPreparation;
     dsp->measuredLatencySamples = measuredLatency;
     dsp->loudnessGain = loudnessGainFor (selectLoudness (root, slimmableSize));
 

@@ -8,6 +8,8 @@
 #include "Resampler.h"
 #include "ResamplingNamDSPBase.h"
 
+#include <cstdint>
+
 namespace Karvo::NeuralAmpLoader
 {
 
@@ -27,6 +29,11 @@ public:
     // at the host rate for the largest inner block, always warming it up. Never while
     // process can run on this object.
     void prepareForHost (double hostSampleRate, int maxBlockSize);
+
+    // The slot's preparation count (UpdatableAudioObject::currentPreparation) when the
+    // loader read the host settings it prepared this object for: an installer that finds
+    // the slot prepared again since prepares it once more, for the settings prepared last.
+    std::uint64_t hostPreparation = 0;
 
 private:
     void applyGainAndFlush (juce::AudioBuffer<double>& buffer, int numSamples) noexcept;

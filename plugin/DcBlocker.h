@@ -19,7 +19,7 @@ public:
     // Sets the coefficients for the rate and zeroes the state. [audio stopped]
     void prepare (double sampleRate) noexcept;
 
-    // Zeroes the state; the coefficients stay. [audio stopped]
+    // Zeroes the state; the coefficients stay. [audio thread] or audio stopped
     void reset() noexcept;
 
     // Filters the first min(numChannels, 2) channels of the buffer in place, each with its

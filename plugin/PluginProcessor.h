@@ -15,7 +15,11 @@
 // transition machine (timer, asynchronous update, state application) runs on the message
 // thread; the adapters' handlers and restores may come from any thread and only post
 // work there. The audio thread and the message thread meet through atomics and the
-// cross-fader's active flag and in-use count.
+// cross-fader's active flag and in-use count. A host may call prepareToPlay,
+// releaseResources and setStateInformation on a thread of its own (the Linux VST3 hosts
+// do): hostCallLock makes those calls and the message thread's transition work (the
+// asynchronous update, the timer, everything they call) exclusive, and the adapters are
+// attached to a rig on the message thread only.
 //
 // The code is split by concern: this file's PluginProcessor.cpp (construction, small
 // overrides, the rigs' callbacks, cancellation, destruction), PluginProcessorAudio.cpp
@@ -158,6 +162,12 @@ public:
     // reading (the system's high-resolution counter when empty). Set it while no audio
     // runs. [message thread]
     void setLoadClockForTesting (std::function<double()> clock);
+    // Test seam: when set, each block outside a cross-fade is rendered by this in place of
+    // the playing rig (a rig double), on channel 0. Set it while no audio runs. [message thread]
+    void setRigRenderForTesting (std::function<void (juce::AudioBuffer<double>&)> render)
+    {
+        rigRenderForTesting = std::move (render);
+    }
     // Mutes both rigs (the tuner's output muting survives a rig swap).
     void setTunerOutputMuted (bool muted) noexcept;
 
@@ -204,6 +214,7 @@ private:
     static void renderRigJob (void* context, int numSamples);
     void processCore (juce::AudioBuffer<double>& buffer) noexcept;
     void renderCrossfade (juce::AudioBuffer<double>& view) noexcept;
+    void restartDcBlockers() noexcept;
     void publishOutputPeaks (const float* channel0, const float* channel1, int numSamples) noexcept;
     void publishOutputPeaks (const double* channel0, const double* channel1, int numSamples) noexcept;
 
@@ -233,7 +244,8 @@ private:
     // once the new rig is the one that plays. [message thread]
     void adoptTargetRig (const std::function<void()>& releaseFader);
     void startDeferredItem (juce::ValueTree state, FreeAssetRequest request);
-    // Publishes the rig: sets publishedRigIndex and attaches the adapters to it.
+    // Publishes the rig: sets publishedRigIndex and attaches the adapters to it (off the
+    // message thread, the asynchronous update attaches them).
     void publishRig (int rigIndex);
     void publishActiveRig (int rigIndex);
     void clearTransitionPending();
@@ -312,6 +324,7 @@ private:
     Karvo::Pelorin::LevelMeterSource outputMeter;
     juce::AudioProcessLoadMeasurer loadMeasurer;
     std::function<double()> loadClock { &juce::Time::getMillisecondCounterHiRes };
+    std::function<void (juce::AudioBuffer<double>&)> rigRenderForTesting;
     Karvo::Pelorin::DcBlocker inputDcBlocker;
     Karvo::Pelorin::DcBlocker outputDcBlocker;
     juce::AudioBuffer<double> conversionBuffer;
@@ -321,6 +334,15 @@ private:
     std::atomic<bool> loadFailureAwaitsWindow { false };
     // A release dropped a change on its way; the message thread alerts the user.
     std::atomic<bool> loadFailureCutShortByRelease { false };
+    // Held by prepareToPlay, releaseResources, restorePluginState, handleAsyncUpdate,
+    // timerCallback and requestLatencyUpdate, on whichever thread they run, so that the
+    // host's preparation and the transitions never overlap. Never held while waiting for a
+    // thread that takes it: under it only the loader, updater, worker and tuner threads are
+    // waited for, and none of them takes it. Never taken on the audio thread.
+    juce::CriticalSection hostCallLock;
+    // A rig was published off the message thread; the asynchronous update attaches the
+    // adapters to it.
+    std::atomic<bool> adaptersAwaitPublishing { false };
     // Guards deferredRestoreState and rollbackSnapshot.
     juce::CriticalSection restoreLock;
     juce::ValueTree deferredRestoreState;

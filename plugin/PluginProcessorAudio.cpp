@@ -4,6 +4,9 @@
 
 #include "PluginProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -24,6 +27,21 @@ float peakOf (const Sample* samples, int numSamples) noexcept
         return peak;
 
     return juce::jlimit (0.0f, 10.0f, peak);
+}
+
+// The samples are looked at whatever the buffer's clear flag says.
+bool holdsOnlyFiniteSamples (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const double* samples = buffer.getReadPointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                return false;
+    }
+
+    return true;
 }
 
 // Only channel 0 carries the input; the others (a standalone's second output) start silent.
@@ -59,6 +77,8 @@ private:
 
 void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     // A fade that is armed when the host prepares again would never report its end (the
     // fader below starts idle), and every later change would wait for it: its target has
     // finished loading, so it simply plays from now on.
@@ -121,6 +141,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
 
 void PluginProcessor::releaseResources()
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     stopTimer();
 
     // An armed fade has a fully loaded target: it is kept rather than lost with the
@@ -185,6 +207,10 @@ void PluginProcessor::releaseResources()
     crossfader.clear();
     graphExecutor.stopWorkers();
 
+    // The other rig's loads belong to the change dropped above: a rig takes the loads a
+    // release cuts short up again when it is prepared, and none of these may come back.
+    rigAt (1 - activeRigIndex.load()).resetLoaders();
+
     rigB.releaseResources();
     sourceRigBuffer.setSize (0, 0);
     targetRigBuffer.setSize (0, 0);
@@ -227,13 +253,26 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::AudioBuffer<double> view (conversionBuffer.getArrayOfWritePointers(), numChannels, numSamples);
     processCore (view);
 
+    // A finite double beyond the range of float would reach the host as an infinity.
+    constexpr double largestFloat = std::numeric_limits<float>::max();
+    bool fits = true;
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const double* source = view.getReadPointer (channel);
         float* destination = buffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            destination[i] = static_cast<float> (source[i]);
+        {
+            fits = fits && std::abs (source[i]) <= largestFloat;
+            destination[i] = fits ? static_cast<float> (source[i]) : 0.0f;
+        }
+    }
+
+    if (! fits)
+    {
+        buffer.clear();
+        restartDcBlockers();
     }
 
     publishOutputPeaks (buffer.getReadPointer (0), numChannels >= 2 ? buffer.getReadPointer (1) : nullptr, numSamples);
@@ -263,6 +302,13 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
+    // Input that is not finite would stay in the rig's filters and in its models' histories
+    // for good: the rig hears silence instead, and the block goes out silent.
+    const bool inputNotFinite = ! holdsOnlyFiniteSamples (buffer);
+
+    if (inputNotFinite)
+        buffer.clear();
+
     inputDcBlocker.process (buffer, 1);
     buffer.setNotClear();
 
@@ -280,6 +326,13 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
             if (sourceRigBuffer.getNumSamples() < numSamples || targetRigBuffer.getNumSamples() < numSamples)
             {
                 crossfader.leave();
+
+                if (inputNotFinite)
+                {
+                    buffer.clear();
+                    restartDcBlockers();
+                }
+
                 return;
             }
 
@@ -291,7 +344,12 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
     }
 
     if (! rendered)
-        activeRig().processBlock (view, true);
+    {
+        if (rigRenderForTesting)
+            rigRenderForTesting (view);
+        else
+            activeRig().processBlock (view, true);
+    }
 
     if (numChannels >= 2 && numSamples > 0 && ! buffer.hasBeenCleared())
         for (int channel = 1; channel < numChannels; ++channel)
@@ -299,6 +357,21 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer) noexcept
 
     outputDcBlocker.process (buffer, std::min (numChannels, 2));
     buffer.setNotClear();
+
+    // A NaN or an infinity (from the host's input, a model, a response) never reaches the
+    // host.
+    if (inputNotFinite || ! holdsOnlyFiniteSamples (buffer))
+    {
+        buffer.clear();
+        restartDcBlockers();
+    }
+}
+
+void PluginProcessor::restartDcBlockers() noexcept
+{
+    // Either would carry a sample that was not finite into every later block.
+    inputDcBlocker.reset();
+    outputDcBlocker.reset();
 }
 
 void PluginProcessor::renderCrossfade (juce::AudioBuffer<double>& view) noexcept

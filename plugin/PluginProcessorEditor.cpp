@@ -16,6 +16,8 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::requestLatencyUpdate()
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     if (transitionActive.load() || crossfadeRunning.load())
         return;
 

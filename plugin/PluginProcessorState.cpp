@@ -14,6 +14,7 @@
 #include "plugin/PluginStateTrees.h"
 #include "plugin/StateXmlReader.h"
 #include "presets/PresetStateFilter.h"
+#include "rig/ParameterValues.h"
 #include "rig/StateKeys.h"
 
 namespace
@@ -27,7 +28,7 @@ const juce::Identifier parametersType (Karvo::Pelorin::StateKeys::parameters);
 juce::ValueTree PluginProcessor::makePluginStateTree (int rigIndex)
 {
     juce::ValueTree tree (pluginStateType);
-    tree.appendChild (parameters.copyState(), nullptr);
+    tree.appendChild (Karvo::Pelorin::ParameterValues::copyForSaving (parameters), nullptr);
     rigAt (rigIndex).getState (tree);
     browserSessionState.appendTo (tree);
     presetSessionState.writeToState (tree);
@@ -87,7 +88,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
             if (tree.getChild (i).hasType (parametersType))
                 tree.removeChild (i, nullptr);
 
-        tree.addChild (parameters.copyState(), 0, nullptr);
+        tree.addChild (Karvo::Pelorin::ParameterValues::copyForSaving (parameters), 0, nullptr);
     }
     else
     {
@@ -130,6 +131,8 @@ void PluginProcessor::restorePluginState (juce::ValueTree state)
     if (! state.isValid())
         return;
 
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     // Older loader nodes and browser keys take the form the rig and the browser expect.
     Karvo::Pelorin::filterPresetLoaderNodes (state);
 
@@ -159,10 +162,14 @@ void PluginProcessor::restorePluginState (juce::ValueTree state)
 
 void PluginProcessor::restoreParameters (const juce::ValueTree& state)
 {
-    const auto restored = state.hasType (parametersType) ? state : state.getChildWithName (parametersType);
+    const auto given = state.hasType (parametersType) ? state : state.getChildWithName (parametersType);
 
-    if (! restored.isValid())
+    if (! given.isValid())
         return;
+
+    // A value that is not a number counts as missing: the parameter gets its default.
+    auto restored = given.createCopy();
+    Karvo::Pelorin::ParameterValues::removeValuesThatAreNotNumbers (restored);
 
     // Each rig keeps playing with the values it holds until it is told to take the new
     // ones, and the replacement starts none of the rigs' reactions to single changes.
@@ -170,7 +177,7 @@ void PluginProcessor::restoreParameters (const juce::ValueTree& state)
     syncRig (rigB);
     rigA.setParameterListenerMuted (true);
     rigB.setParameterListenerMuted (true);
-    parameters.replaceState (restored.createCopy());
+    parameters.replaceState (restored);
     rigA.setParameterListenerMuted (false);
     rigB.setParameterListenerMuted (false);
 }

@@ -89,6 +89,18 @@ std::uint64_t PluginProcessor::takeNewTransitionId() noexcept
 void PluginProcessor::publishRig (int rigIndex)
 {
     publishedRigIndex.store (rigIndex);
+
+    // The adapters' and the rigs' listener lists belong to the message thread (attaching
+    // an adapter calls the listeners at once): a host that prepares, releases or restores
+    // on a thread of its own has them attached by the asynchronous update.
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        manager != nullptr && ! manager->isThisTheMessageThread())
+    {
+        adaptersAwaitPublishing.store (true);
+        triggerAsyncUpdate();
+        return;
+    }
+
     publishActiveRig (rigIndex);
 }
 
@@ -264,6 +276,8 @@ void PluginProcessor::startNewTransition (FreeAssetRequest request)
 //==============================================================================
 void PluginProcessor::timerCallback()
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
     if (crossfadeRunning.load())
     {
         // The audio thread marks the fade's end; it posts nothing itself.
@@ -495,6 +509,11 @@ void PluginProcessor::showLoadFailureKeptForWindow()
 //==============================================================================
 void PluginProcessor::handleAsyncUpdate()
 {
+    const juce::ScopedLock hostCallScope (hostCallLock);
+
+    if (adaptersAwaitPublishing.exchange (false))
+        publishActiveRig (publishedRigIndex.load());
+
     finishCrossfade();
 
     if (loadFailureCutShortByRelease.exchange (false))

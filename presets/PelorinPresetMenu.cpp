@@ -5,6 +5,7 @@
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetStateFilter.h"
+#include "rig/ParameterValues.h"
 #include "rig/PluginIdentity.h"
 #include "rig/StateKeys.h"
 #include "service/BrowserStateKeys.h"
@@ -172,6 +173,10 @@ void PelorinPresetMenu::setStateFromPreset (const void* data, size_t sizeInBytes
     filterPresetLoaderNodes (working);
     removeBrowserNodes (working);
     removeSessionOnlyNodes (working);
+
+    // A parameter whose value in the preset is not a number keeps its current value.
+    if (auto presetParameters = working.getChildWithName (StateKeys::parameters); presetParameters.isValid())
+        ParameterValues::replaceValuesThatAreNotNumbers (presetParameters, processor);
 
     juce::ValueTree keptView;
 

@@ -3,6 +3,7 @@
 #include "presets/ValueTreeStreamCheck.h"
 #include "presets/XmlNestingCheck.h"
 #include "plugin/StateXmlReader.h"
+#include "rig/ParameterValues.h"
 #include "rig/PluginIdentity.h"
 
 #include <cstring>
@@ -164,6 +165,9 @@ void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& proce
     if (! layout.isValid())
         return;
 
+    // An entry whose value is not a number counts as absent: the parameter keeps its value.
+    Karvo::Pelorin::ParameterValues::replaceValuesThatAreNotNumbers (layout, processor);
+
     for (auto* parameter : processor.getParameters())
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -178,7 +182,7 @@ void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& proce
 
         juce::ValueTree entry (paramType);
         entry.setProperty (idProperty, id, nullptr);
-        entry.setProperty (valueProperty, (double) ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        entry.setProperty (valueProperty, (double) Karvo::Pelorin::ParameterValues::currentValueOf (*ranged), nullptr);
         layout.appendChild (entry, nullptr);
     }
 }

@@ -43,7 +43,8 @@ juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml = nullpt
 bool isTrustedPresetFile (const juce::File& file, const juce::String& extension);
 
 // [message thread] Appends a "PARAM" child for each of the processor's ranged parameters
-// that the tree's "PARAMS" layout lacks, holding its current value in its own range.
+// that the tree's "PARAMS" layout lacks, holding its current value in its own range; an
+// entry whose value is not a finite number counts as lacking and takes the current value.
 void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& processor);
 
 // [not the audio thread] Writes `tree` to `file` through a temporary file renamed over it;

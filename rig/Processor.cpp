@@ -175,7 +175,18 @@ std::unique_ptr<Karvo::NeuralAmpLoader::ResamplingNamDSP> Processor::buildModel 
     auto& loader = loaderFor (slot);
     const auto requestGeneration = file.generation;
     const auto shouldCancel = [&loader, requestGeneration] { return ! loader.isCurrent (requestGeneration); };
-    return Karvo::NeuralAmpLoader::loadResamplingNamDSP (engineFor (slot), file.data, shouldCancel, file.slimmableSize);
+    auto model = Karvo::NeuralAmpLoader::loadResamplingNamDSP (engineFor (slot), file.data, shouldCancel, file.slimmableSize);
+
+    std::function<void()> builtForTesting;
+    {
+        const juce::ScopedLock lock (testSeamLock);
+        builtForTesting = modelBuiltForTesting[(size_t) indexOf (slot)];
+    }
+
+    if (builtForTesting && model != nullptr)
+        builtForTesting();
+
+    return model;
 }
 
 void Processor::completeModelLoad (ModelSlot slot, ModelLoader::LoadedFile&& file,
@@ -184,16 +195,15 @@ void Processor::completeModelLoad (ModelSlot slot, ModelLoader::LoadedFile&& fil
     auto& engine = engineFor (slot);
     const int index = indexOf (slot);
 
-    // The offset the model asks for, as the engine will measure it, limited to what the
-    // offset parameter holds; none counts as 0.
-    int estimate = 0;
-
-    if (model != nullptr)
-        estimate = juce::jlimit (0, maximumPdcOffsetSamples, Karvo::NeuralAmpLoader::modelLatencyInHostSamples (*model));
-
     const int ampLatencyBefore = engine.getLatencySamples();
+    const bool built = model != nullptr;
     engine.acceptLoadedModel (file.data, file.name, model, file.slimmableSize);
     model.reset();
+
+    // The offset the model asks for, as the engine measures the model it now plays (one
+    // built before the host prepared again is prepared for the new settings as it is
+    // installed), limited to what the offset parameter holds; none counts as 0.
+    const int estimate = built ? juce::jlimit (0, maximumPdcOffsetSamples, engine.getLatencySamples()) : 0;
 
     clearModelRecord (slot);
     setPdcOffsetSamples (slot, estimate);

@@ -52,6 +52,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Karvo::Pelorin
 {
@@ -142,11 +143,12 @@ public:
     // rig is faded in. [not the audio thread] (this rig not processing)
     void refreshFromParameters() noexcept;
 
-    // Cancels the loads, resets the chain and stops the owned tuner thread. [audio stopped]
+    // Cancels the loads, resets the chain and stops the owned tuner thread. A model load
+    // still on its way is asked for again by the next prepareToPlay. [audio stopped]
     void releaseResources();
 
-    // Cancels every pending load and clears the load records and pending flags; the models
-    // that play stay. [not the audio thread]
+    // Cancels every pending load (also one a release cut short) and clears the load records
+    // and pending flags; the models that play stay. [not the audio thread]
     void resetLoaders() noexcept;
 
     // Processes the block in place. A block longer than the prepared size comes back
@@ -234,6 +236,14 @@ public:
     void setModelLoadStartFunctionForTesting (ModelSlot slot, ModelLoader::RequestStartFunction function)
     {
         loaderFor (slot).setRequestStartFunctionForTesting (std::move (function));
+    }
+
+    // Test seam: told on the slot's loader thread when a model has been built, before it is
+    // installed (null: nothing). [any thread]
+    void setModelBuiltFunctionForTesting (ModelSlot slot, std::function<void()> function)
+    {
+        const juce::ScopedLock lock (testSeamLock);
+        modelBuiltForTesting[(size_t) indexOf (slot)] = std::move (function);
     }
 
     // Rebuilds the slots from the children of state; a "PluginState" tree is a full restore
@@ -371,6 +381,10 @@ private:
     SizeChoice chooseSize (double requestedSize, const juce::MemoryBlock& modelBytes) const;
     bool liteAsksForSmall() const;
     void clearModelRecord (ModelSlot slot);
+    // A newer request, a clear or a restore of the slot supersedes its load cut short.
+    void forgetLoadCutShort (ModelSlot slot);
+    // Asks the loaders again for the loads the last release cut short. [not the audio thread]
+    void resumeLoadsCutShort();
     void notifyModelListeners (ModelSlot slot, bool withLatency);
     void deliverModelNotification (ModelSlot slot, bool withLatency);
     void refreshShownModel (ModelSlot slot);
@@ -476,6 +490,9 @@ private:
 
     juce::CriticalSection modelRecordLock;
     std::array<ModelRecord, 3> modelRecords;
+    // The records of the loads the last release cut short, for the next prepare; guarded
+    // by modelRecordLock.
+    std::array<std::optional<ModelRecord>, 3> loadsCutShort;
 
     // What getCurrentModel hands out: message-thread copies of the engines' name and
     // bytes, so that the references stay put while a loader thread installs a model.
@@ -496,6 +513,9 @@ private:
         { pedalImpulseAccess, pedalImpulse, pedalImpulseListeners },
         { *this, cabImpulse, cabImpulseListeners },
     } };
+
+    juce::CriticalSection testSeamLock;
+    std::array<std::function<void()>, 3> modelBuiltForTesting;
 
     // Taken once in the constructor: copies are made on any thread.
     juce::WeakReference<Processor> selfReference;

@@ -19,8 +19,9 @@ namespace Karvo::Pelorin
 
 bool Processor::liteAsksForSmall() const
 {
+    // A value that is not finite reads as the switch's default, off (small).
     const auto* raw = parameters.getRawParameterValue (ParameterIds::lite);
-    return raw == nullptr || raw->load() < 0.5f;
+    return raw == nullptr || ! (raw->load() >= 0.5f);
 }
 
 Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::MemoryBlock& modelBytes) const
@@ -55,6 +56,7 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
 
     {
         const juce::ScopedLock lock (modelRecordLock);
+        loadsCutShort[(size_t) index].reset();
         auto& record = modelRecords[(size_t) index];
         record.file = file;
         record.data.reset();
@@ -89,6 +91,7 @@ void Processor::loadModelFromData (ModelSlot slot, const juce::MemoryBlock& data
 
     {
         const juce::ScopedLock lock (modelRecordLock);
+        loadsCutShort[(size_t) index].reset();
         auto& record = modelRecords[(size_t) index];
         record.file = juce::File();
         // Copy-constructed: JUCE's copy assignment hands null pointers to memcpy for an
@@ -126,6 +129,7 @@ void Processor::clearModel (ModelSlot slot)
 
     loader.cancelPending();
     clearModelRecord (slot);
+    forgetLoadCutShort (slot);
     reloadPending[(size_t) index].store (false);
     autoPdcEstimatePending[(size_t) index].store (false);
     engine.cancelPendingLoads();

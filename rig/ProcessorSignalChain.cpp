@@ -7,6 +7,8 @@
 #include "loader/DecibelGain.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace Karvo::Pelorin
 {
@@ -64,6 +66,7 @@ void Processor::prepareToPlay (int blockSize, double sampleRate)
         syncParametersFromState();
 
     totalLatencySamples.store (computeTotalLatency());
+    resumeLoadsCutShort();
 }
 
 void Processor::refreshFromParameters() noexcept
@@ -114,7 +117,28 @@ void Processor::refreshFromParameters() noexcept
 
 void Processor::releaseResources()
 {
+    // A load still on its way is not lost with the loaders' requests: the next prepare asks
+    // for it again, and it is built for the settings prepared then.
+    std::array<std::optional<ModelRecord>, 3> cutShort;
+
+    for (auto slot : { amp, pedal, cab })
+    {
+        if (! loaderFor (slot).isBusy())
+            continue;
+
+        const juce::ScopedLock lock (modelRecordLock);
+
+        if (const auto& record = modelRecords[(size_t) indexOf (slot)]; record.fileExists)
+            cutShort[(size_t) indexOf (slot)] = record;
+    }
+
     resetLoaders();
+
+    {
+        const juce::ScopedLock lock (modelRecordLock);
+        loadsCutShort = std::move (cutShort);
+    }
+
     noiseGate.reset();
 
     for (auto* delay : { &powerDelay, &mixDelay, &pedalDelay, &ampDelay, &cabDelay })
@@ -159,12 +183,53 @@ void Processor::resetLoaders() noexcept
     cabImpulse.cancelPendingLoad();
 
     for (auto slot : { amp, pedal, cab })
+    {
         clearModelRecord (slot);
+        forgetLoadCutShort (slot);
+    }
 
     for (auto& flag : reloadPending)
         flag.store (false);
 
     impulseRestoreFailed.store (false);
+}
+
+void Processor::forgetLoadCutShort (ModelSlot slot)
+{
+    const juce::ScopedLock lock (modelRecordLock);
+    loadsCutShort[(size_t) indexOf (slot)].reset();
+}
+
+void Processor::resumeLoadsCutShort()
+{
+    for (auto slot : { amp, pedal, cab })
+    {
+        const auto index = (size_t) indexOf (slot);
+        std::optional<ModelRecord> record;
+
+        {
+            const juce::ScopedLock lock (modelRecordLock);
+            record = std::exchange (loadsCutShort[index], std::nullopt);
+
+            // Copy-constructed (JUCE's copy assignment of an empty block hands null pointers
+            // to memcpy).
+            if (record)
+                modelRecords[index] = ModelRecord (*record);
+        }
+
+        if (! record)
+            continue;
+
+        // A file whose bytes were not read yet is read again.
+        auto& loader = loaderFor (slot);
+        const bool accepted = record->data.isEmpty() ? loader.requestLoad (record->file, 0, record->slimmableSize)
+                                                     : loader.requestLoad (record->data, record->name, 0, record->slimmableSize);
+
+        if (accepted)
+            notifyModelListeners (slot, false);
+        else
+            clearModelRecord (slot);
+    }
 }
 
 //==============================================================================

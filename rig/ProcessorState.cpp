@@ -164,6 +164,7 @@ void Processor::setState (const juce::ValueTree& state, bool applyImmediately, b
 
         usesLiteParameter[index].store (usesLite);
         restoredFromState[index].store (true);
+        forgetLoadCutShort (slot);
         engine.setState (bytes.getData(), static_cast<int> (bytes.getSize()), applyImmediately);
 
         if (usesLite)

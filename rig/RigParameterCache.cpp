@@ -49,9 +49,25 @@ bool RigParameterCache::store (const juce::String& id, float raw) noexcept
     return false;
 }
 
+float RigParameterCache::defaultAt (int index) noexcept
+{
+    switch (index)
+    {
+        case 0: return 100.0f;  // mix
+        case 5: return 100.0f;  // pedalMix
+        case 17: return -64.0f; // gate
+        default: return 0.0f;   // gains, EQ, offsets, and every switch off
+    }
+}
+
 void RigParameterCache::storeAt (int index, float raw) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
+
+    // A host may set NaN or an infinity: the rig plays the parameter's default instead.
+    if (! std::isfinite (raw))
+        raw = defaultAt (index);
+
     const bool on = raw >= 0.5f;
     const int rounded = static_cast<int> (std::lround (raw));
 

@@ -26,8 +26,13 @@ struct RigParameterCache
     // The identifier of each index, in the order of declaration of the identifiers.
     static const juce::String& identifierAt (int index) noexcept;
 
-    // Stores a raw value under its identifier (bools from >= 0.5, offsets rounded);
-    // false for an identifier that is none of the 19. [any thread]
+    // The default of the parameter at that index in the rig's parameter layout; the value a
+    // missing parameter reads as. [any thread]
+    static float defaultAt (int index) noexcept;
+
+    // Stores a raw value under its identifier (bools from >= 0.5, offsets rounded; a value
+    // that is not finite stores the parameter's default); false for an identifier that is
+    // none of the 19. [any thread]
     bool store (const juce::String& parameterId, float rawValue) noexcept;
 
     // The same by index (see identifierAt). [any thread]
@@ -36,7 +41,7 @@ struct RigParameterCache
     // All fields at once, each read relaxed. [any thread]
     Snapshot snapshot() const noexcept;
 
-    // Defaults of a missing parameter.
+    // Defaults of a missing parameter (defaultAt).
     std::atomic<float> gate { -64.0f }, in { 0.0f }, mix { 100.0f }, namGain { 0.0f }, pedalGain { 0.0f },
         pedalMix { 100.0f }, out { 0.0f }, irGain { 0.0f }, postEqLow { 0.0f }, postEqMid { 0.0f },
         postEqHigh { 0.0f }, lite { 0.0f };

@@ -112,6 +112,28 @@ protected:
         return waitUntil ([&] { return worstDifference (probe (target), response) < sameResponse; }, loaderTimeoutMs);
     }
 
+    // Starts a load, holds it on the loader thread while `meanwhile` runs, then lets it go
+    // and waits until the loader has nothing left.
+    void holdingTheLoad (const std::function<void()>& start, const std::function<void()>& meanwhile)
+    {
+        juce::WaitableEvent loadStarted { true }, releaseLoad { true };
+        slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
+            loadStarted.signal();
+            releaseLoad.wait (10000);
+        });
+
+        start();
+        const bool started = loadStarted.wait (loaderTimeoutMs);
+        EXPECT_TRUE (started);
+
+        if (started)
+            meanwhile();
+
+        releaseLoad.signal();
+        EXPECT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
+        slot.setLoadStartFunctionForTesting (nullptr);
+    }
+
     static bool leavesSignalAlone (CabImpulseProcessor& target)
     {
         auto block = impulseBlock();
@@ -210,21 +232,10 @@ TEST_F (CabImpulseSlotTest, clearingDuringALoadDropsItsResult)
 {
     slot.prepare (blockSize, rate);
 
-    // The load is held on the loader thread until the clear has been made.
-    juce::WaitableEvent loadStarted { true }, releaseLoad { true };
-    slot.setLoadStartFunctionForTesting ([&] (const juce::File&) {
-        loadStarted.signal();
-        releaseLoad.wait (10000);
-    });
-
-    ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
-    ASSERT_TRUE (loadStarted.wait (loaderTimeoutMs));
-    slot.clearImpulseResponse();
-    releaseLoad.signal();
-
-    // Once the loader thread has nothing left, a late completion would have shown.
-    ASSERT_TRUE (waitUntil ([&] { return slot.isLoaderIdle(); }, loaderTimeoutMs));
-    slot.setLoadStartFunctionForTesting (nullptr);
+    // The load is held on the loader thread until the clear has been made; once the loader
+    // thread has nothing left, a late completion would have shown.
+    holdingTheLoad ([&] { ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success); },
+                    [&] { slot.clearImpulseResponse(); });
 
     EXPECT_FALSE (slot.isLoaderBusy());
     EXPECT_FALSE (slot.holdsImpulseResponse());
@@ -262,6 +273,68 @@ TEST_F (CabImpulseSlotTest, releaseThenPrepareDecodesTheHeldResponseAgain)
 
     // A block longer than the prepared size passes untouched rather than overrun the scratch.
     EXPECT_TRUE (leavesSignalAlone (slot));
+}
+
+TEST_F (CabImpulseSlotTest, aResponseThatIsNotFiniteIsRefusedOnEveryRoadAsIfNoFormatCouldReadIt)
+{
+    irtest::ScratchDirectory scratch;
+    slot.prepare (blockSize, rate);
+
+    const auto playFirst = [&] {
+        ASSERT_TRUE (slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success);
+        ASSERT_TRUE (waitUntil ([&] { return slot.isInstalled() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
+        ASSERT_TRUE (playsEventually (slot, first));
+    };
+    const auto stateHolding = [] (const juce::MemoryBlock& bytes) {
+        juce::ValueTree parent ("Rig"), child ("CabImpulseLoader");
+        child.setProperty ("name", "restored", nullptr);
+        child.setProperty ("path", "", nullptr);
+        child.setProperty ("data", juce::var (bytes), nullptr);
+        parent.appendChild (child, nullptr);
+        return parent;
+    };
+    const auto expectRefusedAndSilentSlot = [&] {
+        EXPECT_TRUE (slot.lastLoadFailed());
+        EXPECT_FALSE (slot.holdsImpulseResponse());
+        EXPECT_TRUE (leavesSignalAlone (slot));
+    };
+
+    for (const auto& row : irtest::nonFiniteResponses())
+    {
+        SCOPED_TRACE (row.label);
+        playFirst();
+
+        // A chosen file and bytes handed over are checked first: refused with the usual
+        // sentences, and the previous response plays on.
+        const auto file = scratch.write ("chosen.wav", row.bytes);
+        const auto fromFile = slot.loadImpulseResponseFile (file);
+        EXPECT_FALSE (fromFile.success);
+        EXPECT_EQ (fromFile.message, "The selected impulse response file could not be decoded.");
+        const auto fromBytes = slot.loadImpulseResponseBlock (row.bytes, "handed", {});
+        EXPECT_FALSE (fromBytes.success);
+        EXPECT_EQ (fromBytes.message, "The impulse response data could not be decoded.");
+        EXPECT_EQ (slot.getCurrentImpulseResponse().name, "first");
+        EXPECT_TRUE (playsEventually (slot, first));
+
+        // A restored state decoded at once, and one decoded on the loader thread.
+        EXPECT_FALSE (slot.readState (stateHolding (row.bytes), true));
+        expectRefusedAndSilentSlot();
+
+        playFirst();
+        EXPECT_TRUE (slot.readState (stateHolding (row.bytes), false));
+        ASSERT_TRUE (waitUntil ([&] { return slot.lastLoadFailed() && ! slot.isLoaderBusy(); }, loaderTimeoutMs));
+        expectRefusedAndSilentSlot();
+
+        // A restore that a release cuts short is decoded by the next prepare.
+        playFirst();
+        holdingTheLoad ([&] { EXPECT_TRUE (slot.readState (stateHolding (row.bytes), false)); },
+                        [&] { slot.releaseResources(); });
+        ASSERT_TRUE (slot.holdsImpulseResponse());
+        ASSERT_FALSE (slot.isInstalled());
+
+        slot.prepare (blockSize, rate);
+        expectRefusedAndSilentSlot();
+    }
 }
 
 TEST_F (CabImpulseSlotTest, gainActsOnChannelZeroOnly)

@@ -200,6 +200,70 @@ TEST_F (EngineTest, AcceptLoadedModelInstallsDirectlyAndIgnoresBytesWithoutAMode
     EXPECT_EQ (flagsOf (engine), (Flags { false, false, false }));
 }
 
+TEST_F (EngineTest, AModelBuiltBeforeTheHostPreparedAgainIsInstalledForTheSettingsPreparedLast)
+{
+    struct Settings
+    {
+        const char* label;
+        double rate;
+        int blockSize;
+    };
+
+    const Settings cases[] = { { "a higher rate", 96000.0, 128 }, { "a larger block", 48000.0, 2048 } };
+    const auto bytes = modelBytes (44100.0);
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.label);
+
+        // Built by a rig loader that read the host settings before a release and a prepare.
+        Engine slot;
+        slot.prepareToPlay (48000.0, 64);
+        slot.releaseResources();
+        auto model = buildFor (slot, bytes);
+        slot.prepareToPlay (row.rate, row.blockSize);
+        slot.acceptLoadedModel (bytes, "built before", model, -1.0);
+
+        // The same model loaded into a slot prepared so from the start.
+        Engine reference;
+        reference.prepareToPlay (row.rate, row.blockSize);
+        reference.loadModelData (bytes, "reference", true, -1.0);
+
+        EXPECT_EQ (installedModel (slot)->getHostSampleRate(), row.rate);
+        EXPECT_EQ (slot.getLatencySamples(), reference.getLatencySamples());
+        EXPECT_EQ (slot.resamplerLatencySamples.load(), reference.resamplerLatencySamples.load());
+
+        // A full block of the new size plays through the model like the reference's.
+        for (auto* engine : { &slot, &reference })
+            engine->setMixAndGainImmediately (100.0, 0.0);
+
+        std::vector<juce::AudioBuffer<double>> outputs;
+        juce::MidiBuffer midi;
+
+        for (auto* engine : { &slot, &reference })
+        {
+            juce::AudioBuffer<double> block (2, row.blockSize);
+
+            // Long enough for the converter's latency to have passed.
+            for (int round = 0; round < 4 + 4096 / row.blockSize; ++round)
+            {
+                for (int i = 0; i < row.blockSize; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        block.setSample (channel, i, 0.4 * std::sin (0.05 * (round * row.blockSize + i)));
+
+                engine->audioObject.process (block, midi);
+            }
+
+            outputs.push_back (block);
+        }
+
+        EXPECT_GT (outputs[0].getMagnitude (0, 0, row.blockSize), 0.3);
+
+        for (int i = 0; i < row.blockSize; ++i)
+            ASSERT_NEAR (outputs[0].getSample (0, i), outputs[1].getSample (0, i), 1.0e-9) << "sample " << i;
+    }
+}
+
 TEST_F (EngineTest, SetMixAndGainImmediatelyJumpsEveryRampToItsEndValue)
 {
     struct Case

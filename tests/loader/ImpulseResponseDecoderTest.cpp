@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -115,6 +117,41 @@ TEST (ImpulseResponseDecoderTest, aDecodeGivesUpWhenItIsNoLongerWanted)
     EXPECT_EQ (ImpulseResponseDecoder::decode (bytes, [&] { return ++asked <= 2; }), nullptr);
     EXPECT_EQ (asked, 3);
     EXPECT_NE (ImpulseResponseDecoder::decode (bytes, [] { return true; }), nullptr);
+}
+
+TEST (ImpulseResponseDecoderTest, aResponseWhoseFirstChannelIsNotFiniteIsRefusedByEveryCheckAndDecode)
+{
+    irtest::ScratchDirectory scratch;
+
+    for (const auto& row : irtest::nonFiniteResponses())
+    {
+        SCOPED_TRACE (row.label);
+        const auto check = ImpulseResponseDecoder::checkData (row.bytes, 48000.0);
+        EXPECT_FALSE (check.success);
+        EXPECT_EQ (check.message, ImpulseResponseDecoder::dataUndecodableMessage);
+        EXPECT_EQ (ImpulseResponseDecoder::decode (row.bytes), nullptr);
+
+        const auto file = scratch.write ("response.wav", row.bytes);
+        juce::MemoryBlock bytes;
+        const auto read = ImpulseResponseDecoder::readFile (file, 48000.0, bytes);
+        EXPECT_FALSE (read.success);
+        EXPECT_EQ (read.message, ImpulseResponseDecoder::fileUndecodableMessage);
+        EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
+    }
+
+    // Only the first channel is played: NaN in the second one neither refuses the response
+    // nor counts as audible.
+    std::vector<double> played (64, 0.0), unplayed (64, 0.0);
+    played[10] = 0.5;
+    played[20] = -0.5;
+    unplayed[60] = std::numeric_limits<double>::quiet_NaN();
+    const auto stereo = irtest::floatWav ({ played, unplayed }, 32);
+    const auto check = ImpulseResponseDecoder::checkData (stereo, 48000.0);
+    EXPECT_TRUE (check.success);
+    EXPECT_EQ (check.audibleLengthSamples, 11);
+    const auto decoded = ImpulseResponseDecoder::decode (stereo);
+    ASSERT_NE (decoded, nullptr);
+    EXPECT_FLOAT_EQ (decoded->buffer.getSample (0, 20), -0.5f);
 }
 
 } // namespace

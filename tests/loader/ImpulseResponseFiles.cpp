@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -40,12 +41,13 @@ void writeChunkId (juce::MemoryOutputStream& out, const char* id)
     out.write (id, 4);
 }
 
-void writePcmFormatChunk (juce::MemoryOutputStream& out, int bitsPerSample, int channels = 1)
+// formatTag 1 is integer PCM, 3 IEEE floating point.
+void writePcmFormatChunk (juce::MemoryOutputStream& out, int bitsPerSample, int channels = 1, short formatTag = 1)
 {
     const auto bytesPerFrame = bitsPerSample / 8 * channels;
     writeChunkId (out, "fmt ");
     out.writeInt (16);
-    out.writeShort (1); // PCM
+    out.writeShort (formatTag);
     out.writeShort (static_cast<short> (channels));
     out.writeInt (48000);
     out.writeInt (48000 * bytesPerFrame);
@@ -215,6 +217,70 @@ juce::MemoryBlock rf64Claiming (std::uint64_t claimedSamples)
         writeFewSamples (out);
     }
     return bytes;
+}
+
+juce::MemoryBlock floatWav (const std::vector<std::vector<double>>& channels, int bitsPerSample)
+{
+    const auto numChannels = static_cast<int> (channels.size());
+    const auto length = channels.empty() ? size_t { 0 } : channels.front().size();
+    juce::MemoryBlock data;
+
+    {
+        juce::MemoryOutputStream out (data, false);
+
+        for (size_t frame = 0; frame < length; ++frame)
+        {
+            for (const auto& channel : channels)
+            {
+                // The raw bit patterns go out as they are: NaN and infinity included.
+                if (bitsPerSample == 64)
+                    out.writeDouble (channel[frame]);
+                else
+                    out.writeFloat (static_cast<float> (channel[frame]));
+            }
+        }
+    }
+
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        writeChunkId (out, "RIFF");
+        out.writeInt (static_cast<int> (4 + 24 + 8 + data.getSize()));
+        writeChunkId (out, "WAVE");
+        writePcmFormatChunk (out, bitsPerSample, numChannels, 3);
+        writeChunkId (out, "data");
+        out.writeInt (static_cast<int> (data.getSize()));
+        out.write (data.getData(), data.getSize());
+    }
+    return bytes;
+}
+
+std::vector<NamedResponse> nonFiniteResponses()
+{
+    constexpr int length = 256;
+    const auto good = [] {
+        const auto response = decayingResponse (1, length, 5);
+        std::vector<double> samples;
+
+        for (int i = 0; i < length; ++i)
+            samples.push_back (response.getSample (0, i));
+
+        return samples;
+    };
+    const auto with = [&] (int index, double value) {
+        auto samples = good();
+        samples[(size_t) index] = value;
+        return samples;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    return {
+        { "one NaN among good samples", floatWav ({ with (100, nan) }, 32) },
+        { "one infinity among good samples", floatWav ({ with (100, std::numeric_limits<double>::infinity()) }, 32) },
+        // Finite as a double, infinite once read as the floats every response becomes.
+        { "a 64-bit float file holding 1e300", floatWav ({ with (50, 1.0e300) }, 64) },
+        { "a response of NaN only", floatWav ({ std::vector<double> ((size_t) length, nan) }, 32) },
+    };
 }
 
 std::int64_t peakAddressSpaceBytes()

@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace irtest
 {
@@ -45,6 +46,20 @@ juce::MemoryBlock handMadeWav (int channels, int bitsPerSample, const juce::Memo
 // A mono 16-bit RF64 file whose 64-bit data size claims `claimedSamples` samples, followed
 // by a handful of real bytes.
 juce::MemoryBlock rf64Claiming (std::uint64_t claimedSamples);
+
+// An IEEE floating-point WAV at 48 kHz (32 or 64 bits a sample) whose channels hold
+// exactly these values, written by hand so that NaN and infinity reach the file.
+juce::MemoryBlock floatWav (const std::vector<std::vector<double>>& channels, int bitsPerSample);
+
+struct NamedResponse
+{
+    const char* label;
+    juce::MemoryBlock bytes;
+};
+
+// Responses whose first channel holds a sample that is not finite: one NaN, one infinity
+// among good samples, a 64-bit file holding 1e300 (infinite as a float), and NaN only.
+std::vector<NamedResponse> nonFiniteResponses();
 
 // The peak size of the process's address space so far (VmPeak), in bytes; -1 when unknown.
 // An allocation of many gigabytes shows up here even when it is freed again at once.

@@ -4,6 +4,8 @@
 
 #include "PluginTestFixture.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace plugintest;
@@ -66,6 +68,69 @@ TEST_F (HostPreparation, aModelRequestedWhileStoppedPlaysAtTheRateAndBlockSizePr
     EXPECT_TRUE (alerts.empty());
 }
 
+TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettingsPreparedLast)
+{
+    struct Settings
+    {
+        const char* label;
+        double rate;
+        int size;
+    };
+
+    const Settings cases[] = { { "prepared again at 96 kHz", 96000.0, 64 }, { "blocks grown to 2048", sampleRate, 2048 } };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.label);
+
+        // A sine, and what a processor prepared at these settings from the start makes of it.
+        std::vector<double> sine ((size_t) (24 * row.size + 4096));
+        for (size_t n = 0; n < sine.size(); ++n)
+            sine[n] = 0.4 * std::sin (rigtest::twoPi * 220.0 * (double) n / row.rate);
+
+        makeProcessor (executortest::ordinaryThreads (1));
+        prepare (row.size, row.rate);
+        ASSERT_TRUE (loadDirectly (Rig::amp, slowRateModel()));
+        pumpFor (200);
+        const int expectedLatency = processor->getLatencySamples();
+        EXPECT_GT (expectedLatency, 0);
+        const auto expected = renderThrough (*processor, sine, row.size);
+
+        makeProcessor (executortest::ordinaryThreads (1));
+        prepare();
+        runAudio();
+        processor->releaseResources();
+
+        // The playing rig's loader builds the model for the settings of before the release,
+        // and the host prepares again before it is installed.
+        juce::WaitableEvent built { true }, letGo { true };
+        activeRig().setModelBuiltFunctionForTesting (Rig::amp, [&] {
+            built.signal();
+            letGo.wait (10000);
+        });
+        adapter (Rig::amp).loadModelData (slowRateModel(), "slow", Access::notSlimmable);
+        ASSERT_TRUE (pumpUntil ([&] { return built.wait (0); }));
+        prepare (row.size, row.rate);
+        letGo.signal();
+        ASSERT_TRUE (pumpUntil ([&] { return isIdle() && modelIn (activeRig(), Rig::amp) == slowRateModel() && activeRig().isFullyLoaded(); }));
+        activeRig().setModelBuiltFunctionForTesting (Rig::amp, nullptr);
+        pumpFor (200); // the offset's latency report waits for 150 ms of quiet
+
+        EXPECT_EQ (processor->getLatencySamples(), expectedLatency);
+
+        // Past its latency, every sample of the sine comes out, as from the processor that was
+        // prepared so from the start.
+        const auto out = renderThrough (*processor, sine, row.size);
+        ASSERT_EQ (out.size(), sine.size());
+        const auto silent = std::count (out.begin() + expectedLatency + 16, out.end(), 0.0);
+        EXPECT_EQ (silent, 0) << "of " << out.size() << " samples";
+
+        for (size_t n = 0; n < out.size(); ++n)
+            ASSERT_NEAR (out[n], expected[n], 1.0e-6) << "sample " << n;
+        EXPECT_TRUE (alerts.empty());
+    }
+}
+
 TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeRuns)
 {
     prepare();
@@ -89,6 +154,35 @@ TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeR
     ASSERT_TRUE (settle());
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (7));
     EXPECT_EQ (alerts.size(), 1u);
+}
+
+TEST_F (HostPreparation, aChangeThatAReleaseCutsShortInTheOtherRigIsNotTakenUpByTheNextPrepare)
+{
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    runAudio();
+
+    // The change has been applied to the other rig, whose loader is on it at the release.
+    juce::WaitableEvent started { true }, letGo { true };
+    inactiveRig().setModelLoadStartFunctionForTesting (Rig::amp, [&] (const juce::File&) {
+        started.signal();
+        letGo.wait (10000);
+    });
+    adapter (Rig::amp).loadModelData (delayModel (20), "new amp", Access::notSlimmable);
+    ASSERT_TRUE (stepUntil ([&] { return processor->getTransitionPhase() == 3 && started.wait (0); }));
+
+    processor->releaseResources();
+    letGo.signal();
+    inactiveRig().setModelLoadStartFunctionForTesting (Rig::amp, nullptr);
+    pumpFor (20);
+    ASSERT_EQ (alerts.size(), 1u);
+
+    prepare();
+    runAudio();
+    pumpFor (100);
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0));
+    EXPECT_NE (modelIn (inactiveRig(), Rig::amp), delayModel (20)) << "the dropped change loads nowhere";
+    EXPECT_TRUE (inactiveRig().isFullyLoaded());
 }
 
 TEST_F (HostPreparation, withoutADisplayAFailureWaitsForTheWindowAndNothingElseChanges)

@@ -6,9 +6,14 @@
 #include "../rig/QuietTimeClock.h"
 
 #include "plugin/DcBlocker.h"
+#include "realtime/RealtimeGuard.h"
 #include "rig/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace plugintest
 {
@@ -154,6 +159,163 @@ TEST_F (ProcessorAudio, blocksItCannotProcessComeBackUntouched)
     juce::AudioBuffer<float> empty (1, 0);
     processor->processBlock (empty, midi);
     EXPECT_EQ (processor->getProcessedBlockCount(), 0u);
+}
+
+// What the host gets back, block by block, for `numBlocks` blocks of a 110 Hz sine at 0.4,
+// each block processed under the real-time guard; `spoil` may change an input block first.
+struct HostRun
+{
+    std::vector<std::vector<float>> blocks;
+    realtime::Violations audioThread;
+};
+
+HostRun runSine (PluginProcessor& processor, int numBlocks, const std::function<void (int, juce::AudioBuffer<float>&)>& spoil = {})
+{
+    HostRun run;
+    juce::AudioBuffer<float> buffer (1, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, (float) (0.4 * std::sin (rigtest::twoPi * 110.0 * (double) (block * blockSize + i) / sampleRate)));
+
+        if (spoil)
+            spoil (block, buffer);
+
+        {
+            realtime::RealtimeGuard guard;
+            processor.processBlock (buffer, midi);
+            const auto v = guard.violations();
+            run.audioThread.allocations += v.allocations;
+            run.audioThread.locks += v.locks;
+            run.audioThread.fileOpens += v.fileOpens;
+        }
+
+        run.blocks.emplace_back (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    return run;
+}
+
+bool isSilent (const std::vector<float>& block)
+{
+    return std::all_of (block.begin(), block.end(), [] (float x) { return x == 0.0f; });
+}
+
+// The largest difference of two blocks once the block's mean difference is taken off: a DC
+// blocker that started again from rest adds an offset that dies away over about 80 ms and
+// is nearly constant across a block; the signal itself must be the same.
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double mean = 0.0;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        mean += ((double) a[i] - b[i]) / (double) a.size();
+
+    double largest = 0.0;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs ((double) a[i] - b[i] - mean));
+
+    return std::isfinite (largest) ? (float) largest : std::numeric_limits<float>::infinity();
+}
+
+TEST_F (ProcessorAudio, blocksARigSpoilsWithValuesThatAreNotFiniteReachTheHostAsSilenceThenTheSoundReturns)
+{
+    constexpr int numBlocks = 80, firstSpoilt = 20, lastSpoilt = 22;
+    const auto inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> spoilers[] = {
+        { "infinity", inf },
+        { "minus infinity", -inf },
+        { "NaN", std::numeric_limits<double>::quiet_NaN() },
+        // Finite, but an infinity once a single-precision host gets it.
+        { "a double beyond the range of float", 1.0e39 },
+    };
+
+    // A rig double that passes its input through, and writes `value` into one sample of each
+    // spoilt block when it has one.
+    const auto runWith = [&] (std::optional<double> value) {
+        makeProcessor (executortest::ordinaryThreads (1));
+        prepare();
+        int block = 0;
+        processor->setRigRenderForTesting ([&block, value] (juce::AudioBuffer<double>& view) {
+            if (value && block >= firstSpoilt && block <= lastSpoilt)
+                view.setSample (0, 7, *value);
+
+            ++block;
+        });
+        auto run = runSine (*processor, numBlocks);
+        processor->setRigRenderForTesting (nullptr);
+        return run;
+    };
+
+    const auto reference = runWith (std::nullopt);
+
+    for (const auto& [label, value] : spoilers)
+    {
+        SCOPED_TRACE (label);
+        const auto run = runWith (value);
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            SCOPED_TRACE ("block " + juce::String (block));
+            const auto& got = run.blocks[(size_t) block];
+
+            if (block < firstSpoilt)
+                EXPECT_EQ (got, reference.blocks[(size_t) block]) << "a finite block is untouched";
+            else if (block <= lastSpoilt)
+                EXPECT_TRUE (isSilent (got));
+            else
+                EXPECT_LT (largestDifference (got, reference.blocks[(size_t) block]), 0.001f);
+        }
+
+        EXPECT_TRUE (run.audioThread.none());
+        EXPECT_TRUE (alerts.empty());
+    }
+}
+
+TEST_F (ProcessorAudio, anInputBlockHoldingOneNaNReachesTheHostAsSilenceThenTheRigPlaysOn)
+{
+    constexpr int numBlocks = 120, spoilt = 20;
+
+    // The whole chain: a model, a cab response, a post-EQ band that is not flat.
+    const auto runWith = [&] (bool withNaN) {
+        makeProcessor (executortest::ordinaryThreads (1));
+        prepare();
+        EXPECT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+        EXPECT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav (0), "cab", {}).success);
+        setParameter (ids::postEqLow, 50.0f);
+        EXPECT_TRUE (pumpUntil ([&] { return activeRig().isFullyLoaded(); }));
+        return runSine (*processor, numBlocks, [withNaN] (int block, juce::AudioBuffer<float>& buffer) {
+            if (withNaN && block == spoilt)
+                buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+        });
+    };
+
+    const auto reference = runWith (false);
+    const auto run = runWith (true);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        SCOPED_TRACE ("block " + juce::String (block));
+        const auto& got = run.blocks[(size_t) block];
+
+        for (auto sample : got)
+            ASSERT_TRUE (std::isfinite (sample));
+
+        if (block < spoilt)
+            EXPECT_EQ (got, reference.blocks[(size_t) block]);
+        else if (block == spoilt)
+            EXPECT_TRUE (isSilent (got));
+    }
+
+    // The rig plays on: once the NaN has left the chain, the host hears the sine again.
+    for (int block = numBlocks - 20; block < numBlocks; ++block)
+        EXPECT_LT (largestDifference (run.blocks[(size_t) block], reference.blocks[(size_t) block]), 0.02f) << "block " << block;
+
+    EXPECT_TRUE (run.audioThread.none());
+    EXPECT_TRUE (alerts.empty());
 }
 
 TEST_F (ProcessorAudio, afterRepeatedPreparationAtChangingRatesAndBlockSizesTheRigStillPlays)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
 #include <thread>
 
 namespace plugintest
@@ -441,6 +444,158 @@ TEST_F (PluginState, aRestoreWithABrokenImpulseResponseRollsBackDuringPlayback)
     EXPECT_EQ (crossfadeCount(), 0);
     EXPECT_TRUE (ampHolds (x));
     EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+}
+
+TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSoundStaysFinite)
+{
+    for (const bool audioHasRun : { false, true })
+    {
+        for (const auto& row : irtest::nonFiniteResponses())
+        {
+            SCOPED_TRACE (juce::String (row.label) + (audioHasRun ? ", while audio runs" : ", before audio"));
+            makeProcessor (executortest::ordinaryThreads (1));
+            alerts.clear();
+            prepare();
+            const auto goodCab = impulseWav (3);
+            ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (goodCab, "good", {}).success);
+            ASSERT_TRUE (loadDirectly (Rig::amp, x));
+
+            if (audioHasRun)
+                runAudio();
+
+            juce::ValueTree cab ("CabImpulseLoader");
+            cab.setProperty ("name", "cab", nullptr);
+            cab.setProperty ("path", "", nullptr);
+            cab.setProperty ("data", juce::var (row.bytes), nullptr);
+            const auto block = envelopeOf (withNode (savedState(), "CabImpulseLoader", cab));
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+            ASSERT_TRUE (settle());
+
+            // During playback the restore rolls back with the alert and the previous response
+            // plays on; before audio it goes to the playing rig, whose cab slot then plays nothing.
+            auto& cabAccess = activeRig().getCabImpulseAccess();
+
+            if (audioHasRun)
+            {
+                ASSERT_EQ (alerts.size(), 1u);
+                EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+                EXPECT_TRUE (cabAccess.hasImpulseResponse());
+                EXPECT_TRUE (cabAccess.getCurrentImpulseResponse().bytes == goodCab);
+            }
+            else
+            {
+                EXPECT_FALSE (cabAccess.hasImpulseResponse());
+            }
+
+            const auto out = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
+
+            for (size_t n = 0; n < out.size(); ++n)
+                ASSERT_TRUE (std::isfinite (out[n])) << "sample " << n;
+
+            EXPECT_GT (peakOf (out, 2400), 0.05) << "the amp still sounds";
+        }
+    }
+}
+
+// Every "value" of the saved parameters is the text of a finite number.
+void expectSavedParameterValuesAreNumbers (const juce::ValueTree& state)
+{
+    const auto parameters = state.getChildWithName ("Parameters");
+    ASSERT_TRUE (parameters.isValid());
+
+    for (const auto& child : parameters)
+    {
+        const auto text = child.getProperty ("value").toString();
+        SCOPED_TRACE (child.getProperty ("id").toString() + " = \"" + text + "\"");
+        EXPECT_TRUE (text.isNotEmpty());
+        EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf"));
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue()));
+    }
+}
+
+TEST_F (PluginState, aProjectParameterThatIsNotAFiniteNumberGetsItsDefaultAsIfItWereMissing)
+{
+    const char* texts[] = { "nan", "-nan", "inf", "-inf", "1e999", "", "abc" };
+
+    for (const bool audioHasRun : { false, true })
+    {
+        for (const auto* text : texts)
+        {
+            SCOPED_TRACE (juce::String ("\"") + text + "\"" + (audioHasRun ? ", while audio runs" : ", before audio"));
+            makeProcessor (executortest::ordinaryThreads (1));
+            startWith (x, audioHasRun);
+            setParameter (ids::mix, 40.0f);
+
+            // A project as it is saved: XML, where every value is text.
+            auto state = savedState();
+
+            for (auto child : state.getChildWithName ("Parameters"))
+                if (child.getProperty ("id").toString() == ids::mix)
+                    child.setProperty ("value", juce::String (text), nullptr);
+
+            const auto block = envelopeOf (withParameter (state, ids::out, -6.0f));
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+            ASSERT_TRUE (settle());
+
+            EXPECT_FLOAT_EQ (parameterValue (ids::mix), 100.0f) << "the default";
+            EXPECT_FLOAT_EQ (parameterValue (ids::out), -6.0f) << "the rest is restored";
+            expectSavedParameterValuesAreNumbers (savedState());
+
+            const auto out = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
+            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (double v) { return std::isfinite (v); }));
+            EXPECT_GT (peakOf (out, 2400), 0.05);
+        }
+    }
+}
+
+TEST_F (PluginState, aValueTheHostSetsThatIsNotFiniteIsPlayedAndSavedAsTheParametersDefault)
+{
+    // NaN passes JUCE's parameters as it is; an infinite normalised value they clamp to an
+    // end of the range, which is a value like any other.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto input = noiseSignal (9600, 0.3, 3);
+    const juce::String* const changed[] = { &ids::out, &ids::postEqLow, &ids::ampPdcOffset };
+
+    // "out" at -3 dB, "postEqLow" at 40 and "ampPdcOffset" at 300 for a while; then the host
+    // sets all three to `value` (normalised, as a host does). Every run plays the same blocks.
+    const auto runWith = [&] (std::optional<float> value) {
+        makeProcessor (executortest::ordinaryThreads (1));
+        inputPosition = 0;
+        startWith (x, true);
+        setParameter (ids::postEqLow, 40.0f);
+        setParameter (ids::ampPdcOffset, 300.0f);
+        runAudio (40);
+
+        for (const auto* id : changed)
+        {
+            if (value)
+                processor->getParameters().getParameter (*id)->setValueNotifyingHost (*value);
+            else
+                setParameter (*id, 0.0f); // the three defaults
+        }
+
+        runAudio (40);
+        return renderThrough (*processor, input, blockSize);
+    };
+
+    const auto atDefaults = runWith (std::nullopt);
+
+    for (const float value : { nan, -nan })
+    {
+        SCOPED_TRACE (value);
+        const auto out = runWith (value);
+        ASSERT_EQ (out.size(), atDefaults.size());
+
+        for (size_t n = 0; n < out.size(); ++n)
+            ASSERT_NEAR (out[n], atDefaults[n], 1.0e-6) << "sample " << n;
+
+        EXPECT_EQ (processor->getLatencySamples(), 0);
+        const auto saved = savedState();
+        expectSavedParameterValuesAreNumbers (saved);
+
+        for (const auto* id : changed)
+            EXPECT_FLOAT_EQ (savedParameter (saved, *id), 0.0f) << *id;
+    }
 }
 
 //==============================================================================

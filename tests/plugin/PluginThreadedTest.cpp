@@ -7,10 +7,13 @@
 #include "PluginTestFixture.h"
 
 #include "realtime/RealtimeGuard.h"
+#include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <pthread.h>
 #include <thread>
 #include <time.h>
@@ -282,6 +285,163 @@ TEST_F (LiveAudio, assetChangesRestoresAndSavesRaceAgainstTheAudioThread)
     EXPECT_EQ (alerts.size(), 1u);
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_EQ (fileOpens.load(), 0u);
+}
+
+//==============================================================================
+// The host's own thread restores, releases and prepares while the message thread runs.
+class HostThreadCalls : public PluginTest
+{
+protected:
+    // A 44.1 kHz model (its latency follows the host rate) that delays by `delay` of its samples.
+    static juce::MemoryBlock restoredModel (int delay)
+    {
+        return loadertest::bytesOf (loadertest::identityLikeModel (44100.0, delay));
+    }
+
+    // The saved state with its amp model replaced, in the host's binary envelope.
+    juce::MemoryBlock stateHolding (const juce::ValueTree& saved, const juce::MemoryBlock& model)
+    {
+        auto state = saved.createCopy();
+        state.removeChild (state.getChildWithName ("extdsp_NeuralAmpLoader"), nullptr);
+        juce::ValueTree node ("extdsp_NeuralAmpLoader");
+        node.setProperty ("data", juce::var (Karvo::Pelorin::EngineStateTree::writeEngineState (model, "restored", false, -1.0)), nullptr);
+        state.appendChild (node, nullptr);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+        return block;
+    }
+};
+
+TEST_F (HostThreadCalls, restoreReleaseAndPrepareInEveryOrderEndWithTheLastRestoresAssetsLatencyAndLevel)
+{
+    enum Call { restore, release, prepareAgain };
+    struct Settings
+    {
+        double rate;
+        int size;
+    };
+
+    const Settings settings[] = { { 96000.0, 256 }, { 44100.0, 128 }, { 48000.0, 512 } };
+    const Settings finalSettings { 96000.0, 128 };
+
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, restoredModel (3)));
+    runAudio();
+    const auto saved = savedState();
+
+    std::vector<std::array<Call, 3>> orders;
+    std::array<Call, 3> order { restore, release, prepareAgain };
+
+    do
+        orders.push_back (order);
+    while (std::next_permutation (order.begin(), order.end()));
+
+    juce::MemoryBlock lastModel;
+    std::atomic<bool> hostDone { false };
+
+    std::thread host ([&] {
+        juce::Random random (24);
+        juce::MidiBuffer midi;
+        bool prepared = true;
+        int preparedSize = blockSize;
+        int restores = 0, preparations = 0;
+
+        // While prepared, the host's thread is also its audio thread.
+        const auto playSome = [&] {
+            juce::AudioBuffer<float> buffer (1, preparedSize);
+
+            for (int n = random.nextInt (4); --n >= 0;)
+            {
+                for (int i = 0; i < preparedSize; ++i)
+                    buffer.setSample (0, i, (float) (0.3 * std::sin (0.05 * i)));
+
+                processor->processBlock (buffer, midi);
+            }
+        };
+
+        for (int round = 0; round < 3; ++round)
+        {
+            for (const auto& calls : orders)
+            {
+                for (const auto call : calls)
+                {
+                    if (call == restore)
+                    {
+                        lastModel = restoredModel (10 + 7 * (restores++ % 5));
+                        const auto block = stateHolding (saved, lastModel);
+                        processor->setStateInformation (block.getData(), (int) block.getSize());
+                    }
+                    else if (call == release)
+                    {
+                        processor->releaseResources();
+                        prepared = false;
+                    }
+                    else
+                    {
+                        const auto& next = settings[(size_t) (preparations++ % std::size (settings))];
+                        processor->prepareToPlay (next.rate, next.size);
+                        prepared = true;
+                        preparedSize = next.size;
+                    }
+
+                    if (prepared)
+                        playSome();
+
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (5001)));
+                }
+            }
+        }
+
+        processor->prepareToPlay (finalSettings.rate, finalSettings.size);
+        hostDone.store (true);
+    });
+
+    while (! hostDone.load())
+        pumpFor (1);
+
+    host.join();
+
+    // Once the loads have finished (the test's thread plays the audio now).
+    ASSERT_TRUE (settle());
+    pumpFor (200); // a latency report waits for 150 ms without offset changes
+    ASSERT_TRUE (settle());
+
+    EXPECT_EQ (modelIn (activeRig(), Rig::amp), lastModel);
+    EXPECT_EQ (savedModelBytes (savedState(), "extdsp_NeuralAmpLoader"), lastModel);
+    EXPECT_TRUE (alerts.empty());
+
+    // The latency a processor prepared at the final settings reports for that state.
+    int expectedLatency = 0;
+    {
+        PluginProcessor reference (executortest::ordinaryThreads (1));
+        reference.prepareToPlay (finalSettings.rate, finalSettings.size);
+        const auto block = stateHolding (saved, lastModel);
+        reference.setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_TRUE (pumpUntil ([&] { return reference.getRig (0).isFullyLoaded() && modelIn (reference.getRig (0), Rig::amp) == lastModel; }));
+        pumpFor (200);
+        expectedLatency = reference.getLatencySamples();
+        reference.releaseResources();
+    }
+
+    EXPECT_GT (expectedLatency, 0);
+    EXPECT_EQ (processor->getLatencySamples(), expectedLatency);
+    EXPECT_EQ (activeRig().getLatencySamples(), expectedLatency);
+
+    // A sine comes back at its level once the latency has passed.
+    std::vector<double> sine (24000);
+    for (size_t n = 0; n < sine.size(); ++n)
+        sine[n] = 0.4 * std::sin (rigtest::twoPi * 440.0 * (double) n / finalSettings.rate);
+
+    const auto out = renderThrough (*processor, sine, finalSettings.size);
+    double outEnergy = 0.0, inEnergy = 0.0;
+
+    for (size_t n = 12000; n < out.size(); ++n)
+    {
+        outEnergy += out[n] * out[n];
+        inEnergy += sine[n] * sine[n];
+    }
+
+    EXPECT_NEAR (std::sqrt (outEnergy / inEnergy), 1.0, 0.02);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace
@@ -247,6 +249,31 @@ TEST_F (PresetFileFormat, aParameterLayoutIsCompletedWithTheParametersItLacks)
     deep.appendChild (middle, nullptr);
     Format::completeParameterLayout (deep, host);
     EXPECT_EQ (middle.getChild (0).getNumChildren(), 0);
+}
+
+TEST_F (PresetFileFormat, aParameterLayoutEntryThatIsNotAFiniteNumberTakesTheCurrentValue)
+{
+    rigtest::ParameterHost host;
+    host.set ("out", -7.0f);
+    host.set ("mix", 35.0f);
+    host.set ("gate", -20.0f);
+
+    // As read from an XML preset (text) and from a binary one (a double).
+    juce::ValueTree params ("PARAMS");
+    const std::pair<const char*, juce::var> entries[] = {
+        { "out", "nan" }, { "mix", std::numeric_limits<double>::infinity() }, { "gate", "" }, { "in", "-3.5" },
+    };
+
+    for (const auto& [id, value] : entries)
+        params.appendChild (juce::ValueTree ("PARAM").setProperty ("id", id, nullptr).setProperty ("value", value, nullptr), nullptr);
+
+    Format::completeParameterLayout (params, host);
+
+    EXPECT_EQ (params.getNumChildren(), host.getParameters().size());
+    EXPECT_DOUBLE_EQ ((double) params.getChildWithProperty ("id", "out").getProperty ("value"), -7.0);
+    EXPECT_DOUBLE_EQ ((double) params.getChildWithProperty ("id", "mix").getProperty ("value"), 35.0);
+    EXPECT_DOUBLE_EQ ((double) params.getChildWithProperty ("id", "gate").getProperty ("value"), -20.0);
+    EXPECT_EQ (params.getChildWithProperty ("id", "in").getProperty ("value").toString(), "-3.5") << "a number stays";
 }
 
 } // namespace

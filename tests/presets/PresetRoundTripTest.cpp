@@ -4,6 +4,7 @@
 // session of a restored project, trusting only paths of real preset files.
 
 #include "../plugin/PluginTestFixture.h"
+#include "../loader/ImpulseResponseFiles.h"
 
 #include "library/LocalLibrary.h"
 #include "plugin/editor/PluginEditor.h"
@@ -324,6 +325,72 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
     auto& session = processor->getPresetSessionState();
     EXPECT_TRUE (session.loadedPresetFilePath.isEmpty());
     EXPECT_FALSE (session.loadedPresetWasModified);
+
+    editor.reset();
+    pumpFor (5);
+}
+
+TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValueOrTheSoundBefore)
+{
+    prepare();
+    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+    const auto goodCab = impulseWav (3);
+    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (goodCab, "good", {}).success);
+    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    runAudio();
+    setParameter (ids::out, -5.0f);
+
+    // The slots were loaded without the browser: the preset's records name them, or the
+    // open window's browser node would make the restore keep neither.
+    auto base = savedState();
+    ASSERT_TRUE (base.getChildWithName ("CabImpulseLoader").isValid());
+    base.removeChild (base.getChildWithName ("Tone3000Browser"), nullptr);
+    base.appendChild (juce::ValueTree ("Tone3000Browser")
+                          .setProperty ("currentNamFileName", "amp.nam", nullptr)
+                          .setProperty ("currentIrFileName", "cab.wav", nullptr),
+                      nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    auto& menu = menuOf (*editor);
+
+    // An XML preset, where every value is text, written by someone else's hand.
+    const auto loadPreset = [&] (const juce::String& name, const juce::ValueTree& tree) {
+        const auto file = presetFolder().getChildFile (name + ".pelorinpreset");
+        EXPECT_TRUE (file.replaceWithText (tree.toXmlString()));
+        bool loaded = false;
+        menu.processLoadCurrentStateFromPreset (file, true, [&] (bool ok, juce::File) { loaded = ok; });
+        EXPECT_TRUE (loaded);
+        EXPECT_TRUE (settle());
+    };
+    const auto withValue = [] (juce::ValueTree tree, const juce::String& id, const juce::var& value) {
+        for (auto child : tree.getChildWithName ("Parameters"))
+            if (child.getProperty ("id").toString() == id)
+                child.setProperty ("value", value, nullptr);
+
+        return tree;
+    };
+
+    // A parameter that is not a number keeps its value; the preset's others apply.
+    loadPreset ("Not A Number", withValue (withValue (base.createCopy(), ids::out, "nan"), ids::in, "-2"));
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -5.0f);
+    EXPECT_FLOAT_EQ (parameterValue (ids::in), -2.0f);
+    EXPECT_TRUE (alerts.empty());
+
+    // A response that is not finite fails the load: the sound before plays on.
+    for (const auto& row : irtest::nonFiniteResponses())
+    {
+        SCOPED_TRACE (row.label);
+        alerts.clear();
+        auto tree = base.createCopy();
+        tree.getChildWithName ("CabImpulseLoader").setProperty ("data", juce::var (row.bytes), nullptr);
+        loadPreset ("Broken Cab", tree);
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+        EXPECT_TRUE (processor->getCabImpulseAccess().getCurrentImpulseResponse().bytes == goodCab);
+    }
+
+    const auto out = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (double v) { return std::isfinite (v); }));
+    EXPECT_GT (peakOf (out, 2400), 0.01); // through the cab response at -12 dB, "out" at -5 and "in" at -2
 
     editor.reset();
     pumpFor (5);

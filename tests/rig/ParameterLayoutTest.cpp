@@ -1,8 +1,13 @@
 #include "hosting/ParameterHost.h"
 #include "rig/ParameterIds.h"
 #include "rig/ParameterLayout.h"
+#include "rig/RigParameterCache.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -128,6 +133,37 @@ TEST (ParameterLayoutTest, identifiersAreTheFixedTexts)
     EXPECT_EQ (declared.joinIntoString (","),
                "mix,in,out,namGain,pedalGain,pedalMix,pedalBypass,namBypass,lite,irBypass,pedalPdcOffset,"
                "ampPdcOffset,cabPdcOffset,irGain,postEqLow,postEqMid,postEqHigh,gate,power");
+}
+
+TEST (ParameterLayoutTest, theRigsCacheReadsAValueThatIsNotFiniteAsTheParametersDefault)
+{
+    rigtest::ParameterHost host;
+    using Cache = Karvo::Pelorin::RigParameterCache;
+
+    for (int index = 0; index < Cache::numParameters; ++index)
+    {
+        const auto& id = Cache::identifierAt (index);
+        SCOPED_TRACE (id);
+        const auto* parameter = host.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        const float layoutDefault = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        EXPECT_FLOAT_EQ (Cache::defaultAt (index), layoutDefault);
+
+        for (const float value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            Cache fromValue, fromDefault;
+            fromValue.storeAt (index, 0.75f * parameter->convertFrom0to1 (1.0f)); // something else first
+            fromValue.storeAt (index, value);
+            fromDefault.storeAt (index, layoutDefault);
+            const auto a = fromValue.snapshot(), b = fromDefault.snapshot();
+            const float floatsA[] = { a.gate, a.in, a.mix, a.namGain, a.pedalGain, a.pedalMix, a.out, a.irGain, a.postEqLow, a.postEqMid, a.postEqHigh, a.lite };
+            const float floatsB[] = { b.gate, b.in, b.mix, b.namGain, b.pedalGain, b.pedalMix, b.out, b.irGain, b.postEqLow, b.postEqMid, b.postEqHigh, b.lite };
+            for (size_t i = 0; i < std::size (floatsA); ++i)
+                EXPECT_EQ (floatsA[i], floatsB[i]) << "float " << i;
+            EXPECT_EQ (std::vector<bool> ({ a.power, a.pedalBypass, a.namBypass, a.irBypass }), std::vector<bool> ({ b.power, b.pedalBypass, b.namBypass, b.irBypass }));
+            EXPECT_EQ (std::vector<int> ({ a.ampPdcOffset, a.pedalPdcOffset, a.cabPdcOffset }), std::vector<int> ({ b.ampPdcOffset, b.pedalPdcOffset, b.cabPdcOffset }));
+        }
+    }
 }
 
 } // namespace

@@ -177,6 +177,54 @@ TEST_F (RigSlotsTest, ClearingASlotWhoseLoadIsRunningCancelsIt)
     slot (Rig::cab).removeListener (&events);
 }
 
+TEST_F (RigSlotsTest, AModelLoadThatAReleaseCutsShortIsFinishedAfterTheNextPrepareAtItsSettings)
+{
+    const auto bytes = identityModel (44100.0, 12);
+    const auto file = writeFile ("cut short.nam", bytes);
+
+    // What the slot reports for the model loaded into a rig prepared at 96 kHz and 128.
+    Rig reference (host.parameters);
+    reference.prepareToPlay (128, 96000.0);
+    reference.getModelAccess (Rig::pedal).loadModelData (bytes, "reference", Access::notSlimmable);
+    ASSERT_TRUE (pumpUntil ([&] { return reference.getModelAccess (Rig::pedal).hasModel() && reference.isFullyLoaded(); }));
+    const int expectedLatency = reference.getModelAccess (Rig::pedal).getModelLatencySamples();
+    reference.releaseResources();
+
+    for (const bool fromFile : { false, true })
+    {
+        SCOPED_TRACE (fromFile ? "from a file" : "from bytes");
+        rig = std::make_unique<Rig> (host.parameters);
+        prepare (64, 48000.0);
+
+        // The release comes while the loader thread is on the load.
+        juce::WaitableEvent started { true }, letGo { true };
+        rig->setModelLoadStartFunctionForTesting (Rig::pedal, [&] (const juce::File&) {
+            started.signal();
+            letGo.wait (10000);
+        });
+
+        if (fromFile)
+            slot (Rig::pedal).loadModelFile (file, Access::notSlimmable);
+        else
+            slot (Rig::pedal).loadModelData (bytes, "cut short", Access::notSlimmable);
+
+        ASSERT_TRUE (started.wait (10000));
+        rig->releaseResources();
+        letGo.signal();
+        rig->setModelLoadStartFunctionForTesting (Rig::pedal, nullptr);
+        settle();
+        EXPECT_FALSE (slot (Rig::pedal).hasModel());
+
+        prepare (128, 96000.0);
+        ASSERT_TRUE (pumpUntil ([&] { return slot (Rig::pedal).hasModel() && ! slot (Rig::pedal).isLoading() && rig->isFullyLoaded(); }));
+        EXPECT_FALSE (rig->hasLoadFailure());
+        EXPECT_TRUE (juce::MemoryBlock (slot (Rig::pedal).getCurrentModel().data) == bytes);
+        EXPECT_EQ (slot (Rig::pedal).getCurrentModel().name, "cut short");
+        EXPECT_EQ (slot (Rig::pedal).getModelLatencySamples(), expectedLatency);
+        EXPECT_TRUE (slot (Rig::pedal).isResampling());
+    }
+}
+
 TEST_F (RigSlotsTest, SlimmableModelsFollowTheLiteParameter)
 {
     const auto slimmable = catalogueModel ("slimmable_wavenet");
