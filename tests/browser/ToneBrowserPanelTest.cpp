@@ -165,9 +165,9 @@ TEST_F (ToneBrowserPanelTest, clearingTheSearchSendsOneSearchForTheEmptyTextAndK
     const int before = searches().size();
     panel->searchClearButton->onClick();
     EXPECT_EQ (panel->searchBox.getText(), "");
-    ASSERT_TRUE (pumpUntil ([&] { return panel->isSearchPending(); }, 3000));
-    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }, 3000));
-    ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; }, 5000)) << controller->getViewState().searchText << "|" << searches().size() << " " << before;
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isSearchPending(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; })) << controller->getViewState().searchText << "|" << searches().size() << " " << before;
     pumpFor (600);
     EXPECT_EQ (searches().size(), before + 1);
     EXPECT_EQ (queryOf (searches().getLast(), "query"), "");

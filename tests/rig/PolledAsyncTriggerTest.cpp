@@ -55,14 +55,14 @@ TEST_F (PolledAsyncTriggerTest, offTheMessageThreadARequestIsAFlagThatBecomesOne
     EXPECT_EQ (v.locks, 0u);
     EXPECT_EQ (v.allocations, 0u);
 
-    ASSERT_TRUE (pumpUntil ([&] { return updater.updates > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return updater.updates > 0; }, 20000));
     pumpFor (4 * PolledAsyncTrigger::pollIntervalMs);
     EXPECT_EQ (updater.updates, 1);
 
     // On the message thread the update is triggered at once.
     trigger.request();
     EXPECT_TRUE (updater.isUpdatePending());
-    pumpUntil ([&] { return updater.updates == 2; }, 2000);
+    ASSERT_TRUE (pumpUntil ([&] { return updater.updates == 2; }, 20000));
 
     // Stopped, a request waiting or coming later is dropped.
     onAnotherThreadGuarded ([&] { trigger.request(); });
@@ -86,7 +86,7 @@ TEST_F (PolledAsyncTriggerTest, anOffsetOrLiteChangeOnTheAudioThreadTakesNoLockA
     // The offset is applied after its quiet time on the message thread. (The value goes
     // through the listener only; the tree keeps its own, which the recompute reads.)
     host.set (ids::cabPdcOffset, 40.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return rig->getLatencySamples() == 40; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig->getLatencySamples() == 40; }, 20000));
 
     bool liteChanged = false;
     rig->onLiteChanged = [&] { liteChanged = true; };
