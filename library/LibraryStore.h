@@ -114,6 +114,9 @@ public:
     LibraryToneIndex collectLibraryTonesFor (const juce::String& searchText, bool preferA2);
     void syncToneMetadata (const Model& model, const Tone& tone, const juce::String& searchText, const juce::File& artwork);
     void recordFavoriteTones (const Tone& tone, const juce::File& artwork);
+    // The same for each tone, with its own local image as artwork; each index changed is
+    // written once, however many tones a page brings.
+    void recordFavoriteTones (const juce::Array<Tone>& tones);
 
     //==========================================================================
     // The members, in the open: the controller erases entries with an erase-remove over
@@ -131,6 +134,12 @@ private:
     // The folder a write or delete for `collection` must stay inside.
     juce::File containmentRoot (ModelCollection collection) const;
     void writeChangedIndexes (const std::set<int>& changed);
+    // Replaces the matching entry or appends it, as upsertAsset does, without writing;
+    // returns the collection whose index the caller must write.
+    ModelCollection storeAsset (LibraryAsset entry);
+    // The metadata-only Favorites entry of one tone, stored and shared; the collections
+    // whose indexes changed go into `changed`.
+    void recordFavoriteTone (const Tone& tone, const juce::File& artwork, std::set<int>& changed);
 };
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -316,6 +316,11 @@ juce::String LibraryStore::buildAssetSearchText (const LibraryAsset& asset)
 
 void LibraryStore::upsertAsset (LibraryAsset entry)
 {
+    writeIndex (storeAsset (std::move (entry)));
+}
+
+ModelCollection LibraryStore::storeAsset (LibraryAsset entry)
+{
     const auto collection = entry.collection;
 
     for (auto& existing : assets)
@@ -333,13 +338,12 @@ void LibraryStore::upsertAsset (LibraryAsset entry)
             entry.createdAtMilliseconds = existing.createdAtMilliseconds != 0 ? existing.createdAtMilliseconds : now;
             entry.updatedAtMilliseconds = now;
             existing = std::move (entry);
-            writeIndex (collection);
-            return;
+            return collection;
         }
     }
 
     assets.push_back (std::move (entry));
-    writeIndex (collection);
+    return collection;
 }
 
 bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<int>& changed)

@@ -432,7 +432,8 @@ private:
         int page = 1;
         int totalPages = 1;
     };
-    static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested);
+    // The page's numbers and its mapped tones, of at most the first `pageSize` records.
+    static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize);
     // [lock held] The visible tones again from the cached lists, for the current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
@@ -488,8 +489,6 @@ private:
     int browseNextPage = 1;
     int browseTotalPages = 1;
     std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
-    std::map<std::int64_t, bool> favoriteToneIds;                 // favorited ids seen in list replies
-    std::map<std::int64_t, bool> favoriteStateByToneId;           // what the recent walk learned
     std::set<std::int64_t> autoLoadPendingToneIds;
     int metadataRefreshesInFlight = 0;
     juce::Array<Tone> imageDownloadQueue;
@@ -499,7 +498,7 @@ private:
     std::map<std::int64_t, int> favoriteRequestRevisions;
     std::map<std::int64_t, bool> pendingFavoriteChanges;
     std::set<std::int64_t> favoriteSyncsInFlight;
-    std::map<std::int64_t, bool> knownFavoriteStates;
+    std::map<std::int64_t, bool> knownFavoriteStates; // settled by a favourite reply or learned by the recent walk
 
     // Last member: ended first in the destructor, before anything above goes.
     LivenessToken liveness;

@@ -12,6 +12,8 @@
 #include "service/AssetKind.h"
 #include "service/BoundedJson.h"
 #include "service/JsonValues.h"
+#include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 #include "service/ResponseMessages.h"
@@ -31,7 +33,7 @@ juce::URL makeModelsUrl (std::int64_t toneId, bool architectureTwo)
     auto url = tone3000ApiUrl ("/models")
                    .withParameter ("tone_id", juce::String (toneId))
                    .withParameter ("page", "1")
-                   .withParameter ("page_size", "100");
+                   .withParameter ("page_size", juce::String (ListPageSizes::models));
     return architectureTwo ? url.withParameter ("architecture", "2") : url;
 }
 
@@ -52,14 +54,17 @@ void forEachCachedTone (std::map<int, juce::Array<Tone>>& lists, std::int64_t to
 juce::Array<Model> parseModelsArray (const juce::String& body, AssetCategory category, std::int64_t toneId, const juce::String& format)
 {
     juce::Array<Model> models;
-    const auto root = parseJsonWithNestingLimit (body);
+    const auto root = parseJsonWithNestingLimit (keepLeadingListRecords (body, ListPageSizes::models));
     const auto* data = isJsonObject (root) ? jsonMember (root, "data").getArray() : nullptr;
 
     if (data == nullptr)
         return models;
 
-    for (const auto& element : *data)
+    // No more models than the page asked for: the text was cut before it was parsed, and
+    // the count holds also where the cut could not follow the text.
+    for (int i = 0; i < juce::jmin (data->size(), ListPageSizes::models); ++i)
     {
+        const auto& element = data->getReference (i);
         auto model = modelFromApiJson (element, category, format, {});
         if (model.toneId == 0)
             model.toneId = toneId;
