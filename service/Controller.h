@@ -18,6 +18,7 @@
 #include "library/LoadedAssetSlot.h"
 #include "library/RecentModelsStore.h"
 #include "library/LibraryToneIndex.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
@@ -223,8 +224,9 @@ public:
     // A library model (its local file set) into the slot its category names; records the
     // slot and, when asked, the recent pack.
     void loadLibraryModelIntoSlot (const Model& model, bool recordInRecents);
-    // Applies `mutate` to every cached copy of the model; publishes when any changed.
-    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate);
+    // Applies `mutate` to every cached copy of the model; publishes when any changed, at once
+    // or, with `publishSoon` (a download's progress), coalesced 50 ms later.
+    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate, bool publishSoon = false);
     void setPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model, bool isDownloading, bool isLoading);
     void markPendingSlotDownloadLoading (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
     void clearPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
@@ -331,6 +333,7 @@ public:
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
+    const FileInspectionCache& getFileInspectionsForTesting() const { return fileInspections; }
 
 private:
     // What the controller records of one slot.
@@ -413,6 +416,9 @@ private:
     std::unique_ptr<LibraryStore> libraryStore;
     std::unique_ptr<RecentModelsStore> recentModels;
     std::array<SlotRecord, 3> slotRecords;
+    // What the publications read from the slots' files, kept until a file changes; the
+    // summaries, which are const, read through it too.
+    mutable FileInspectionCache fileInspections;
     std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
     std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
     std::map<LoadedAssetSlot, int> pendingSlotLoads;

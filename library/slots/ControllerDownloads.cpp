@@ -175,7 +175,7 @@ void Controller::startModelDownload (std::int64_t toneId, const Model& model, co
     request.onProgress = [this, alive = liveness.handle(), toneId, model] (double progress)
     {
         if (const auto use = alive.tryUse())
-            post ([this, toneId, model, progress] { updateModel (toneId, model, [progress] (Model& m) { m.downloadProgress = progress; }); });
+            post ([this, toneId, model, progress] { updateModel (toneId, model, [progress] (Model& m) { m.downloadProgress = progress; }, true); });
     };
 
     submitModelDownload (std::move (request), [this, alive = liveness.handle(), toneId, model, file, packSlot] (HttpResponse reply)
