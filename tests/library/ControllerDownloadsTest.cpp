@@ -144,6 +144,31 @@ TEST_F (ControllerDownloadsTest, aDownloadPublishesItsProgressCoalescedAndReadsE
     EXPECT_LE (controller->getFileInspectionsForTesting().getFileReadsForTesting() - readsBefore, 2);
 }
 
+TEST_F (ControllerDownloadsTest, aFreshDownloadIsFoundByItsTonesAuthorMakeAndTag)
+{
+    Tone tone;
+    tone.id = 7;
+    tone.category = AssetCategory::amp;
+    tone.title = "Blackface";
+    tone.userName = "kim";
+    tone.makes = { "Fender" };
+    tone.tags = { "sparkle" };
+    tone.gear = "amp";
+    tone.format = "nam";
+    controller->updateViewStateForTesting ([&tone] (BrowserViewState& view) { view.toneListsByCategory[(int) tone.category].add (tone); });
+
+    scriptFile ("/files/twin.nam", R"({"status": 200, "body": "model bytes"})");
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, model (server().origin() + "/files/twin.nam"));
+    ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
+
+    for (const auto* search : { "kim", "fender", "Sparkle", "blackface" })
+    {
+        const auto found = library().collectLibraryTones (search, false, ModelCollection::temporary);
+        EXPECT_EQ (found.modelsByTone.count (7), 1u) << search;
+    }
+    EXPECT_TRUE (library().collectLibraryTones ("nothing like it", false, ModelCollection::temporary).modelsByTone.empty());
+}
+
 TEST_F (ControllerDownloadsTest, theTokenGoesOnlyToDownloadsUnderTheServiceApi)
 {
     server().acceptTokens ({ "token-a" }, {});
