@@ -92,7 +92,7 @@ public:
     bool propagateToneMetadata (const LibraryAsset& source, std::set<int>& changed);
     bool assetMatchesModel (const Model& model, const LibraryAsset& asset);
     // Deletes the file of `asset` when it is an entry of `toneId` in `collection`; true
-    // when the entry is to be erased.
+    // when the entry is to be erased (not when its file could not be deleted).
     bool removeToneFilesIfMatching (ModelCollection collection, std::int64_t toneId, bool& removed, const LibraryAsset& asset);
     juce::File imageCacheFile (const Tone& tone);
     Tone withCachedImage (Tone tone);

@@ -449,9 +449,11 @@ bool LibraryStore::removeToneFilesIfMatching (ModelCollection collection, std::i
     if (asset.collection != collection || asset.toneId != toneId)
         return false;
 
+    // An entry whose file stays (the delete failed) stays too, so the tone keeps its
+    // metadata and the file its record.
     const auto file = assetFile (asset);
-    if (isExistingFile (file))
-        SafePaths::deleteFileInside (containmentRoot (asset.collection), file);
+    if (isExistingFile (file) && ! SafePaths::deleteFileInside (containmentRoot (asset.collection), file))
+        return false;
 
     removed = true;
     return true;

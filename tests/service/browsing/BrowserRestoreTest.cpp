@@ -195,6 +195,47 @@ TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntri
     EXPECT_TRUE (text.contains ("model-5-Twin-2.nam"));
 }
 
+TEST_F (BrowserRestoreTest, anUnfavouriteWhoseFileCannotBeDeletedKeepsItsEntry)
+{
+    signIn();
+    auto& library = *controller->getLibraryStore();
+    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
+    const auto stuck = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto gone = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
+    library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/model-6-Deluxe.nam") };
+    library.assets[1].modelId = 6;
+    library.writeIndex (ModelCollection::favorites);
+    if (! setImmutable (stuck, true))
+        GTEST_SKIP() << "no immutable files here";
+
+    Tone tone;
+    tone.id = 9;
+    tone.category = AssetCategory::amp;
+    tone.favorited = true;
+    controller->updateViewStateForTesting ([&] (BrowserViewState& v)
+    {
+        v.toneListsByCategory[(int) AssetCategory::amp] = { tone };
+        v.tones = { tone };
+    });
+    script ("/api/v1/tones/9/favorite", statusReply (200));
+
+    controller->toggleFavorite (9, false);
+    const bool settled = pumpUntil ([&] { return ! state().tones.isEmpty() && ! state().tones[0].favoriteSyncInProgress; });
+    const bool stuckKept = stuck.existsAsFile();
+    setImmutable (stuck, false);
+    ASSERT_TRUE (settled);
+
+    // The file that could not go keeps its entry, so the tone keeps its metadata; the
+    // other file and its entry are gone.
+    EXPECT_TRUE (stuckKept);
+    EXPECT_FALSE (gone.exists());
+    ASSERT_EQ (library.assets.size(), 1u);
+    EXPECT_EQ (library.assets[0].path, "Amps/model-5-Twin.nam");
+    const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
+    EXPECT_TRUE (text.contains ("model-5-Twin.nam"));
+    EXPECT_FALSE (text.contains ("model-6-Deluxe.nam"));
+}
+
 TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)
 {
     signIn();
