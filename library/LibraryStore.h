@@ -106,6 +106,10 @@ public:
     std::optional<LibraryAsset> findAssetByFile (const juce::File& file);
     bool hasAssetForTone (std::int64_t toneId, ModelCollection collection);
     bool hasAssetsInCollection (ModelCollection collection);
+    // The folder a write or delete for `collection` must stay inside: the library root, the
+    // temp root for the temporary collection. Not the collection's own folder, which may
+    // have been replaced by a link out of the library.
+    juce::File containmentRoot (ModelCollection collection) const;
 
     //==========================================================================
     // Saved tones and their metadata.
@@ -131,8 +135,6 @@ private:
     void startUp();
     // The entry's file exists as a file (not a folder).
     bool assetFileExists (const LibraryAsset& asset);
-    // The folder a write or delete for `collection` must stay inside.
-    juce::File containmentRoot (ModelCollection collection) const;
     void writeChangedIndexes (const std::set<int>& changed);
     // Replaces the matching entry or appends it, as upsertAsset does, without writing;
     // returns the collection whose index the caller must write.
