@@ -33,12 +33,10 @@ size_t endOfString (const char* text, size_t length, size_t open)
     return none;
 }
 
-// The index of the ']' that closes the array whose elements go on at `from`; `none` when
-// the array stays open or a '}' closes it.
-size_t endOfArray (const char* text, size_t length, size_t from)
+// The index of the first bracket or comma at or after `from` that lies outside strings;
+// `length` when there is none, `none` when a string is left open.
+size_t nextStructural (const char* text, size_t length, size_t from)
 {
-    size_t depth = 0;
-
     for (auto i = from; i < length; ++i)
     {
         const auto c = text[i];
@@ -49,14 +47,35 @@ size_t endOfArray (const char* text, size_t length, size_t from)
             if (i == none)
                 return none;
         }
-        else if (c == '{' || c == '[')
+        else if (c == '{' || c == '[' || c == '}' || c == ']' || c == ',')
+        {
+            return i;
+        }
+    }
+    return length;
+}
+
+bool opensContainer (char c)
+{
+    return c == '{' || c == '[';
+}
+
+// The index of the ']' that closes the array whose elements go on at `from`; `none` when
+// the array stays open or a '}' closes it.
+size_t endOfArray (const char* text, size_t length, size_t from)
+{
+    size_t depth = 0;
+
+    for (auto i = nextStructural (text, length, from); i != none && i != length; i = nextStructural (text, length, i + 1))
+    {
+        if (opensContainer (text[i]))
         {
             ++depth;
         }
-        else if (c == '}' || c == ']')
+        else if (text[i] != ',')
         {
             if (depth == 0)
-                return c == ']' ? i : none;
+                return text[i] == ']' ? i : none;
             --depth;
         }
     }
@@ -96,17 +115,14 @@ juce::String keepLeadingListRecords (const juce::String& text, int maximumElemen
         return true;
     };
 
-    for (size_t i = start; i < length; ++i)
+    for (auto i = nextStructural (bytes, length, start); i != length; i = nextStructural (bytes, length, i + 1))
     {
+        if (i == none)
+            return text;
+
         const auto c = bytes[i];
 
-        if (opensString (c))
-        {
-            i = endOfString (bytes, length, i);
-            if (i == none)
-                return text;
-        }
-        else if (c == '{' || c == '[')
+        if (opensContainer (c))
         {
             if (++depth == 2)
             {
@@ -123,7 +139,7 @@ juce::String keepLeadingListRecords (const juce::String& text, int maximumElemen
             if (--depth == 1)
                 inRootArray = false;
         }
-        else if (c == ',' && depth == 2 && inRootArray && ++separators == maximumElements)
+        else if (depth == 2 && inRootArray && ++separators == maximumElements) // a comma
         {
             if (! cutArrayAt (i, i))
                 return text;
