@@ -9,6 +9,7 @@
 #include "service/Controller.h"
 
 #include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneListQueries.h"
 #include "service/ToneFilters.h"
@@ -236,8 +237,11 @@ void Controller::submitSearchRequest (int revision, BrowserCategory category, in
     submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision, category, appendRequested] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::search);
             post ([this, revision, category, appendRequested, reply = std::move (reply)]
                   { handleSearchResponse (revision, category, appendRequested, reply); });
+        }
     }, true);
 }
 
@@ -249,8 +253,11 @@ void Controller::submitUserToneListRequest (int revision, BrowserSource source, 
                          [this, alive = liveness.handle(), revision, source, appendRequested] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::userList);
             post ([this, revision, source, appendRequested, reply = std::move (reply)]
                   { handleUserToneListResponse (revision, source, appendRequested, reply); });
+        }
     }, true);
 }
 

@@ -2,10 +2,11 @@
 // created tones. A reply is applied only while its revision is the latest; a failure
 // keeps the list and its paging, shows the failure's sentence and offers a retry (the
 // request layer has already refreshed the session once on a 401; sign-in is left alone
-// here). A page is parsed and joined with the library outside the lock, then appended or
-// put in place under it, and published once. Each reply also leaves a trace line, and a
-// successful one a summary of what its body held, for a sink a test installs; without one
-// they are written nowhere.
+// here). A reply holding more records than its page asked for is cut to the page, on the
+// pool thread and again as it is parsed (ListReplyTrim). A page is parsed and joined with
+// the library outside the lock, then appended or put in place under it, and published
+// once. Each reply also leaves a trace line, and a successful one a summary of what its
+// body held, for a sink a test installs; without one they are written nowhere.
 
 #include "service/Controller.h"
 
@@ -93,7 +94,7 @@ void Controller::showListFailure (const juce::String& handler, int revision, con
 Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize)
 {
     ToneListPage result;
-    const auto root = parseJsonWithNestingLimit (keepLeadingListRecords (body, pageSize));
+    const auto root = parseListReply (body, pageSize);
 
     if (! isJsonObject (root))
         return result;

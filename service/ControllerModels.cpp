@@ -10,7 +10,6 @@
 #include "service/Controller.h"
 
 #include "service/AssetKind.h"
-#include "service/BoundedJson.h"
 #include "service/JsonValues.h"
 #include "service/ListPageSizes.h"
 #include "service/ListReplyTrim.h"
@@ -54,7 +53,7 @@ void forEachCachedTone (std::map<int, juce::Array<Tone>>& lists, std::int64_t to
 juce::Array<Model> parseModelsArray (const juce::String& body, AssetCategory category, std::int64_t toneId, const juce::String& format)
 {
     juce::Array<Model> models;
-    const auto root = parseJsonWithNestingLimit (keepLeadingListRecords (body, ListPageSizes::models));
+    const auto root = parseListReply (body, ListPageSizes::models);
     const auto* data = isJsonObject (root) ? jsonMember (root, "data").getArray() : nullptr;
 
     if (data == nullptr)
@@ -313,6 +312,7 @@ void Controller::sendModelsRequest (std::int64_t toneId, int revision, AssetCate
         if (! use)
             return;
 
+        keepLeadingListRecords (reply, ListPageSizes::models);
         post ([this, toneId, revision, category, format, firstReply, reply = std::move (reply)]
         {
             if (firstReply.has_value())

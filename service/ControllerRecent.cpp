@@ -12,6 +12,7 @@
 #include "service/Controller.h"
 
 #include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 #include "service/ToneListQueries.h"
@@ -76,7 +77,10 @@ void Controller::submitDownloadedTonesRequest (int)
     submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::downloaded);
             post ([this, revision, reply = std::move (reply)] { handleDownloadedTonesResponse (revision, reply); });
+        }
     }, true);
 }
 
@@ -119,8 +123,11 @@ void Controller::submitRecentFavoriteStateRequest (int revision, juce::Array<Ton
                          [this, alive = liveness.handle(), revision, downloaded, page, favourites] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::favoriteState);
             post ([this, revision, downloaded, page, favourites, reply = std::move (reply)]
                   { handleRecentFavoriteStateResponse (revision, downloaded, page, favourites, reply); });
+        }
     }, true);
 }
 

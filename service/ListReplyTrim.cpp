@@ -1,5 +1,8 @@
 #include "service/ListReplyTrim.h"
 
+#include "service/BoundedJson.h"
+
+#include <cstring>
 #include <string>
 
 namespace Karvo::Pelorin::Tone3000
@@ -21,36 +24,40 @@ bool opensString (char c)
 }
 
 // The index of the quote that closes the string opened at `open`; `none` when it stays open.
-size_t endOfString (const char* text, size_t length, size_t open)
+size_t endOfString (const char* text, size_t open)
 {
-    for (auto i = open + 1; i < length; ++i)
+    const char stops[] { text[open], '\\', 0 };
+
+    for (auto* p = text + open + 1;; ++p)
     {
-        if (text[i] == '\\')
-            ++i;
-        else if (text[i] == text[open])
-            return i;
+        p = std::strpbrk (p, stops);
+        if (p == nullptr)
+            return none;
+        if (*p != '\\')
+            return (size_t) (p - text);
+        if (*++p == 0) // on the escaped character, which the loop steps past
+            return none;
     }
-    return none;
 }
 
 // The index of the first bracket or comma at or after `from` that lies outside strings;
-// `length` when there is none, `none` when a string is left open.
+// `length` when there is none, `none` when a string is left open. The text ends at its
+// NUL, so the C library's searches walk it (fast, and in one call for the sanitizers).
 size_t nextStructural (const char* text, size_t length, size_t from)
 {
     for (auto i = from; i < length; ++i)
     {
-        const auto c = text[i];
+        const auto* found = std::strpbrk (text + i, "\"'{}[],");
+        if (found == nullptr)
+            return length;
 
-        if (opensString (c))
-        {
-            i = endOfString (text, length, i);
-            if (i == none)
-                return none;
-        }
-        else if (c == '{' || c == '[' || c == '}' || c == ']' || c == ',')
-        {
+        i = (size_t) (found - text);
+        if (! opensString (text[i]))
             return i;
-        }
+
+        i = endOfString (text, i);
+        if (i == none)
+            return none;
     }
     return length;
 }
@@ -83,18 +90,25 @@ size_t endOfArray (const char* text, size_t length, size_t from)
     return none;
 }
 
+// Where the root object opens; `none` when the root is something else.
+size_t rootObjectStart (const char* bytes, size_t length)
+{
+    size_t start = 0;
+    while (start < length && isJsonSpace (bytes[start]))
+        ++start;
+    return start < length && bytes[start] == '{' ? start : none;
+}
+
 } // namespace
 
 juce::String keepLeadingListRecords (const juce::String& text, int maximumElements)
 {
     const char* const bytes = text.toRawUTF8();
-    const auto length = text.getNumBytesAsUTF8();
+    const auto length = std::strlen (bytes);
 
-    size_t start = 0;
-    while (start < length && isJsonSpace (bytes[start]))
-        ++start;
-    if (start == length || bytes[start] != '{')
-        return {};
+    const auto start = rootObjectStart (bytes, length);
+    if (start == none)
+        return text;
 
     std::string kept;
     size_t copiedUpTo = 0; // bytes before this index are in `kept` or were cut
@@ -151,6 +165,20 @@ juce::String keepLeadingListRecords (const juce::String& text, int maximumElemen
 
     kept.append (bytes + copiedUpTo, length - copiedUpTo);
     return juce::String::fromUTF8 (kept.data(), (int) kept.size());
+}
+
+juce::var parseListReply (const juce::String& text, int maximumElements)
+{
+    const char* const bytes = text.toRawUTF8();
+    if (rootObjectStart (bytes, std::strlen (bytes)) == none)
+        return {};
+    return parseJsonWithNestingLimit (keepLeadingListRecords (text, maximumElements));
+}
+
+void keepLeadingListRecords (HttpResponse& reply, int maximumElements)
+{
+    if (reply.statusClass == HttpStatusClass::success)
+        reply.body = keepLeadingListRecords (reply.body, maximumElements);
 }
 
 } // namespace Karvo::Pelorin::Tone3000
