@@ -33,9 +33,10 @@ LibraryLocation LibraryLocation::resolve (const juce::File& settingsFile)
 
         if (text.isNotEmpty())
         {
-            // JUCE path parsing: a leading "~" stands for the home folder; a relative text
-            // is taken from the working folder, which then usually does not exist.
-            const juce::File candidate (juce::File::getCurrentWorkingDirectory().getChildFile (text));
+            // JUCE path parsing: a leading "~" stands for the home folder. A relative text
+            // names no folder of its own (it would follow whatever working folder the host
+            // has), so it is refused like any other unusable value.
+            const auto candidate = juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
 
             if (candidate.getFullPathName().isEmpty() || ! candidate.isDirectory()
                 || isInsideTemporaryLocation (candidate))

@@ -92,7 +92,7 @@ public:
     bool propagateToneMetadata (const LibraryAsset& source, std::set<int>& changed);
     bool assetMatchesModel (const Model& model, const LibraryAsset& asset);
     // Deletes the file of `asset` when it is an entry of `toneId` in `collection`; true
-    // when the entry is to be erased.
+    // when the entry is to be erased (not when its file could not be deleted).
     bool removeToneFilesIfMatching (ModelCollection collection, std::int64_t toneId, bool& removed, const LibraryAsset& asset);
     juce::File imageCacheFile (const Tone& tone);
     Tone withCachedImage (Tone tone);
@@ -106,6 +106,10 @@ public:
     std::optional<LibraryAsset> findAssetByFile (const juce::File& file);
     bool hasAssetForTone (std::int64_t toneId, ModelCollection collection);
     bool hasAssetsInCollection (ModelCollection collection);
+    // The folder a write or delete for `collection` must stay inside: the library root, the
+    // temp root for the temporary collection. Not the collection's own folder, which may
+    // have been replaced by a link out of the library.
+    juce::File containmentRoot (ModelCollection collection) const;
 
     //==========================================================================
     // Saved tones and their metadata.
@@ -114,6 +118,9 @@ public:
     LibraryToneIndex collectLibraryTonesFor (const juce::String& searchText, bool preferA2);
     void syncToneMetadata (const Model& model, const Tone& tone, const juce::String& searchText, const juce::File& artwork);
     void recordFavoriteTones (const Tone& tone, const juce::File& artwork);
+    // The same for each tone, with its own local image as artwork; each index changed is
+    // written once, however many tones a page brings.
+    void recordFavoriteTones (const juce::Array<Tone>& tones);
 
     //==========================================================================
     // The members, in the open: the controller erases entries with an erase-remove over
@@ -128,9 +135,13 @@ private:
     void startUp();
     // The entry's file exists as a file (not a folder).
     bool assetFileExists (const LibraryAsset& asset);
-    // The folder a write or delete for `collection` must stay inside.
-    juce::File containmentRoot (ModelCollection collection) const;
     void writeChangedIndexes (const std::set<int>& changed);
+    // Replaces the matching entry or appends it, as upsertAsset does, without writing;
+    // returns the collection whose index the caller must write.
+    ModelCollection storeAsset (LibraryAsset entry);
+    // The metadata-only Favorites entry of one tone, stored and shared; the collections
+    // whose indexes changed go into `changed`.
+    void recordFavoriteTone (const Tone& tone, const juce::File& artwork, std::set<int>& changed);
 };
 
 } // namespace Karvo::Pelorin::Tone3000

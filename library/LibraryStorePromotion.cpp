@@ -316,6 +316,11 @@ juce::String LibraryStore::buildAssetSearchText (const LibraryAsset& asset)
 
 void LibraryStore::upsertAsset (LibraryAsset entry)
 {
+    writeIndex (storeAsset (std::move (entry)));
+}
+
+ModelCollection LibraryStore::storeAsset (LibraryAsset entry)
+{
     const auto collection = entry.collection;
 
     for (auto& existing : assets)
@@ -333,13 +338,12 @@ void LibraryStore::upsertAsset (LibraryAsset entry)
             entry.createdAtMilliseconds = existing.createdAtMilliseconds != 0 ? existing.createdAtMilliseconds : now;
             entry.updatedAtMilliseconds = now;
             existing = std::move (entry);
-            writeIndex (collection);
-            return;
+            return collection;
         }
     }
 
     assets.push_back (std::move (entry));
-    writeIndex (collection);
+    return collection;
 }
 
 bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<int>& changed)
@@ -445,9 +449,11 @@ bool LibraryStore::removeToneFilesIfMatching (ModelCollection collection, std::i
     if (asset.collection != collection || asset.toneId != toneId)
         return false;
 
+    // An entry whose file stays (the delete failed) stays too, so the tone keeps its
+    // metadata and the file its record.
     const auto file = assetFile (asset);
-    if (isExistingFile (file))
-        SafePaths::deleteFileInside (containmentRoot (asset.collection), file);
+    if (isExistingFile (file) && ! SafePaths::deleteFileInside (containmentRoot (asset.collection), file))
+        return false;
 
     removed = true;
     return true;

@@ -252,6 +252,21 @@ void LibraryStore::syncToneMetadata (const Model& model, const Tone& tone, const
 
 void LibraryStore::recordFavoriteTones (const Tone& tone, const juce::File& artwork)
 {
+    std::set<int> changed;
+    recordFavoriteTone (tone, artwork, changed);
+    writeChangedIndexes (changed);
+}
+
+void LibraryStore::recordFavoriteTones (const juce::Array<Tone>& tones)
+{
+    std::set<int> changed;
+    for (const auto& tone : tones)
+        recordFavoriteTone (tone, tone.localImagePath, changed);
+    writeChangedIndexes (changed);
+}
+
+void LibraryStore::recordFavoriteTone (const Tone& tone, const juce::File& artwork, std::set<int>& changed)
+{
     if (tone.id <= 0 || tone.manual)
         return;
 
@@ -297,11 +312,8 @@ void LibraryStore::recordFavoriteTones (const Tone& tone, const juce::File& artw
         entry.displayName = entry.toneTitle;
 
     entry.searchText = buildAssetSearchText (entry);
-    upsertAsset (entry);
-
-    std::set<int> changed;
-    if (propagateToneMetadata (entry, changed))
-        writeChangedIndexes (changed);
+    changed.insert ((int) storeAsset (entry));
+    propagateToneMetadata (entry, changed);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

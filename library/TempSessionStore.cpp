@@ -227,6 +227,12 @@ void TempSessionStore::release()
 
                 setMember (manifest, instancesKey, instances);
 
+                // A session another instance retired while this one still ran (its
+                // heartbeat gave up) is nobody's any more: no instance lists it and no
+                // opener joins it, so this instance removes what it left there.
+                if (manifest[sessionIdKey].toString() != sessionId)
+                    folderToRemove = sessionDirectory();
+
                 if (instances.isEmpty())
                 {
                     folderToRemove = sessionDirectory();

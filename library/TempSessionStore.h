@@ -12,7 +12,9 @@
 //
 // An opened store refreshes its own "lastSeenMilliseconds" every 30 seconds (heartbeat),
 // so an instance that has run for longer than two minutes is never taken for gone by a
-// newer one, which would otherwise delete the folder still in use.
+// newer one, which would otherwise delete the folder still in use. An instance that stalled
+// longer than that finds its session retired all the same; it removes that session's
+// folder when it leaves, since no instance lists the session any more.
 //
 // The manifest is outside input: its session id is used only when it is exactly 32
 // hexadecimal digits, and folders are removed only when they lie inside the temp root.

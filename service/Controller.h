@@ -18,6 +18,7 @@
 #include "library/LoadedAssetSlot.h"
 #include "library/RecentModelsStore.h"
 #include "library/LibraryToneIndex.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
@@ -228,8 +229,9 @@ public:
     // A library model (its local file set) into the slot its category names; records the
     // slot and, when asked, the recent pack.
     void loadLibraryModelIntoSlot (const Model& model, bool recordInRecents);
-    // Applies `mutate` to every cached copy of the model; publishes when any changed.
-    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate);
+    // Applies `mutate` to every cached copy of the model; publishes when any changed, at once
+    // or, with `publishSoon` (a download's progress), coalesced 50 ms later.
+    void updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate, bool publishSoon = false);
     void setPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model, bool isDownloading, bool isLoading);
     void markPendingSlotDownloadLoading (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
     void clearPendingSlotDownload (LoadedAssetSlot slot, std::int64_t toneId, const Model& model);
@@ -342,6 +344,7 @@ public:
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
+    const FileInspectionCache& getFileInspectionsForTesting() const { return fileInspections; }
 
 private:
     // What the controller records of one slot.
@@ -433,6 +436,9 @@ private:
     std::unique_ptr<LibraryStore> libraryStore;
     std::unique_ptr<RecentModelsStore> recentModels;
     std::array<SlotRecord, 3> slotRecords;
+    // What the publications read from the slots' files, kept until a file changes; the
+    // summaries, which are const, read through it too.
+    mutable FileInspectionCache fileInspections;
     std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
     std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
     std::map<LoadedAssetSlot, int> pendingSlotLoads;
@@ -453,7 +459,8 @@ private:
         int page = 1;
         int totalPages = 1;
     };
-    static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested);
+    // The page's numbers and its mapped tones, of at most the first `pageSize` records.
+    static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize);
     // [lock held] The visible tones again from the cached lists, for the current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
@@ -509,8 +516,6 @@ private:
     int browseNextPage = 1;
     int browseTotalPages = 1;
     std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
-    std::map<std::int64_t, bool> favoriteToneIds;                 // favorited ids seen in list replies
-    std::map<std::int64_t, bool> favoriteStateByToneId;           // what the recent walk learned
     std::set<std::int64_t> autoLoadPendingToneIds;
     int metadataRefreshesInFlight = 0;
     juce::Array<Tone> imageDownloadQueue;
@@ -520,7 +525,7 @@ private:
     std::map<std::int64_t, int> favoriteRequestRevisions;
     std::map<std::int64_t, bool> pendingFavoriteChanges;
     std::set<std::int64_t> favoriteSyncsInFlight;
-    std::map<std::int64_t, bool> knownFavoriteStates;
+    std::map<std::int64_t, bool> knownFavoriteStates; // settled by a favourite reply or learned by the recent walk
 
     // Last member: ended first in the destructor, before anything above goes.
     LivenessToken liveness;

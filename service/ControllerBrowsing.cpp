@@ -8,6 +8,8 @@
 
 #include "service/Controller.h"
 
+#include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneListQueries.h"
 #include "service/ToneFilters.h"
@@ -16,9 +18,6 @@ namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
-
-constexpr int searchPageSize = 25;
-constexpr int userListPageSize = 30;
 
 juce::String sortWord (SortOrder order)
 {
@@ -44,22 +43,20 @@ void Controller::rebuildVisibleTones()
 
 void Controller::refreshVisibleToneList()
 {
+    // The first cached copy of each id, found through one map so the rebuild stays linear
+    // in the number of tones.
+    std::map<std::int64_t, const Tone*> cachedById;
+    for (int key = 0; key <= 7; ++key)
+        if (const auto found = viewState.toneListsByCategory.find (key); found != viewState.toneListsByCategory.end())
+            for (const auto& tone : found->second)
+                cachedById.emplace (tone.id, &tone);
+
     juce::Array<Tone> rebuilt;
     std::set<std::int64_t> present;
 
-    const auto findCached = [this] (std::int64_t id) -> const Tone*
-    {
-        for (int key = 0; key <= 7; ++key)
-            if (const auto found = viewState.toneListsByCategory.find (key); found != viewState.toneListsByCategory.end())
-                for (const auto& tone : found->second)
-                    if (tone.id == id)
-                        return &tone;
-        return nullptr;
-    };
-
     for (const auto& visible : viewState.tones)
-        if (const auto* cached = findCached (visible.id); cached != nullptr && present.insert (cached->id).second)
-            rebuilt.add (*cached);
+        if (const auto cached = cachedById.find (visible.id); cached != cachedById.end() && present.insert (visible.id).second)
+            rebuilt.add (*cached->second);
 
     for (int key = 0; key <= 7; ++key)
         if (const auto found = viewState.toneListsByCategory.find (key); found != viewState.toneListsByCategory.end())
@@ -229,7 +226,7 @@ void Controller::submitSearchRequest (int revision, BrowserCategory category, in
     auto url = tone3000ApiUrl ("/tones/search")
                    .withParameter ("query", copy.searchText.trim())
                    .withParameter ("page", juce::String (juce::jmax (1, page)))
-                   .withParameter ("page_size", juce::String (searchPageSize))
+                   .withParameter ("page_size", juce::String (ListPageSizes::search))
                    .withParameter ("sort", sortWord (copy.sortOrder));
     if (filter.gears.isNotEmpty())
         url = url.withParameter ("gears", filter.gears);
@@ -240,8 +237,11 @@ void Controller::submitSearchRequest (int revision, BrowserCategory category, in
     submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision, category, appendRequested] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::search);
             post ([this, revision, category, appendRequested, reply = std::move (reply)]
                   { handleSearchResponse (revision, category, appendRequested, reply); });
+        }
     }, true);
 }
 
@@ -249,12 +249,15 @@ void Controller::submitUserToneListRequest (int revision, BrowserSource source, 
 {
     const auto copy = getViewState();
     const bool appendRequested = copy.loadingMore;
-    submitAuthenticated (makeAuthorizedGetRequest (buildUserToneListUrl (source, page, userListPageSize)),
+    submitAuthenticated (makeAuthorizedGetRequest (buildUserToneListUrl (source, page, ListPageSizes::userList)),
                          [this, alive = liveness.handle(), revision, source, appendRequested] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::userList);
             post ([this, revision, source, appendRequested, reply = std::move (reply)]
                   { handleUserToneListResponse (revision, source, appendRequested, reply); });
+        }
     }, true);
 }
 

@@ -2,16 +2,19 @@
 // created tones. A reply is applied only while its revision is the latest; a failure
 // keeps the list and its paging, shows the failure's sentence and offers a retry (the
 // request layer has already refreshed the session once on a 401; sign-in is left alone
-// here). A page is parsed and joined with the library outside the lock, then appended or
-// put in place under it, and published once. Each reply also leaves a trace line, and a
-// successful one a summary of what its body held, for a sink a test installs; without one
-// they are written nowhere.
+// here). A reply holding more records than its page asked for is cut to the page, on the
+// pool thread and again as it is parsed (ListReplyTrim). A page is parsed and joined with
+// the library outside the lock, then appended or put in place under it, and published
+// once. Each reply also leaves a trace line, and a successful one a summary of what its
+// body held, for a sink a test installs; without one they are written nowhere.
 
 #include "service/Controller.h"
 
 #include "service/BoundedJson.h"
 #include "service/BrowserStateKeys.h"
 #include "service/JsonValues.h"
+#include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 #include "service/ResponseMessages.h"
@@ -21,6 +24,7 @@
 #include "service/ToneListQueries.h"
 
 #include <limits>
+#include <vector>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -51,14 +55,6 @@ int pageAfter (int page)
     return page < std::numeric_limits<int>::max() ? page + 1 : page;
 }
 
-bool containsId (const juce::Array<Tone>& tones, std::int64_t id)
-{
-    for (const auto& tone : tones)
-        if (tone.id == id)
-            return true;
-    return false;
-}
-
 void appendOrReplace (juce::Array<Tone>& visible, std::map<std::int64_t, juce::Array<Model>>& modelsByTone,
                       const juce::Array<Tone>& page, bool append)
 {
@@ -69,8 +65,12 @@ void appendOrReplace (juce::Array<Tone>& visible, std::map<std::int64_t, juce::A
         return;
     }
 
+    std::set<std::int64_t> present;
+    for (const auto& tone : visible)
+        present.insert (tone.id);
+
     for (const auto& tone : page)
-        if (! containsId (visible, tone.id))
+        if (present.insert (tone.id).second)
             visible.add (tone);
 }
 
@@ -98,10 +98,10 @@ void Controller::showListFailure (const juce::String& handler, int revision, con
     publishStateChange();
 }
 
-Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested)
+Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize)
 {
     ToneListPage result;
-    const auto root = parseJsonWithNestingLimit (body);
+    const auto root = parseListReply (body, pageSize);
 
     if (! isJsonObject (root))
         return result;
@@ -112,8 +112,13 @@ Controller::ToneListPage Controller::parsePageInfo (const juce::String& body, st
 
     if (const auto* elements = data.getArray())
     {
-        for (const auto& element : *elements)
+        // A page holds no more tones than were asked for. The text was cut before it was
+        // parsed; the count holds also where the cut could not follow the text.
+        const auto kept = juce::jmin (elements->size(), juce::jmax (0, pageSize));
+
+        for (int i = 0; i < kept; ++i)
         {
+            const auto& element = elements->getReference (i);
             auto tone = toneFromApiJson (element, requested.value_or (AssetCategory::amp));
             const auto mapped = assetCategoryFromText (tone.gear, tone.format);
 
@@ -206,7 +211,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
     const auto requested = category == BrowserCategory::all ? std::optional<AssetCategory>()
                                                             : std::optional<AssetCategory> ((AssetCategory) ((int) category - 1));
     traceListReply ("handleSearchResponse", revision, listWord, response, requested);
-    auto page = parsePageInfo (response.body, requested);
+    auto page = parsePageInfo (response.body, requested, ListPageSizes::search);
     const auto copy = getViewState();
     LibraryToneIndex libraryTones, searchTones;
 
@@ -215,9 +220,11 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         for (auto& tone : page.tones)
             tone = libraryStore->withCachedImage (tone);
 
+        juce::Array<Tone> favourites;
         for (const auto& tone : page.tones)
             if (libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites))
-                libraryStore->recordFavoriteTones (tone, tone.localImagePath);
+                favourites.add (tone);
+        libraryStore->recordFavoriteTones (favourites);
 
         libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
         syncLibraryMetadata (page.tones, libraryTones);
@@ -232,11 +239,17 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
             return;
 
         appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
-        collectFavoritedToneIds (favoriteToneIds, page.tones.begin(), page.tones.size(), BrowserSource::browse);
         viewState.toneListsByCategory.clear();
         for (const auto& tone : viewState.tones)
             viewState.toneListsByCategory[(int) tone.category].add (tone);
         applyLibraryStateToTones (libraryTones);
+
+        // Where each id sits in the cached lists (list key, index), so joining the library
+        // tones stays linear however long the lists are.
+        std::map<std::int64_t, std::vector<std::pair<int, int>>> positions;
+        for (const auto& [listKey, list] : viewState.toneListsByCategory)
+            for (int i = 0; i < list.size(); ++i)
+                positions[list.getReference (i).id].emplace_back (listKey, i);
 
         for (int key = 0; key <= 7; ++key)
         {
@@ -249,24 +262,24 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
 
             for (const auto& libraryTone : found->second)
             {
-                bool merged = false;
+                auto& places = positions[libraryTone.id];
 
-                for (auto& [listKey, list] : viewState.toneListsByCategory)
-                    for (auto& tone : list)
-                        if (tone.id == libraryTone.id)
-                        {
-                            merged = true;
-                            tone.favorited = tone.favorited || libraryTone.favorited;
-                            tone.created = tone.created || libraryTone.created;
-                            tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
-                            tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
-                            if (! existsAsFile (tone.localImagePath))
-                                tone.localImagePath = libraryTone.localImagePath;
-                        }
-
-                if (! merged)
+                for (const auto& [listKey, index] : places)
                 {
-                    viewState.toneListsByCategory[key].add (libraryTone);
+                    auto& tone = viewState.toneListsByCategory[listKey].getReference (index);
+                    tone.favorited = tone.favorited || libraryTone.favorited;
+                    tone.created = tone.created || libraryTone.created;
+                    tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
+                    tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
+                    if (! existsAsFile (tone.localImagePath))
+                        tone.localImagePath = libraryTone.localImagePath;
+                }
+
+                if (places.empty())
+                {
+                    auto& list = viewState.toneListsByCategory[key];
+                    list.add (libraryTone);
+                    places.emplace_back (key, list.size() - 1);
                     if (isBare (libraryTone))
                         bare.add (libraryTone);
                 }
@@ -310,7 +323,7 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
     if (copy.authState != AuthState::signedIn || copy.source != source)
         return;
 
-    auto page = parsePageInfo (response.body, std::nullopt);
+    auto page = parsePageInfo (response.body, std::nullopt, ListPageSizes::userList);
     page.tones = filterTonesForSource (page.tones.begin(), page.tones.size(), source, copy.userName);
     LibraryToneIndex libraryTones, matching;
 
@@ -319,10 +332,12 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
         for (auto& tone : page.tones)
             tone = libraryStore->withCachedImage (tone);
 
+        juce::Array<Tone> favourites;
         for (const auto& tone : page.tones)
             if (source == BrowserSource::favorites
                 || (source == BrowserSource::browse && libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites)))
-                libraryStore->recordFavoriteTones (tone, tone.localImagePath);
+                favourites.add (tone);
+        libraryStore->recordFavoriteTones (favourites);
 
         libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
         syncLibraryMetadata (page.tones, libraryTones);
@@ -354,7 +369,6 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
             return;
 
         appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
-        collectFavoritedToneIds (favoriteToneIds, page.tones.begin(), page.tones.size(), source);
         viewState.toneListsByCategory.clear();
         for (int key = 0; key <= 7; ++key)
             viewState.toneListsByCategory[key];

@@ -10,8 +10,9 @@
 #include "service/Controller.h"
 
 #include "service/AssetKind.h"
-#include "service/BoundedJson.h"
 #include "service/JsonValues.h"
+#include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 #include "service/ResponseMessages.h"
@@ -31,7 +32,7 @@ juce::URL makeModelsUrl (std::int64_t toneId, bool architectureTwo)
     auto url = tone3000ApiUrl ("/models")
                    .withParameter ("tone_id", juce::String (toneId))
                    .withParameter ("page", "1")
-                   .withParameter ("page_size", "100");
+                   .withParameter ("page_size", juce::String (ListPageSizes::models));
     return architectureTwo ? url.withParameter ("architecture", "2") : url;
 }
 
@@ -52,14 +53,17 @@ void forEachCachedTone (std::map<int, juce::Array<Tone>>& lists, std::int64_t to
 juce::Array<Model> parseModelsArray (const juce::String& body, AssetCategory category, std::int64_t toneId, const juce::String& format)
 {
     juce::Array<Model> models;
-    const auto root = parseJsonWithNestingLimit (body);
+    const auto root = parseListReply (body, ListPageSizes::models);
     const auto* data = isJsonObject (root) ? jsonMember (root, "data").getArray() : nullptr;
 
     if (data == nullptr)
         return models;
 
-    for (const auto& element : *data)
+    // No more models than the page asked for: the text was cut before it was parsed, and
+    // the count holds also where the cut could not follow the text.
+    for (int i = 0; i < juce::jmin (data->size(), ListPageSizes::models); ++i)
     {
+        const auto& element = data->getReference (i);
         auto model = modelFromApiJson (element, category, format, {});
         if (model.toneId == 0)
             model.toneId = toneId;
@@ -314,6 +318,7 @@ void Controller::sendModelsRequest (std::int64_t toneId, int revision, AssetCate
         if (! use)
             return;
 
+        keepLeadingListRecords (reply, ListPageSizes::models);
         post ([this, toneId, revision, category, format, firstReply, reply = std::move (reply)]
         {
             if (firstReply.has_value())

@@ -3,12 +3,16 @@
 // which of those tones are favourites, and both are joined with the packs and the library.
 //
 // The favourite walk stops at a page cap, and when a reply does not show the page asked
-// for (a service that kept answering page 1 would otherwise be asked for ever). A walk that
-// stopped early, or whose page failed, is incomplete: it sets favourite flags it learned
-// but clears none, since a tone on an unread page may still be a favourite.
+// for (a service that kept answering page 1 would otherwise be asked for ever, and a list
+// that shrank during the walk answers with an earlier page). A walk that stopped early, or
+// whose page failed, is incomplete: it sets favourite flags it learned but clears none,
+// since a tone on an unread page may still be a favourite. What a walk learned is kept in
+// the favourites' map of settled states.
 
 #include "service/Controller.h"
 
+#include "service/ListPageSizes.h"
+#include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 #include "service/ToneListQueries.h"
@@ -18,8 +22,6 @@ namespace Karvo::Pelorin::Tone3000
 namespace
 {
 
-constexpr int downloadedPageSize = 100;
-constexpr int favoriteStatePageSize = 100;
 constexpr int maximumFavoriteStatePages = 50;
 
 bool existsAsFile (const juce::File& file)
@@ -71,11 +73,14 @@ void Controller::submitDownloadedTonesRequest (int)
     }
     publishStateChange();
 
-    const auto url = tone3000ApiUrl ("/tones/downloaded").withParameter ("page", "1").withParameter ("page_size", juce::String (downloadedPageSize));
+    const auto url = tone3000ApiUrl ("/tones/downloaded").withParameter ("page", "1").withParameter ("page_size", juce::String (ListPageSizes::downloaded));
     submitAuthenticated (makeAuthorizedGetRequest (url), [this, alive = liveness.handle(), revision] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::downloaded);
             post ([this, revision, reply = std::move (reply)] { handleDownloadedTonesResponse (revision, reply); });
+        }
     }, true);
 }
 
@@ -103,7 +108,7 @@ void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse
         return;
     }
 
-    auto page = parsePageInfo (response.body, std::nullopt);
+    auto page = parsePageInfo (response.body, std::nullopt, ListPageSizes::downloaded);
     if (libraryStore != nullptr)
         for (auto& tone : page.tones)
             tone = libraryStore->withCachedImage (tone);
@@ -113,13 +118,16 @@ void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse
 
 void Controller::submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites)
 {
-    const auto url = buildUserToneListUrl (BrowserSource::favorites, page, favoriteStatePageSize);
+    const auto url = buildUserToneListUrl (BrowserSource::favorites, page, ListPageSizes::favoriteState);
     submitAuthenticated (makeAuthorizedGetRequest (url),
                          [this, alive = liveness.handle(), revision, downloaded, page, favourites] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
+        {
+            keepLeadingListRecords (reply, ListPageSizes::favoriteState);
             post ([this, revision, downloaded, page, favourites, reply = std::move (reply)]
                   { handleRecentFavoriteStateResponse (revision, downloaded, page, favourites, reply); });
+        }
     }, true);
 }
 
@@ -135,17 +143,25 @@ void Controller::handleRecentFavoriteStateResponse (int revision, juce::Array<To
         return;
     }
 
-    const auto reply = parsePageInfo (response.body, std::nullopt);
+    const auto reply = parsePageInfo (response.body, std::nullopt, ListPageSizes::favoriteState);
     auto found = filterTonesForSource (reply.tones.begin(), reply.tones.size(), BrowserSource::favorites, {});
 
     if (libraryStore != nullptr)
+    {
         for (auto& tone : found)
-        {
             tone = libraryStore->withCachedImage (tone);
-            libraryStore->recordFavoriteTones (tone, tone.localImagePath);
-        }
+        libraryStore->recordFavoriteTones (found);
+    }
 
     favourites.addArray (found);
+
+    // Only the page asked for counts: a list that shrank meanwhile answers with another
+    // page, and its pages after the last one read were never seen.
+    if (reply.page != page)
+    {
+        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        return;
+    }
 
     if (reply.page >= reply.totalPages)
     {
@@ -153,9 +169,7 @@ void Controller::handleRecentFavoriteStateResponse (int revision, juce::Array<To
         return;
     }
 
-    // Another page exists; go on only when this reply is the page asked for and the cap
-    // is not reached, else settle with what is known.
-    if (reply.page != page || page >= maximumFavoriteStatePages)
+    if (page >= maximumFavoriteStatePages)
     {
         applyRecentFavoriteState (revision, downloaded, favourites, false);
         return;
@@ -250,11 +264,11 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
         pendingListResponses = 0;
         activeRequestAppends = false;
         for (const auto id : favouriteIds)
-            favoriteStateByToneId[id] = true;
+            knownFavoriteStates[id] = true;
         if (favouritesComplete)
             for (const auto& tone : list.tones)
                 if (tone.id >= 1 && favouriteIds.count (tone.id) == 0)
-                    favoriteStateByToneId[tone.id] = false;
+                    knownFavoriteStates[tone.id] = false;
 
         installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");
     }

@@ -1,11 +1,14 @@
-// Removing a downloaded model from the library: its files in every collection that lists
-// it are deleted, their entries leave the indexes, a session file leaves the session's
-// manifest, and the browser is refreshed. A model loaded in a slot keeps playing.
+// Removing a downloaded model from the library: its files in the collection it resolves to
+// and in the temporary session (with the session download's Favorites copy) are deleted, their entries leave the indexes, a session
+// file leaves the session's manifest, and the browser is refreshed. A model loaded in a
+// slot keeps playing; a copy the user keeps in Created or Manual stays.
 //
 // Entries and manifests are outside input, so a file is deleted only when it resolves
-// inside its collection's folder. When a delete fails the removal stops, but the entries
-// whose files are already gone still leave the written indexes: an index must not go on
-// naming files that no longer exist.
+// inside the library's root (the temp root for the session), as the library's own
+// deletes do; a collection folder replaced by a link out of the library is never followed.
+// When a delete fails the removal stops, but the entries whose files are already gone
+// still leave the written indexes: an index must not go on naming files that no longer
+// exist.
 
 #include "service/Controller.h"
 
@@ -59,15 +62,25 @@ void Controller::deleteModelFromLibrary (std::int64_t toneId, Model model)
     if (resolved.downloadState != ModelDownloadState::downloaded)
         return;
 
-    // Every collection's copy goes, not only the one the model resolves to: a copy left in
-    // another collection would show the model as downloaded again at once.
+    // The copy the model resolves to goes, and with it the session's download of it, which
+    // would otherwise show the model as downloaded again at once. A session download that
+    // was favourited is the same download kept in Favorites, so when the model resolves to
+    // the session's copy its Favorites copy goes too. Copies in Created and Manual are the
+    // user's own (a file named as the download was) and stay unless the model resolves to
+    // one of them.
+    const auto removable = [&resolved] (ModelCollection collection)
+    {
+        return collection == resolved.collection || collection == ModelCollection::temporary
+            || (resolved.collection == ModelCollection::temporary && collection == ModelCollection::favorites);
+    };
+
     auto& assets = libraryStore->assets;
     std::vector<size_t> matches;
     for (size_t i = 0; i < assets.size(); ++i)
     {
         const auto& entry = assets[i];
         const auto file = libraryStore->assetFile (entry);
-        if (entry.category == resolved.category
+        if (entry.category == resolved.category && removable (entry.collection)
             && ((resolved.id != 0 && resolved.id == entry.modelId)
                 || (resolved.localFilePath != juce::File() && file != juce::File() && resolved.localFilePath == file)))
             matches.push_back (i);
@@ -83,11 +96,10 @@ void Controller::deleteModelFromLibrary (std::int64_t toneId, Model model)
     for (const auto i : matches)
     {
         const auto& entry = assets[i];
-        const auto folder = libraryStore->collectionDirectory (entry.collection);
         const auto file = libraryStore->assetFile (entry);
         changed.insert ((int) entry.collection);
 
-        if (file.existsAsFile() && ! SafePaths::deleteFileInside (folder, file))
+        if (file.existsAsFile() && ! SafePaths::deleteFileInside (libraryStore->containmentRoot (entry.collection), file))
         {
             failed = true;
             break;

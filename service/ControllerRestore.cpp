@@ -414,7 +414,8 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
         {
             slot.slotFile = resolveStateSlotFile (*libraryStore, tree, slotKey (prefix, relativePath), slotKey (prefix, absolutePath));
             slot.summary = LoadedAssetRecords::summarizeLoadedAsset (readStateSummaryHint (tree, prefix), *libraryStore,
-                                                                     slot.slotFile.file.getFullPathName(), defaultCategories[i]);
+                                                                     slot.slotFile.file.getFullPathName(), defaultCategories[i],
+                                                                     fileInspections);
         }
         else
         {

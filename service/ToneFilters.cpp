@@ -32,22 +32,6 @@ juce::Array<Tone> filterTonesForSource (const Tone* tones, int count, BrowserSou
     return result;
 }
 
-void collectFavoritedToneIds (std::map<std::int64_t, bool>& ids, const Tone* tones, int count, BrowserSource source)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& tone = tones[i];
-
-        if (tone.id < 1)
-            continue;
-
-        if (source == BrowserSource::favorites)
-            ids[tone.id] = true;
-        else if (tone.favorited)
-            ids.emplace (tone.id, true);
-    }
-}
-
 juce::Array<Tone> tonesForBrowserCategory (const std::map<int, juce::Array<Tone>>& lists, BrowserCategory category)
 {
     juce::Array<Tone> result;

@@ -23,10 +23,6 @@ namespace Karvo::Pelorin::Tone3000
 // marked created; other sources unchanged.
 juce::Array<Tone> filterTonesForSource (const Tone* tones, int count, BrowserSource source, const juce::String& signedInUserName);
 
-// [any thread] Records the favourited tones' ids: the favourites source sets every id
-// true; other sources only add ids not yet known (a local change is not overridden).
-void collectFavoritedToneIds (std::map<std::int64_t, bool>& ids, const Tone* tones, int count, BrowserSource source);
-
 // [any thread] All: the lists of categories 0 to 7 in order. One category: its list,
 // keeping only the tones whose own category falls under it.
 juce::Array<Tone> tonesForBrowserCategory (const std::map<int, juce::Array<Tone>>& lists, BrowserCategory category);

@@ -14,6 +14,7 @@
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceTrace.h"
+#include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -175,7 +176,7 @@ void Controller::startModelDownload (std::int64_t toneId, const Model& model, co
     request.onProgress = [this, alive = liveness.handle(), toneId, model] (double progress)
     {
         if (const auto use = alive.tryUse())
-            post ([this, toneId, model, progress] { updateModel (toneId, model, [progress] (Model& m) { m.downloadProgress = progress; }); });
+            post ([this, toneId, model, progress] { updateModel (toneId, model, [progress] (Model& m) { m.downloadProgress = progress; }, true); });
     };
 
     submitModelDownload (std::move (request), [this, alive = liveness.handle(), toneId, model, file, packSlot] (HttpResponse reply)
@@ -212,11 +213,18 @@ void Controller::finishModelDownload (std::int64_t toneId, const Model& model, c
             collection = ModelCollection::favorites;
     }
 
+    const auto searchText = tone.id != 0 ? buildToneSearchText (tone, model) : juce::String();
     const bool promoted = reply.statusClass == HttpStatusClass::success
-                       && libraryStore->promoteDownload (model, file, tone.localImagePath, {}, tone.title, collection);
+                       && libraryStore->promoteDownload (model, file, tone.localImagePath, searchText, tone.title, collection);
 
     if (promoted)
     {
+        // The new entry takes the cached tone's author, makes and tags now, as a later
+        // metadata sync would: the promotion rebuilds the search text from the entry's own
+        // fields, so a search by them would miss the model until then.
+        if (tone.id != 0)
+            libraryStore->syncToneMetadata (model, tone, searchText, tone.localImagePath);
+
         const auto updated = libraryStore->applyToModel (model);
         {
             const juce::ScopedLock guard (lock);

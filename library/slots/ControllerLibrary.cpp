@@ -110,7 +110,7 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     if (libraryStore == nullptr)
         return labels;
 
-    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, defaultCategory);
+    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, defaultCategory, fileInspections);
 
     if (info.hasTone && info.tone.id >= 1)
     {

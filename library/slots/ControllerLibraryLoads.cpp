@@ -251,7 +251,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
         publishStateChange();
 }
 
-void Controller::updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate)
+void Controller::updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate, bool publishSoon)
 {
     bool changed = false;
     {
@@ -291,7 +291,9 @@ void Controller::updateModel (std::int64_t toneId, const Model& model, const std
         }
     }
 
-    if (changed)
+    if (changed && publishSoon)
+        notifyListenersSoon();
+    else if (changed)
         publishStateChange();
 }
 

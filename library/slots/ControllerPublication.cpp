@@ -164,7 +164,8 @@ juce::ValueTree Controller::createStateTree() const
 
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
-            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i]);
+            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i],
+                                                                fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
             summary = rigSlotSummary ((int) i, summary);
 
@@ -177,7 +178,7 @@ juce::ValueTree Controller::createStateTree() const
             if (const auto asset = libraryStore->findAssetByFile (favourite))
                 artwork = libraryStore->assetImageFile (*asset);
 
-        const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : LoadedAssetRecords::loadArtworkPngData (artwork);
+        const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections.artworkPng (artwork);
         const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
         const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favouriteFiles[i], artworkPath, summary,
                                                                             record.artworkToneId, defaultCategories[i]);

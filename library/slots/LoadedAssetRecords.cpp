@@ -3,9 +3,8 @@
 #include "library/FileChecks.h"
 #include "library/LibraryIndexJson.h"
 #include "library/LibraryStore.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetSelections.h"
-#include "rig/Access.h"
-#include "service/BoundedJson.h"
 #include "service/BrowserStateKeys.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
@@ -93,7 +92,7 @@ LoadedAssetSummary loadedAssetLabels (LoadedAssetSummary seed, const LoadedAsset
 }
 
 LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore& library, const juce::String& slotFile,
-                                         AssetCategory defaultCategory)
+                                         AssetCategory defaultCategory, FileInspectionCache& inspections)
 {
     const auto file = fileFromPath (slotFile);
     const bool fileExists = isExistingFile (fileFromPath (slotFile));
@@ -146,8 +145,7 @@ LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore
                 labels.usesLiteParameter = isArchitectureTwo (asset->architecture);
         }
 
-        if (! labels.usesLiteParameter && fileFormatWord (file) == "nam"
-            && Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (file.loadFileAsString())))
+        if (! labels.usesLiteParameter && fileFormatWord (file) == "nam" && inspections.isSlimmableModelFile (file))
             labels.supportsLite = labels.usesLiteParameter = true;
     }
 

@@ -14,6 +14,7 @@
 namespace Karvo::Pelorin::Tone3000
 {
 
+class FileInspectionCache;
 class LibraryStore;
 
 namespace LoadedAssetRecords
@@ -28,9 +29,10 @@ LoadedAssetSummary summaryFromFile (AssetCategory category, const juce::File& fi
 // [any thread] The seed's texts and flags completed from the info's tone and model.
 LoadedAssetSummary loadedAssetLabels (LoadedAssetSummary seed, const LoadedAssetInfo& info);
 
-// [message thread] The labels completed from the slot file and its library entry.
+// [message thread] The labels completed from the slot file and its library entry; the
+// file itself is read through `inspections`.
 LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore& library, const juce::String& slotFile,
-                                         AssetCategory defaultCategory);
+                                         AssetCategory defaultCategory, FileInspectionCache& inspections);
 
 // [message thread] The info completed with the slot's file, artwork, summary and tone id,
 // as the state tree records it.

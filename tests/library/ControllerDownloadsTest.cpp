@@ -112,6 +112,64 @@ TEST_F (ControllerDownloadsTest, progressReachesTheCachedModelWhileItDownloads)
     EXPECT_EQ (ampModel.files[0].getSize(), 3000000);
 }
 
+TEST_F (ControllerDownloadsTest, aDownloadPublishesItsProgressCoalescedAndReadsEachSlotFileOnce)
+{
+    // The amp slot holds a library model whose architecture is unknown, so whether it is a
+    // slimmable container is learned from its file.
+    scriptFile ("/files/amp.nam", R"({"status": 200, "body": "{\"architecture\": \"WaveNet\"}"})");
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, model (server().origin() + "/files/amp.nam", 1));
+    ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
+    pumpFor (100);
+
+    LibraryTest::PublicationCounter counter;
+    controller->addListener (&counter);
+    const auto readsBefore = controller->getFileInspectionsForTesting().getFileReadsForTesting();
+
+    // About a hundred chunks of 64 KiB, each reported as progress.
+    scriptFile ("/files/cab.nam", R"({"status": 200, "bodyBytes": 6000000})");
+    auto cab = model (server().origin() + "/files/cab.nam", 2);
+    cab.toneId = 8;
+    cab.category = AssetCategory::cab;
+    cab.gear = "cab";
+    const auto started = juce::Time::getMillisecondCounter();
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::cab, 8, cab);
+    ASSERT_TRUE (pumpUntil ([this] { return ! cabModel.files.empty(); }));
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
+    pumpFor (100);
+    controller->removeListener (&counter);
+
+    // Progress publishes at most once per 50 ms; the state changes of the download and
+    // the load publish at once.
+    EXPECT_LE (counter.viewChanges, elapsed / 50 + 12) << elapsed << " ms";
+    // The amp slot's file was read before; the cab's new file is read once.
+    EXPECT_LE (controller->getFileInspectionsForTesting().getFileReadsForTesting() - readsBefore, 2);
+}
+
+TEST_F (ControllerDownloadsTest, aFreshDownloadIsFoundByItsTonesAuthorMakeAndTag)
+{
+    Tone tone;
+    tone.id = 7;
+    tone.category = AssetCategory::amp;
+    tone.title = "Blackface";
+    tone.userName = "kim";
+    tone.makes = { "Fender" };
+    tone.tags = { "sparkle" };
+    tone.gear = "amp";
+    tone.format = "nam";
+    controller->updateViewStateForTesting ([&tone] (BrowserViewState& view) { view.toneListsByCategory[(int) tone.category].add (tone); });
+
+    scriptFile ("/files/twin.nam", R"({"status": 200, "body": "model bytes"})");
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, model (server().origin() + "/files/twin.nam"));
+    ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
+
+    for (const auto* search : { "kim", "fender", "Sparkle", "blackface" })
+    {
+        const auto found = library().collectLibraryTones (search, false, ModelCollection::temporary);
+        EXPECT_EQ (found.modelsByTone.count (7), 1u) << search;
+    }
+    EXPECT_TRUE (library().collectLibraryTones ("nothing like it", false, ModelCollection::temporary).modelsByTone.empty());
+}
+
 TEST_F (ControllerDownloadsTest, theTokenGoesOnlyToDownloadsUnderTheServiceApi)
 {
     server().acceptTokens ({ "token-a" }, {});

@@ -126,7 +126,8 @@ TEST_F (LibraryIndexTest, hostilePathsInAnIndexAreDropped)
     ASSERT_EQ (store.assets.size(), 1u);
     EXPECT_EQ (store.assets[0].path, "Amps/ok.nam");
 
-    // Removing the tone's files never reaches the outside file.
+    // Removing the tone's files never reaches the outside file: a path out of the library
+    // names no file of it, so its entry simply goes.
     LibraryAsset planted;
     planted.collection = ModelCollection::favorites;
     planted.toneId = 9;
@@ -135,13 +136,21 @@ TEST_F (LibraryIndexTest, hostilePathsInAnIndexAreDropped)
     EXPECT_TRUE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
     EXPECT_TRUE (outside.existsAsFile());
 
-    // A plain path through a folder linked out of the library: readable, never deleted.
+    // A plain path through a folder linked out of the library: readable, never deleted, so
+    // its entry is kept.
     const auto elsewhere = outside.getParentDirectory().getChildFile ("elsewhere");
     const auto kept = writeFile (elsewhere.getChildFile ("kept.nam"), "{}");
     ASSERT_TRUE (elsewhere.createSymbolicLink (favorites.getChildFile ("Amps/linked"), true));
     planted.path = "Amps/linked/kept.nam";
-    EXPECT_TRUE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
+    EXPECT_FALSE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
     EXPECT_TRUE (kept.existsAsFile());
+
+    // A file the collection holds goes, and so does its entry.
+    writeFile (favorites.getChildFile ("Amps/mine.nam"), "{}");
+    planted.path = "Amps/mine.nam";
+    EXPECT_TRUE (store.removeToneFilesIfMatching (ModelCollection::favorites, 9, removed, planted));
+    EXPECT_TRUE (removed);
+    EXPECT_FALSE (favorites.getChildFile ("Amps/mine.nam").exists());
 }
 
 TEST_F (LibraryIndexTest, aScanAddsUnknownFilesWithTheirNamesAndIds)

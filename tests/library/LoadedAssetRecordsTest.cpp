@@ -1,4 +1,5 @@
 #include "library/LibraryStore.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/NamFileInspection.h"
 
@@ -47,16 +48,52 @@ TEST (LoadedAssetRecordsTest, displayNamesLoseOnlyTheirLastExtension)
 {
     LibraryTest::clearProgramData();
     LibraryStore library;
-    auto summarize = [&library] (const juce::String& fileName)
+    FileInspectionCache inspections;
+    auto summarize = [&] (const juce::String& fileName)
     {
         LoadedAssetSummary labels;
         labels.fileName = fileName;
-        return LoadedAssetRecords::summarizeLoadedAsset (labels, library, {}, AssetCategory::cab);
+        return LoadedAssetRecords::summarizeLoadedAsset (labels, library, {}, AssetCategory::cab, inspections);
     };
 
     EXPECT_EQ (summarize (".hidden").displayName, ".hidden");
     EXPECT_EQ (summarize ("a.b.nam").displayName, "a.b");
     EXPECT_EQ (summarize ("a.b.nam").category, AssetCategory::cab);
+}
+
+TEST (LoadedAssetRecordsTest, aSlotsFilesAreReadOnceUntilTheyChange)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("inspected");
+    const auto slim = LibraryTest::writeFile (folder.getChildFile ("slim.nam"), R"({"architecture": "SlimmableContainer"})");
+    const auto plain = LibraryTest::writeFile (folder.getChildFile ("plain.nam"), R"({"architecture": "WaveNet"})");
+    const auto artwork = folder.getChildFile ("art.png");
+    {
+        juce::Image image (juce::Image::RGB, 8, 4, true);
+        juce::FileOutputStream stream (artwork);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
+    FileInspectionCache inspections;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        EXPECT_TRUE (inspections.isSlimmableModelFile (slim));
+        EXPECT_FALSE (inspections.isSlimmableModelFile (plain));
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (inspections.artworkPng (artwork).getData(), inspections.artworkPng (artwork).getSize()).getWidth(), 8);
+    }
+    EXPECT_EQ (inspections.getFileReadsForTesting(), 3);
+
+    // Rewritten with the same size, a file is read again: its time changed.
+    LibraryTest::writeFile (slim, R"({"architecture": "WaveNetXXXXXXXXXXX"})");
+    slim.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::days (1));
+    EXPECT_EQ (slim.getSize(), juce::String (R"({"architecture": "SlimmableContainer"})").length());
+    EXPECT_FALSE (inspections.isSlimmableModelFile (slim));
+    EXPECT_EQ (inspections.getFileReadsForTesting(), 4);
+
+    // No file, or one that is not ".nam", is never read.
+    EXPECT_FALSE (inspections.isSlimmableModelFile (folder.getChildFile ("gone.nam")));
+    EXPECT_FALSE (inspections.isSlimmableModelFile (LibraryTest::writeFile (folder.getChildFile ("slim.txt"), R"({"architecture": "SlimmableContainer"})")));
+    EXPECT_TRUE (inspections.artworkPng ({}).isEmpty());
+    EXPECT_EQ (inspections.getFileReadsForTesting(), 4);
 }
 
 TEST (LoadedAssetRecordsTest, artworkIsScaledToAtMost512PixelsNeverToNothing)

@@ -83,13 +83,21 @@ TEST_F (LibraryLocationTest, refusedValuesAreReplacedByTheDefaultRoot)
     insideTemporary.createDirectory();
     const auto aFile = LibraryTest::writeFile (home().getChildFile ("not-a-folder"), "x");
     const auto missing = home().getChildFile ("missing-folder");
+    // A relative path names no folder of its own: it would follow the host's working
+    // folder, here one where it exists.
+    home().getChildFile ("Relative Models").createDirectory();
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    home().setAsCurrentWorkingDirectory();
 
     const juce::String refused[] { insideTemporary.getFullPathName(),
                                    juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName(),
                                    "/tmp",
                                    "/private/tmp",
                                    aFile.getFullPathName(),
-                                   missing.getFullPathName() };
+                                   missing.getFullPathName(),
+                                   "Relative Models",
+                                   "./Relative Models",
+                                   "." };
 
     for (const auto& value : refused)
     {
@@ -99,6 +107,7 @@ TEST_F (LibraryLocationTest, refusedValuesAreReplacedByTheDefaultRoot)
         EXPECT_EQ (settingValue(), defaultRoot.getFullPathName());
     }
 
+    workingFolder.setAsCurrentWorkingDirectory();
     EXPECT_FALSE (missing.exists());
 }
 

@@ -255,6 +255,36 @@ TEST_F (TempSessionStoreTest, theHeartbeatKeepsALongRunningInstanceFromBeingTake
     EXPECT_EQ (instances()[0]["id"].toString(), running.getInstanceId());
 }
 
+TEST_F (TempSessionStoreTest, aSessionRetiredWhileItsInstanceStillRanIsRemovedWhenThatInstanceLeaves)
+{
+    auto orphan = std::make_unique<TempSessionStore> (root);
+    const auto orphanSession = orphan->getSessionId();
+
+    // The instance stalled for longer than the stale limit: a newcomer takes it for gone,
+    // starts its own session and retires the old folder.
+    auto aged = manifest();
+    aged.getDynamicObject()->setProperty ("instances", juce::Array<juce::var> { instance (orphan->getInstanceId(), now() - 600000) });
+    writeManifest (aged);
+    TempSessionStore newcomer (root);
+    ASSERT_NE (newcomer.getSessionId(), orphanSession);
+    BackgroundRemoval::waitUntilIdleForTesting();
+
+    // The orphan goes on downloading into its own session, which its heartbeat can no
+    // longer keep; the folder comes back.
+    ASSERT_TRUE (LibraryTest::writeFile (orphan->downloadsDirectory().getChildFile ("late.tmp"), "x").existsAsFile());
+    orphan->refreshLastSeen();
+    const auto kept = LibraryTest::writeFile (newcomer.downloadsDirectory().getChildFile ("kept.tmp"), "x");
+
+    orphan.reset();
+    BackgroundRemoval::waitUntilIdleForTesting();
+    EXPECT_FALSE (sessionFolder (orphanSession).exists());
+    EXPECT_TRUE (retiredFolders().isEmpty());
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (manifest()["sessionId"].toString(), newcomer.getSessionId());
+    ASSERT_EQ (instances().size(), 1);
+    EXPECT_EQ (instances()[0]["id"].toString(), newcomer.getInstanceId());
+}
+
 TEST_F (TempSessionStoreTest, twoProcessesShareOneSession)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);

@@ -277,14 +277,6 @@ TEST (ToneFilters, sourcesCategoriesAndSearch)
     EXPECT_TRUE (filterTonesForSource (both, 2, BrowserSource::favorites, "kim")[1].favorited);
     EXPECT_EQ (filterTonesForSource (both, 2, BrowserSource::created, "").size(), 1); // only the marked one
 
-    std::map<std::int64_t, bool> ids { { 2, false } };
-    theirs.favorited = true;
-    const Tone favourite[] = { theirs };
-    collectFavoritedToneIds (ids, favourite, 1, BrowserSource::browse);
-    EXPECT_FALSE (ids[2]); // a local change is not overridden
-    collectFavoritedToneIds (ids, favourite, 1, BrowserSource::favorites);
-    EXPECT_TRUE (ids[2]);
-
     Tone amp;
     amp.category = AssetCategory::amp;
     amp.title = "Plexi";

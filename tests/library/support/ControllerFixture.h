@@ -33,6 +33,10 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        // Delayed publications still pending (a download's progress, notifyListenersSoon)
+        // fire now, find the controller gone and free their timers, which the message
+        // loop's end would otherwise leave behind.
+        pumpFor (150);
         LibraryAlerts::setPresenterForTesting ({});
     }
 

@@ -186,7 +186,9 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
     const auto favourites = library.collectionDirectory (ModelCollection::favorites);
     const auto inside = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
     const auto outside = LibraryTest::writeFile (home().getChildFile ("precious.nam"), "keep");
-    favourites.getChildFile ("Amps/link.nam").createSymbolicLink (outside, true);
+    const auto link = favourites.getChildFile ("Amps/link.nam");
+    ASSERT_TRUE (outside.createSymbolicLink (link, true));
+    ASSERT_TRUE (link.isSymbolicLink());
 
     library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/link.nam"), entry ("../../precious.nam") };
 
@@ -199,6 +201,72 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
     EXPECT_TRUE (library.assets.size() < 3u);
     for (const auto& asset : library.assets)
         EXPECT_NE (asset.path, "Amps/model-5-Twin.nam");
+}
+
+TEST_F (BrowserRestoreTest, removalNeverFollowsACollectionFolderReplacedByALinkOutOfTheLibrary)
+{
+    auto& library = *controller->getLibraryStore();
+    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
+    const auto elsewhere = home().getChildFile ("elsewhere");
+    const auto precious = LibraryTest::writeFile (elsewhere.getChildFile ("Amps/model-5-Twin.nam"), "keep");
+    ASSERT_TRUE (favourites.deleteRecursively());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (favourites, true));
+    ASSERT_TRUE (favourites.isSymbolicLink());
+
+    library.assets = { entry ("Amps/model-5-Twin.nam") };
+    const auto model = twinOfToneNine();
+    controller->updateViewStateForTesting ([&] (BrowserViewState& v) { v.modelsByTone[9] = { model }; });
+
+    controller->deleteModelFromLibrary (9, model);
+    EXPECT_EQ (precious.loadFileAsString(), "keep");
+    EXPECT_EQ (library.assets.size(), 1u); // its file could not be deleted, so the entry stays
+}
+
+TEST_F (BrowserRestoreTest, removalLeavesTheUsersCreatedAndManualCopiesOfTheModelAlone)
+{
+    // The model as the browser knows it, resolved to its Favorites copy or to the session's
+    // download (whose Favorites copy is that download, favourited): either way the session's
+    // and the Favorites copies go, the user's own copies stay.
+    for (const auto knownAs : { ModelCollection::favorites, ModelCollection::temporary })
+    {
+        SCOPED_TRACE ((int) knownAs);
+        auto& library = *controller->getLibraryStore();
+        library.assets.clear();
+        std::vector<juce::File> files;
+        for (const auto collection : { ModelCollection::temporary, ModelCollection::favorites, ModelCollection::created, ModelCollection::manual })
+        {
+            files.push_back (LibraryTest::writeFile (library.collectionDirectory (collection).getChildFile ("Amps/model-5-Twin.nam"), "nam"));
+            auto copy = entry ("Amps/model-5-Twin.nam");
+            copy.collection = collection;
+            library.assets.push_back (copy);
+        }
+        library.assets[3].sourceType = "manual"; // the user's own copy, named as the download was
+
+        auto model = twinOfToneNine();
+        model.collection = knownAs;
+        controller->updateViewStateForTesting ([&] (BrowserViewState& v) { v.modelsByTone[9] = { model }; });
+
+        controller->deleteModelFromLibrary (9, model);
+        EXPECT_FALSE (files[0].exists());
+        EXPECT_FALSE (files[1].exists());
+        EXPECT_TRUE (files[2].existsAsFile());
+        EXPECT_TRUE (files[3].existsAsFile());
+
+        std::vector<ModelCollection> left;
+        for (const auto& asset : library.assets)
+            left.push_back (asset.collection);
+        EXPECT_EQ (left, (std::vector<ModelCollection> { ModelCollection::created, ModelCollection::manual }));
+    }
+
+    // A model whose only copy is the user's Created one is removed from Created.
+    auto& library = *controller->getLibraryStore();
+    auto model = twinOfToneNine();
+    model.collection = ModelCollection::created;
+    controller->updateViewStateForTesting ([&] (BrowserViewState& v) { v.modelsByTone[9] = { model }; });
+    library.assets.erase (library.assets.end() - 1);
+    controller->deleteModelFromLibrary (9, model);
+    EXPECT_TRUE (library.assets.empty());
+    EXPECT_FALSE (library.collectionDirectory (ModelCollection::created).getChildFile ("Amps/model-5-Twin.nam").exists());
 }
 
 // Whether `chattr` could change the file's immutable flag (root deletes anything else).
@@ -239,6 +307,47 @@ TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntri
     const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
     EXPECT_FALSE (text.contains ("\"Amps/model-5-Twin.nam\""));
     EXPECT_TRUE (text.contains ("model-5-Twin-2.nam"));
+}
+
+TEST_F (BrowserRestoreTest, anUnfavouriteWhoseFileCannotBeDeletedKeepsItsEntry)
+{
+    signIn();
+    auto& library = *controller->getLibraryStore();
+    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
+    const auto stuck = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto gone = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
+    library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/model-6-Deluxe.nam") };
+    library.assets[1].modelId = 6;
+    library.writeIndex (ModelCollection::favorites);
+    if (! setImmutable (stuck, true))
+        GTEST_SKIP() << "no immutable files here";
+
+    Tone tone;
+    tone.id = 9;
+    tone.category = AssetCategory::amp;
+    tone.favorited = true;
+    controller->updateViewStateForTesting ([&] (BrowserViewState& v)
+    {
+        v.toneListsByCategory[(int) AssetCategory::amp] = { tone };
+        v.tones = { tone };
+    });
+    script ("/api/v1/tones/9/favorite", statusReply (200));
+
+    controller->toggleFavorite (9, false);
+    const bool settled = pumpUntil ([&] { return ! state().tones.isEmpty() && ! state().tones[0].favoriteSyncInProgress; });
+    const bool stuckKept = stuck.existsAsFile();
+    setImmutable (stuck, false);
+    ASSERT_TRUE (settled);
+
+    // The file that could not go keeps its entry, so the tone keeps its metadata; the
+    // other file and its entry are gone.
+    EXPECT_TRUE (stuckKept);
+    EXPECT_FALSE (gone.exists());
+    ASSERT_EQ (library.assets.size(), 1u);
+    EXPECT_EQ (library.assets[0].path, "Amps/model-5-Twin.nam");
+    const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
+    EXPECT_TRUE (text.contains ("model-5-Twin.nam"));
+    EXPECT_FALSE (text.contains ("model-6-Deluxe.nam"));
 }
 
 TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)

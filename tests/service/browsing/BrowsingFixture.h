@@ -61,9 +61,6 @@ protected:
     void TearDown() override
     {
         ControllerFixture::TearDown();
-        // Delayed publications still pending fire now, find the controller gone and free
-        // their timers, which the message loop's end would otherwise leave behind.
-        pumpFor (150);
         SessionKeychain::setStoreForTesting (nullptr);
     }
 

@@ -152,7 +152,7 @@ TEST_F (SlotToneTest, aSlotPlayingALocalPackRemovesNothing)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST_F (SlotToneTest, removingTheSlotsModelDeletesItFromEveryCollectionAndTheSessionManifest)
+TEST_F (SlotToneTest, removingTheSlotsModelDeletesItsFavouritesAndSessionCopiesAndItsManifestEntry)
 {
     signIn(); // the browse source keeps its lists
     const auto favourite = addLibraryModel (ModelCollection::favorites, 9, 5, "Twin");

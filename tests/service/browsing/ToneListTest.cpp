@@ -248,11 +248,17 @@ TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavourit
     struct Case
     {
         const char* name;
-        int pagesServed;   // the walk's replies: page 1 of 1000, then 2, 3, ...
-        bool repeatFirst;  // every reply claims page 1
+        int pagesServed;
+        std::pair<int, int> (*reply) (int served); // the page and total pages the n-th reply (from 1) claims
         int expectedRequests;
     };
-    const Case cases[] = { { "a page that does not advance", 2, true, 2 }, { "the page cap", 60, false, 50 } };
+    const Case cases[] = {
+        { "a page that does not advance", 2, [] (int) { return std::pair { 1, 1000 }; }, 2 },
+        { "the page cap", 60, [] (int served) { return std::pair { served, 1000 }; }, 50 },
+        // Asked for page 2, the service shows its last page, page 1 of 1: the second
+        // page was never read.
+        { "a list that shrank during the walk", 2, [] (int served) { return served == 1 ? std::pair { 1, 2 } : std::pair { 1, 1 }; }, 2 },
+    };
 
     for (const auto& c : cases)
     {
@@ -261,8 +267,11 @@ TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavourit
         signIn();
         script (downloadedPath, downloaded);
         juce::StringArray walk;
-        for (int page = 1; page <= c.pagesServed; ++page)
-            walk.add (pageReply ({ toneJson (1, "amp", "nam", "\"favorited\": true") }, c.repeatFirst ? 1 : page, 1000));
+        for (int served = 1; served <= c.pagesServed; ++served)
+        {
+            const auto [page, totalPages] = c.reply (served);
+            walk.add (pageReply ({ toneJson (1, "amp", "nam", "\"favorited\": true") }, page, totalPages));
+        }
         script (favoritedPath, walk.joinIntoString (", "));
 
         StateLog log;

@@ -21,6 +21,8 @@ through "/_control/..." routes:
        30 by default), "largeBytes" (that many ASCII bytes streamed without building
        them, with their Content-Length unless "unannounced" is true: then the body ends
        when the connection closes).
+       A reply holding "floodTones" or "floodModels" N is a page of N records, far
+       more than any page size asked for (see flood_records).
   POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
   GET  /_control/log     every request received: method, path, scheme, query, headers, body.
   POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
@@ -152,6 +154,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def scripted(self, reply):
         time.sleep(reply.get("delay", 0))
+        if "floodTones" in reply or "floodModels" in reply:
+            self.flood_records(reply)
+            return
         if self.paced(reply):
             return
         if "redirect" in reply:
@@ -176,6 +181,21 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         self.reply(reply.get("status", 200), body, reply.get("headers"), reply.get("announce"))
+
+    def flood_records(self, reply):
+        # One list page ("page" and "total_pages" from the reply, 1 of 1 by default) of
+        # amp tones or models with ids from "firstId" (1) on, each with the members of
+        # "extra" (a text such as ',"favorited":true'), written compactly so that a
+        # hundred thousand of them stay a few MB.
+        first, extra = reply.get("firstId", 1), reply.get("extra", "")
+        if "floodTones" in reply:
+            record, count = '{"id":%d,"gear":"amp","format":"nam"', reply["floodTones"]
+        else:
+            record, count = '{"id":%d,"name":"m","gear":"amp","format":"nam"', reply["floodModels"]
+        record += extra.replace("%", "%%") + "}"
+        data = ",".join(record % i for i in range(first, first + count))
+        body = '{"page":%d,"total_pages":%d,"data":[%s]}' % (reply.get("page", 1), reply.get("totalPages", 1), data)
+        self.reply(200, body, {"Content-Type": "application/json"})
 
     # Dispatch --------------------------------------------------------------------------
 
