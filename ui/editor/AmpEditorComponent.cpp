@@ -65,6 +65,10 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
       standaloneLayout (d.standaloneLayout),
       audioSettingsAvailable (d.audioSettingsAvailable && static_cast<bool> (openAudioSettings))
 {
+    // Alert windows, menus and windows opened later without a look of their own take the
+    // shared one. It lives until the process ends and JUCE holds its default by weak
+    // reference, so it stays installed when the editor closes: later alerts keep the theme.
+    juce::LookAndFeel::setDefaultLookAndFeel (&getSharedAmpLookAndFeel());
     setLookAndFeel (&lookAndFeel);
     appearanceManager = AppearanceManager::getInstance();
 

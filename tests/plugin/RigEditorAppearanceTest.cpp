@@ -1,0 +1,114 @@
+// The rig editor's look as a user meets it: every alert of the process in the themed look
+// once an editor has been built (also after it closed), and a theme switch that reaches
+// the controls of the browser's Local tab, whose selected "Load into" toggle stays
+// readable in both themes.
+
+#include "RigEditorFixture.h"
+
+#include "ui/AmpLookAndFeel.h"
+#include "ui/Theme.h"
+#include "ui/browser/LocalBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace plugintest
+{
+namespace
+{
+
+using Karvo::Pelorin::getSharedAmpLookAndFeel;
+
+// Whether `lookAndFeel` builds alert windows in the themed look (a drop shadow and no
+// task-bar entry, 31-pixel buttons), as JUCE's message boxes build them with it.
+bool buildsThemedAlerts (juce::LookAndFeel& lookAndFeel)
+{
+    std::unique_ptr<juce::AlertWindow> alert (lookAndFeel.createAlertWindow ("Sound Load Failed", "Message", "OK", {}, {},
+                                                                            juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    return alert != nullptr && alert->getLookAndFeel().getAlertBoxWindowFlags() == juce::ComponentPeer::windowHasDropShadow
+           && alert->getLookAndFeel().getAlertWindowButtonHeight() == 31;
+}
+
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+using RigEditorAppearance = RigEditor;
+
+TEST_F (RigEditorAppearance, everyAlertTakesTheThemedLookOnceAnEditorIsBuiltAndAfterItCloses)
+{
+    open();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &getSharedAmpLookAndFeel());
+    // Alerts with no component ("Sound Load Failed", the library's) use the default look;
+    // the preset alerts are attached to the plug-in window, which has no look of its own.
+    EXPECT_TRUE (buildsThemedAlerts (juce::LookAndFeel::getDefaultLookAndFeel()));
+    EXPECT_TRUE (buildsThemedAlerts (window->getLookAndFeel()));
+
+    window.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &getSharedAmpLookAndFeel());
+    EXPECT_TRUE (buildsThemedAlerts (juce::LookAndFeel::getDefaultLookAndFeel())) << "later alerts keep the theme";
+}
+
+TEST_F (RigEditorAppearance, aThemeSwitchRestylesTheLocalTabEachWay)
+{
+    auto& rig = open();
+    ASSERT_NE (rig.toneBrowser, nullptr);
+    auto& local = rig.toneBrowser->getLocalBrowser();
+    local.setLoadTarget (0);
+    auto* manager = Karvo::Pelorin::AppearanceManager::getInstance();
+
+    // The colours of the Local tab's own controls, dark theme first (hand-written from the
+    // local browser's palette).
+    struct Expected
+    {
+        bool dark;
+        juce::uint32 rootText, pedal, amp, cab, textOn, label, thumb;
+    };
+    const Expected themes[] = {
+        { false, 0xF5636D7B, 0xFF7F4FC6, 0xFF1F79C8, 0xFFCC3F73, 0xFF182331, 0xE66F7B8A, 0xC2C86400 },
+        { true, 0xE0A39D90, 0xFFB987FF, 0xFF58A9FF, 0xFFFF7AA8, 0xFFFFF5E8, 0xE6918A7A, 0xC2FF941F },
+        { false, 0xF5636D7B, 0xFF7F4FC6, 0xFF1F79C8, 0xFFCC3F73, 0xFF182331, 0xE66F7B8A, 0xC2C86400 },
+    };
+
+    for (const auto& theme : themes)
+    {
+        SCOPED_TRACE (theme.dark ? "dark" : "bright");
+        manager->setDarkMode (theme.dark, true);
+        const auto colour = [] (juce::Component& c, int id) { return c.findColour (id).getARGB(); };
+
+        EXPECT_EQ (colour (local.rootButton, juce::TextButton::textColourOffId), theme.rootText);
+        EXPECT_EQ (colour (local.pedalTargetButton, juce::TextButton::buttonOnColourId), theme.pedal);
+        EXPECT_EQ (colour (local.ampTargetButton, juce::TextButton::buttonOnColourId), theme.amp);
+        EXPECT_EQ (colour (local.cabTargetButton, juce::TextButton::buttonOnColourId), theme.cab);
+        EXPECT_EQ (colour (local.loadIntoLabel, juce::Label::textColourId), theme.label);
+        EXPECT_EQ (colour (local.getTreeViewport().getVerticalScrollBar(), juce::ScrollBar::thumbColourId), theme.thumb);
+
+        for (auto* toggle : { &local.pedalTargetButton, &local.ampTargetButton, &local.cabTargetButton })
+        {
+            EXPECT_EQ (colour (*toggle, juce::TextButton::textColourOnId), theme.textOn) << toggle->getButtonText();
+            EXPECT_EQ (colour (*toggle, juce::TextButton::buttonColourId),
+                       Karvo::Pelorin::Theme::window.get().interpolatedWith (toggle->findColour (juce::TextButton::buttonOnColourId), 0.07f).getARGB())
+                << toggle->getButtonText();
+        }
+
+        // The selected toggle ("Amp") is drawn with its text over the window colour tinted
+        // 18 % towards its accent.
+        ASSERT_TRUE (local.ampTargetButton.getToggleState());
+        const auto fill = Karvo::Pelorin::Theme::window.get().interpolatedWith (local.ampTargetButton.findColour (juce::TextButton::buttonOnColourId), 0.18f);
+        EXPECT_GE (contrast (local.ampTargetButton.findColour (juce::TextButton::textColourOnId), fill), 4.5);
+    }
+}
+
+} // namespace
+} // namespace plugintest
