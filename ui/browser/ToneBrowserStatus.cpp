@@ -267,11 +267,11 @@ void ToneBrowserComponent::updateLoginCard()
             break;
         case AuthState::signingIn:
             title = "Signing in";
-            message = state.statusMessage;
+            message = state.authMessage;
             break;
         case AuthState::refreshing:
             title = "Restoring TONE3000 login";
-            message = state.statusMessage;
+            message = state.authMessage;
             break;
         case AuthState::signedIn: break;
         case AuthState::authExpired:
@@ -282,7 +282,7 @@ void ToneBrowserComponent::updateLoginCard()
         case AuthState::serviceUnavailable:
         case AuthState::error:
             title = authStateLabel (s);
-            message = state.statusMessage.isNotEmpty() ? state.statusMessage : juce::String ("TONE3000 is not available right now.");
+            message = state.authMessage.isNotEmpty() ? state.authMessage : juce::String ("TONE3000 is not available right now.");
             break;
     }
     loginCardTitle.setText (title, juce::dontSendNotification);
