@@ -110,5 +110,30 @@ TEST_F (RigEditorAppearance, aThemeSwitchRestylesTheLocalTabEachWay)
     }
 }
 
+TEST_F (RigEditorAppearance, aLocalPackSelectorStandsOverNoTextOfItsTile)
+{
+    auto& rig = open (true);
+    const auto pack = settingsFolder.getChildFile ("My Amps");
+    pack.createDirectory();
+    for (auto name : { "Crunch.nam", "Lead.nam" })
+        pack.getChildFile (name).replaceWithData (delayModel (1).getData(), delayModel (1).getSize());
+    rig.ampTile->filesDropped ({ pack.getFullPathName() }, 5, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.ampTile->isLoaded() && rig.ampPackSelector.isVisible(); }));
+    pumpFor (50);
+
+    // The tile alone (its selector is a sibling over it): where the selector stands it
+    // paints nothing but its card.
+    const auto tile = rig.ampTile->createComponentSnapshot (rig.ampTile->getLocalBounds(), false, 1.0f);
+    const auto strip = rig.ampTile->getLocalArea (&rig, rig.ampPackSelector.getBounds());
+    const auto card = tile.getPixelAt (strip.getX(), strip.getY());
+    int marked = 0;
+
+    for (int y = strip.getY(); y < strip.getBottom(); ++y)
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            marked += tile.getPixelAt (x, y) != card ? 1 : 0;
+
+    EXPECT_EQ (marked, 0) << "the title or file name lies under the pack selector";
+}
+
 } // namespace
 } // namespace plugintest

@@ -421,11 +421,19 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
 {
     auto& rig = open (true);
 
-    // The EQ-reset popover opens from its button; a second click closes it.
+    // The EQ-reset popover opens from its button, hanging 4 px below it with the right
+    // edges aligned; a second click closes it.
     rig.eqResetSettingsButton->triggerClick();
     pumpFor (10);
     EXPECT_TRUE (rig.isEqResetPopoverOpen());
     EXPECT_TRUE (rig.eqResetSettingsButton->getToggleState());
+    const auto button = rig.eqResetSettingsButton->getBounds();
+    const auto popover = rig.eqResetBehaviorPopover->getBounds();
+    EXPECT_EQ (popover.getY(), button.getBottom() + 4);
+    EXPECT_EQ (popover.getRight(), button.getRight());
+    EXPECT_EQ (popover.getWidth(), 218);
+    EXPECT_EQ (popover.getHeight(), 166);
+    EXPECT_TRUE (rig.getLocalBounds().reduced (8).contains (popover));
     rig.eqResetBehaviorChanged ({});
     EXPECT_EQ (Settings::getSection (Settings::load(), "postEq").getProperty ("resetOnLoad", {}).size(), 0);
     EXPECT_TRUE (Settings::getSection (Settings::load(), "postEq").getProperty ("resetOnLoad", {}).isArray());
@@ -445,7 +453,7 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     rig.mouseDown (press);
     EXPECT_TRUE (rig.isPdcPopoverOpen());
     EXPECT_TRUE (rig.pdcPopovers[1]->isVisible());
-    EXPECT_TRUE (rig.getLocalBounds().contains (rig.pdcPopovers[1]->getBounds()));
+    EXPECT_TRUE (rig.getLocalBounds().reduced (8).contains (rig.pdcPopovers[1]->getBounds()));
     rig.pdcDismissOverlay->onDismiss();
     EXPECT_FALSE (rig.isPdcPopoverOpen());
 

@@ -297,6 +297,8 @@ private:
     juce::Array<juce::Component*> rigPageControls() const;
     juce::Array<juce::Component*> settingsPageControls() const;
     void placePopovers();
+    // Tells each tile where its pack selector stands (nowhere while it is hidden).
+    void showPackAreasOnTiles();
     void timerCallback() override;
     void beginTunerTransition();
     void finishTunerTransition (double target, double previousProgress);
