@@ -110,6 +110,17 @@ TEST_F (RigEditorAppearance, aThemeSwitchRestylesTheLocalTabEachWay)
     }
 }
 
+TEST_F (RigEditorAppearance, theBrowsersCardShadowsStayInTheThemesCacheUntilTheWindowCloses)
+{
+    open (true);
+    window->createComponentSnapshot (window->getLocalBounds()); // the browser paints its cards
+    ASSERT_TRUE (Karvo::Pelorin::Theme::hasCardShadowCache());
+    EXPECT_FALSE (Karvo::Pelorin::Theme::getCardShadowCache().empty());
+
+    window.reset();
+    EXPECT_FALSE (Karvo::Pelorin::Theme::hasCardShadowCache());
+}
+
 TEST_F (RigEditorAppearance, aLocalPackSelectorStandsOverNoTextOfItsTile)
 {
     auto& rig = open (true);

@@ -360,30 +360,15 @@ void ToneBrowserComponent::layoutLoginCard()
 
 // Painting ---------------------------------------------------------------------------------
 
-namespace
-{
-struct ShadowTemplate
-{
-    bool dark;
-    int radius, offsetX, offsetY;
-    float opacity, corner;
-    juce::Image image;
-};
-
-std::vector<ShadowTemplate>& shadowTemplates()
-{
-    static std::vector<ShadowTemplate> cache;
-    return cache;
-}
-} // namespace
-
 void ToneBrowserComponent::paintCachedCardShadow (juce::Graphics& g, juce::Rectangle<int> card, int radius, int offsetX, int offsetY,
                                                   float opacity, float corner)
 {
     const bool dark = darkAppearanceActive;
     const int m = radius + juce::jmax (std::abs (offsetX), std::abs (offsetY)) + 8;
     juce::Image image;
-    for (const auto& t : shadowTemplates())
+    // The theme's cache: kept while any editor is open, released with the last one.
+    auto& templates = Theme::getCardShadowCache();
+    for (const auto& t : templates)
         if (t.dark == dark && t.radius == radius && t.offsetX == offsetX && t.offsetY == offsetY && std::abs (t.opacity - opacity) < 0.001f
             && std::abs (t.corner - corner) < 0.001f)
             image = t.image;
@@ -396,7 +381,7 @@ void ToneBrowserComponent::paintCachedCardShadow (juce::Graphics& g, juce::Recta
         shape.addRoundedRectangle ((float) m, (float) m, 24.0f, 24.0f, corner);
         const auto alpha = (juce::uint8) (opacity <= 0 ? 0 : opacity >= 1 ? 255 : juce::roundToInt (255 * opacity));
         juce::DropShadow (juce::Colour (dark ? 0xFF000000 : 0xFF778391).withAlpha (alpha), radius, { offsetX, offsetY }).drawForPath (tg, shape);
-        shadowTemplates().push_back ({ dark, radius, offsetX, offsetY, opacity, corner, image });
+        templates.push_back ({ dark, radius, offsetX, offsetY, opacity, corner, image });
     }
 
     // Nine slices: unscaled corners, stretched edges and middle.
