@@ -479,6 +479,21 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     EXPECT_EQ (rig.presetMenu.getCurrentPresetIndex(), 0);
 }
 
+TEST_F (RigEditor, aPresetAppliedKeepsTheBrowserViewTheControllerHoldsNow)
+{
+    auto& rig = open();
+    auto& controller = window->getController();
+    // The category the user just chose, before the controller published it.
+    ASSERT_TRUE (controller.setBrowserCategory (Karvo::Pelorin::Tone3000::BrowserCategory::amp));
+
+    juce::MemoryBlock preset;
+    rig.presetMenu.getStateForPreset (preset);
+    ASSERT_GT (preset.getSize(), 0u);
+    rig.presetMenu.setStateFromPreset (preset.getData(), preset.getSize());
+    pumpFor (20);
+    EXPECT_EQ (controller.getViewState().category, Karvo::Pelorin::Tone3000::BrowserCategory::amp);
+}
+
 TEST_F (RigEditor, thePresetArrowsStepThroughTheListAndWrapAtBothEnds)
 {
     // Three real preset files, told apart by their output gain.

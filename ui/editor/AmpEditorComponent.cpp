@@ -40,11 +40,19 @@ const juce::Identifier& browserMutedButton()
     return id;
 }
 
+std::unique_ptr<PresetBrowserStateSource> makePresetBrowserState (Tone3000::Controller* controller, Tone3000::BrowserSessionState& session)
+{
+    if (controller != nullptr)
+        return std::make_unique<ControllerBrowserStateSource> (*controller);
+
+    return std::make_unique<SessionBrowserStateSource> (session);
+}
+
 } // namespace
 
 AmpEditorComponent::AmpEditorComponent (Dependencies d)
-    : presetBrowserState (d.browserSession),
-      presetMenu (d.processor, presetBrowserState, d.presetSession),
+    : presetBrowserState (makePresetBrowserState (d.controller, d.browserSession)),
+      presetMenu (d.processor, *presetBrowserState, d.presetSession),
       tunerPanel (d.tuner),
       parameters (d.parameters),
       pedalModelAccess (d.pedalModelAccess),
