@@ -163,6 +163,16 @@ void KnobReadoutLabel::timerCallback()
 
 void KnobReadoutLabel::tick (double nowMs)
 {
+    // Holds that outlived what they stand for end here, so the name comes back: a focus
+    // hold whose knob has lost the focus, and a text editor left open without the focus
+    // (JUCE keeps an editor open when a dialog takes the focus, and nothing gives it back).
+    if (keyboardHold && slider != nullptr && ! slider->hasKeyboardFocus (true))
+        keyboardHold = false;
+
+    if (auto* editor = getCurrentTextEditor(); editor != nullptr && ! editor->hasKeyboardFocus (true)
+                                                && ! isCurrentlyBlockedByAnotherModalComponent())
+        hideEditor (false);
+
     if (held())
     {
         alpha = 1.0f;

@@ -287,5 +287,52 @@ TEST_F (KnobTest, returnOpensTheReadoutsEditorAndFocusHoldsIt)
     EXPECT_FALSE (readout.keyboardHold);
 }
 
+TEST_F (KnobTest, theValueStaysWhileTheKnobHasTheFocusAndGoesWhenADialogLeftTheEditorWithoutIt)
+{
+    juce::Component holder;
+    holder.setSize (200, 100);
+    holder.addAndMakeVisible (knob);
+    holder.addAndMakeVisible (readout);
+    knob.setBounds (0, 30, 60, 60);
+    readout.setBounds (0, 0, 80, 20);
+    TestWindow window (holder);
+
+    // While the knob keeps the focus its value stays, however long.
+    knob.grabKeyboardFocus();
+    ASSERT_TRUE (knob.hasKeyboardFocus (false));
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (double t = 0.0; t <= 10000.0; t += 16.0)
+        readout.tick (start + t);
+    EXPECT_EQ (readout.getAlpha(), 1.0f);
+
+    readout.showEditor();
+    ASSERT_TRUE (readout.isBeingEdited());
+
+    // A dialog takes the focus while the editor is open: JUCE leaves an editor open when
+    // a modal component blocks it, and nothing gives the editor the focus back afterwards.
+    juce::Component dialog;
+    dialog.setBounds (300, 300, 100, 50);
+    dialog.setWantsKeyboardFocus (true);
+    dialog.addToDesktop (0);
+    dialog.setVisible (true);
+    dialog.enterModalState (true);
+    pumpFor (20);
+    dialog.exitModalState (0);
+    dialog.removeFromDesktop();
+    pumpFor (20);
+    ASSERT_FALSE (readout.getCurrentTextEditor() != nullptr && readout.getCurrentTextEditor()->hasKeyboardFocus (true));
+
+    // Nothing holds the value any more: the name returns 3 s later (the timer's ticks for
+    // a little over that).
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    double t = 0.0;
+    for (; t <= 4000.0 && readout.isTicking(); t += 16.0)
+        readout.tick (now + t);
+    EXPECT_NEAR (t, 3000.0, 50.0);
+    EXPECT_FALSE (readout.isBeingEdited());
+    EXPECT_EQ (readout.getAlpha(), 0.0f);
+    EXPECT_EQ (readout.getText(), "Input");
+}
+
 } // namespace
 } // namespace uitest
