@@ -6,8 +6,10 @@
 #include "RigEditorFixture.h"
 
 #include "ui/AmpLookAndFeel.h"
+#include "ui/SettingsStore.h"
 #include "ui/Theme.h"
 #include "ui/browser/LocalBrowserComponent.h"
+#include "ui/browser/LocalBrowserTreeContent.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,78 @@ TEST_F (RigEditorAppearance, aLocalPackSelectorStandsOverNoTextOfItsTile)
             marked += tile.getPixelAt (x, y) != card ? 1 : 0;
 
     EXPECT_EQ (marked, 0) << "the title or file name lies under the pack selector";
+}
+
+// The states of this file in both themes, for a person to look at: each theme reached by
+// a switch from the other, as a user switches.
+TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
+{
+    const auto root = settingsFolder.getChildFile ("Local Models");
+    const auto model = delayModel (1);
+    root.getChildFile ("Amps").createDirectory();
+    for (auto name : { "Amps/Crunch.nam", "Amps/Lead.nam", "Clean.nam" })
+        root.getChildFile (name).replaceWithData (model.getData(), model.getSize());
+    root.getChildFile ("Room.wav").replaceWithData (impulseWav().getData(), impulseWav().getSize());
+    Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
+    Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
+
+    auto& rig = open (true);
+    rig.pedalTile->filesDropped ({ root.getChildFile ("Clean.nam").getFullPathName() }, 5, 5);
+    rig.ampTile->filesDropped ({ root.getChildFile ("Amps").getFullPathName() }, 5, 5);
+    rig.cabTile->filesDropped ({ root.getChildFile ("Room.wav").getFullPathName() }, 5, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.pedalTile->isLoaded() && rig.ampTile->isLoaded() && rig.cabTile->isLoaded() && rig.ampPackSelector.isVisible(); }));
+    auto* manager = Karvo::Pelorin::AppearanceManager::getInstance();
+
+    const auto bothThemes = [&] (const juce::String& name)
+    {
+        for (const bool dark : { true, false })
+        {
+            manager->setDarkMode (! dark, true);
+            manager->setDarkMode (dark, true);
+            pumpFor (30);
+            writeEditorSnapshot (*window, name + (dark ? "_dark" : "_bright"));
+        }
+    };
+    bothThemes ("state_local_pack_in_the_amp_slot");
+
+    // Keyboard focus on a tile's clear button, then in the open post-EQ reset popover.
+    Karvo::Pelorin::keyboardNavigationActive = true;
+    rig.cabTile->clearButton.grabKeyboardFocus();
+    bothThemes ("state_focus_on_a_clear_button");
+    rig.toggleEqResetPopover();
+    bothThemes ("state_eq_reset_popover");
+    rig.toggleEqResetPopover();
+    Karvo::Pelorin::keyboardNavigationActive = false;
+    rig.openPdcPopover (AmpEditorComponent::PdcOffsetSlot::cab);
+    bothThemes ("state_delay_popover_of_the_cab");
+    rig.dismissPdcPopover();
+
+    // The Local tab with its tree, the tree focused and its first row selected by Down.
+    ASSERT_NE (rig.toneBrowser, nullptr);
+    rig.toneBrowser->localTab.triggerClick();
+    auto& local = rig.toneBrowser->getLocalBrowser();
+    ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 3; }));
+    local.setLoadTarget (2);
+    bothThemes ("state_local_tab");
+    local.getTreeContent().grabKeyboardFocus();
+    Karvo::Pelorin::keyboardNavigationActive = true;
+    bothThemes ("state_local_tree_focused");
+    local.getTreeContent().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    bothThemes ("state_local_tree_first_row");
+    Karvo::Pelorin::keyboardNavigationActive = false;
+
+    // A failed sign-in, a visit to Recent, then Browse again.
+    window->getController().setBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
+    rig.toneBrowser->browseTab.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
+    rig.toneBrowser->loginCardButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().authState == Karvo::Pelorin::Tone3000::AuthState::error; }));
+    rig.toneBrowser->recentTab.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::recent; }));
+    rig.toneBrowser->browseTab.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
+    pumpFor (500); // the sign-in's last replies (no service runs here) come in first
+    bothThemes ("state_sign_in_failed_after_recent");
 }
 
 } // namespace
