@@ -1,6 +1,7 @@
 #include "presets/ArrowButton.h"
 
 #include "presets/PresetIcons.h"
+#include "ui/Theme.h"
 
 namespace BrixPresetMenu
 {
@@ -54,6 +55,7 @@ void ArrowButton::paintButton (juce::Graphics& g, bool, bool)
     const bool enabled = isEnabled();
     const auto* icon = enabled && pressed ? pressedIcon.get() : enabled && hovered ? hoverIcon.get() : normalIcon.get();
     PresetIcons::drawCentred (g, icon, getLocalBounds().toFloat(), enabled ? 1.0f : disabledOpacity);
+    Karvo::Pelorin::Theme::paintFocusOutline (g, getLocalBounds().toFloat(), 7.0f, hasKeyboardFocus (true));
 }
 
 } // namespace BrixPresetMenu

@@ -2,7 +2,8 @@
 
 // An icon button with a direction: 0 turning back, 1 turning forward, 2 previous, 3 next.
 // It shows its hover and pressed icons only while enabled, and a disabled button (itself
-// or a parent) draws its icon faded. The preset bar and the rig editor's previous and
+// or a parent) draws its icon faded; while keyboard navigation is on and it holds the
+// focus it draws the theme's focus ring. The preset bar and the rig editor's previous and
 // next preset buttons use it.
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,9 +2,9 @@
 
 // What the product's preset menu needs of the tone browser's state: the live
 // "Tone3000Browser" node when a preset is captured or applied, and a way to hand the
-// applied state back. The TONE3000 controller of the open editor is meant to provide
-// both; until it exists, SessionBrowserStateSource serves them from the processor's
-// saved browser state.
+// applied state back. The TONE3000 controller of the open editor provides both
+// (ControllerBrowserStateSource); an editor built without a controller has
+// SessionBrowserStateSource serve them from the processor's saved browser state.
 
 #include <juce_data_structures/juce_data_structures.h>
 

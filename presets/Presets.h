@@ -196,6 +196,8 @@ private:
     void markModifiedIfPresetExists();
     bool isMeterParameter (int index) const;
     juce::Component* alertParent();
+    // [message thread] Tells the user that `file` was not written (the old file stays).
+    void warnPresetNotSaved (const juce::File& file);
     juce::Font nameFont() const;
 
     std::atomic<bool> isLoadingPreset { false };

@@ -150,11 +150,14 @@ void Presets::saveClicked()
                                 return;
 
                             // The file may have been replaced while the question was open:
-                            // only a preset that still reads as one is overwritten.
+                            // only a preset that still reads as one is overwritten, and the
+                            // user hears when it was not.
                             if (answer == 1)
                             {
                                 if (PresetFileFormat::isTrustedPresetFile (self->currentPresetFile, self->presetFileExtension))
                                     self->writePresetFile (self->currentPresetFile, {});
+                                else
+                                    self->warnPresetNotSaved (self->currentPresetFile);
                             }
                             else if (answer == 2)
                             {
@@ -190,6 +193,13 @@ void Presets::saveCurrentStateAsPreset (const juce::File& file, Completion callb
                                });
 }
 
+void Presets::warnPresetNotSaved (const juce::File& file)
+{
+    PresetDialogs::warn ("Preset Not Saved",
+                         "The preset could not be saved to \"" + file.getFullPathName() + "\". The previous file is unchanged.",
+                         alertParent());
+}
+
 bool Presets::writePresetFile (const juce::File& file)
 {
     return writePresetFile (file, {});
@@ -218,9 +228,7 @@ bool Presets::writePresetFile (const juce::File& requested, Completion callback)
     if (! PresetFileFormat::writePresetTree (file, tree))
     {
         isSavingPreset = false;
-        PresetDialogs::warn ("Preset Not Saved",
-                             "The preset could not be saved to \"" + file.getFullPathName() + "\". The previous file is unchanged.",
-                             alertParent());
+        warnPresetNotSaved (file);
 
         if (callback)
             callback (false, juce::File());

@@ -28,6 +28,9 @@ struct BrowserViewState
     juce::String userName;
     juce::String avatarUrl;
     juce::String statusMessage { "Log in to TONE3000 to browse models." };
+    // The message of the last sign-in state change: the status line above takes the list
+    // operations' texts too, which must not replace why a sign-in failed.
+    juce::String authMessage { "Log in to TONE3000 to browse models." };
     juce::String searchText;
     juce::Array<Tone> tones; // visible, in display order
     std::map<std::int64_t, juce::Array<Model>> modelsByTone;

@@ -40,6 +40,7 @@ void Controller::setAuthState (AuthState state, juce::String message, bool canRe
     {
         const juce::ScopedLock guard (lock);
         viewState.authState = state;
+        viewState.authMessage = message;
         viewState.statusMessage = std::move (message);
         viewState.canRetry = canRetry;
 
@@ -64,6 +65,7 @@ void Controller::restoreSessionFromKeychain()
         const juce::ScopedLock guard (lock);
         viewState.authState = AuthState::refreshing;
         viewState.statusMessage = refreshingMessage;
+        viewState.authMessage = refreshingMessage;
         viewState.canRetry = false;
 
         if (showsSavedLists (viewState.source))

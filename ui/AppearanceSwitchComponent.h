@@ -36,6 +36,9 @@ public:
     void paint (juce::Graphics&) override;
     // Return, left and right arrows during keyboard navigation; nothing else.
     bool keyPressed (const juce::KeyPress&) override;
+    // It draws the focus ring itself: a change of focus repaints it.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
     std::unique_ptr<juce::Drawable> sunIcon;
     std::unique_ptr<juce::Drawable> moonIcon;

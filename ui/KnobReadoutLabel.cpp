@@ -163,6 +163,27 @@ void KnobReadoutLabel::timerCallback()
 
 void KnobReadoutLabel::tick (double nowMs)
 {
+    // Holds that outlived what they stand for end here, so the name comes back: a focus
+    // hold whose knob has lost the focus, and an editor a dialog left open without the
+    // focus once the dialog has gone (nothing would give the editor the focus back).
+    if (keyboardHold && slider != nullptr && ! slider->hasKeyboardFocus (true))
+        keyboardHold = false;
+
+    if (editorLeftOpenByDialog)
+    {
+        auto* editor = getCurrentTextEditor();
+
+        if (editor == nullptr || editor->hasKeyboardFocus (true))
+        {
+            editorLeftOpenByDialog = false;
+        }
+        else if (! isCurrentlyBlockedByAnotherModalComponent())
+        {
+            editorLeftOpenByDialog = false;
+            hideEditor (false);
+        }
+    }
+
     if (held())
     {
         alpha = 1.0f;
@@ -197,8 +218,15 @@ void KnobReadoutLabel::tick (double nowMs)
     repaint();
 }
 
+void KnobReadoutLabel::textEditorFocusLost (juce::TextEditor& editor)
+{
+    juce::Label::textEditorFocusLost (editor);
+    editorLeftOpenByDialog = isBeingEdited();
+}
+
 void KnobReadoutLabel::editorShown (juce::TextEditor* editor)
 {
+    editorLeftOpenByDialog = false;
     const auto font = getFont();
     editor->applyFontToAllText (font.withHeight (juce::jmax (0.88f * font.getHeight(), 8.0f)));
     editor->setFont (font.withHeight (juce::jmax (0.88f * font.getHeight(), 8.0f)));

@@ -63,6 +63,9 @@ public:
 protected:
     void textWasEdited() override;
     void editorShown (juce::TextEditor*) override;
+    // JUCE leaves the editor open when it loses the focus to a dialog; the next tick after
+    // the dialog has gone closes it as a loss of focus would (keeping the typed text).
+    void textEditorFocusLost (juce::TextEditor&) override;
 
 private:
     void sliderValueChanged (juce::Slider*) override;
@@ -76,6 +79,7 @@ private:
     juce::String valueText;
     double fadeStartMs = 0.0;
     float alpha = 0.0f;
+    bool editorLeftOpenByDialog = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobReadoutLabel)
 };

@@ -18,8 +18,9 @@ bool isDarkModeActive();
 // [message thread] Replaces the provider; an empty one goes back to the desktop's setting.
 void setProviderForTesting (Provider provider);
 
-// [message thread] Reads the desktop's colour-scheme setting now (waits up to 2 s for the
-// gsettings tool).
+// [message thread] Reads the desktop's colour-scheme setting now: at most 2 s in all for
+// starting the gsettings tool, its output (at most 256 bytes) and its end; a tool that has
+// not ended by then is killed with the processes it started, and counts as bright.
 bool readDesktopColourScheme();
 
 } // namespace Karvo::Pelorin::SystemAppearance

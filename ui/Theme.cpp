@@ -29,9 +29,9 @@ std::unique_ptr<PanelShadowCache>& panelShadowCache()
     return cache;
 }
 
-std::unique_ptr<std::vector<juce::Image>>& cardShadowCache()
+std::unique_ptr<std::vector<CardShadowTemplate>>& cardShadowCache()
 {
-    static std::unique_ptr<std::vector<juce::Image>> cache;
+    static std::unique_ptr<std::vector<CardShadowTemplate>> cache;
     return cache;
 }
 
@@ -328,11 +328,11 @@ int getSharedResourceUseCount()
     return useCount;
 }
 
-std::vector<juce::Image>& getCardShadowCache()
+std::vector<CardShadowTemplate>& getCardShadowCache()
 {
     auto& cache = cardShadowCache();
     if (cache == nullptr)
-        cache = std::make_unique<std::vector<juce::Image>>();
+        cache = std::make_unique<std::vector<CardShadowTemplate>>();
     return *cache;
 }
 

@@ -118,9 +118,20 @@ void releaseSharedResources();
 // [any thread] The number of open editors that retained the shared resources.
 int getSharedResourceUseCount();
 
-// [message thread] The tone browser's cached card shadows; created on first use, freed
-// with the other shared caches when the last editor closes.
-std::vector<juce::Image>& getCardShadowCache();
+// One blurred card shadow of the tone browser's card painter, for the theme and the shadow
+// parameters it was drawn with.
+struct CardShadowTemplate
+{
+    bool dark = true;
+    int radius = 0, offsetX = 0, offsetY = 0;
+    float opacity = 0.0f, corner = 0.0f;
+    juce::Image image;
+};
+
+// [message thread] The tone browser's cached card shadows; created on first use, never
+// pruned while an editor is open, freed with the other shared caches when the last editor
+// closes.
+std::vector<CardShadowTemplate>& getCardShadowCache();
 
 // [message thread] Whether each cache currently exists, and the cached panel shadow (a
 // null image when there is none): what tests and diagnostics look at.

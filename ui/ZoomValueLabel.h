@@ -51,6 +51,18 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    // It draws the focus ring itself: a change of focus repaints it.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    // Tab moves on in the order of the component that holds the label: an editable
+    // juce::Label makes itself a focus container whose traverser walks every focusable
+    // component of the window instead.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
+    {
+        if (auto* parent = getParentComponent())
+            return parent->createKeyboardFocusTraverser();
+        return juce::Label::createKeyboardFocusTraverser();
+    }
 
 protected:
     void textWasEdited() override;

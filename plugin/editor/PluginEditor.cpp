@@ -330,6 +330,7 @@ void PluginEditor::visibilityChanged()
 
 void PluginEditor::parentHierarchyChanged()
 {
+    Karvo::Pelorin::StandaloneAudioSettings::keepWrapperControlsInJuceLook (*this);
     grabFocusOnce();
 }
 

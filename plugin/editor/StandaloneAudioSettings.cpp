@@ -45,4 +45,38 @@ void setDeviceManagerForTesting (juce::AudioDeviceManager* manager)
     managerForTesting() = manager;
 }
 
+void keepWrapperControlsInJuceLook (juce::Component& editor)
+{
+#if JucePlugin_Build_Standalone
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
+    auto* window = editor.findParentComponentOfClass<juce::StandaloneFilterWindow>();
+
+    if (window == nullptr)
+        return;
+
+    // Lives until the process ends, as the editor's shared look does.
+    static juce::LookAndFeel_V4 wrapperLook;
+
+    // Everything of the window off the path down to the editor.
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child == &editor)
+                continue;
+
+            if (child->isParentOf (&editor))
+                visit (*child);
+            else if (&child->getLookAndFeel() != &wrapperLook)
+                child->setLookAndFeel (&wrapperLook);
+        }
+    };
+    visit (*window);
+#else
+    juce::ignoreUnused (editor);
+#endif
+}
+
 } // namespace Karvo::Pelorin::StandaloneAudioSettings

@@ -7,6 +7,7 @@
 // standalone application with a device manager of their own. Message thread only.
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Karvo::Pelorin::StandaloneAudioSettings
 {
@@ -22,5 +23,11 @@ juce::AudioDeviceManager* findDeviceManager();
 // [message thread] Makes `manager` the standalone application's device manager (and the
 // window count as standalone); nullptr asks the application again.
 void setDeviceManagerForTesting (juce::AudioDeviceManager* manager);
+
+// [message thread] In the standalone application, gives the wrapper window's own controls
+// around `editor` (its "Options" button, the muted-input notice and its button) JUCE's
+// look: the editor's look, installed as the default for alerts and windows, draws text
+// buttons too large for the places JUCE gives them. Does nothing in a plug-in.
+void keepWrapperControlsInJuceLook (juce::Component& editor);
 
 } // namespace Karvo::Pelorin::StandaloneAudioSettings

@@ -83,6 +83,26 @@ TEST_F (ToneBrowserPanelTest, signedOutBrowseShowsTheLoginCardAndSendsNoSearch)
     EXPECT_EQ (formatRequestRateText (*panel).upToFirstOccurrenceOf ("|", false, false).trim().getLastCharacters (4), "/min");
 }
 
+TEST_F (ToneBrowserPanelTest, theLoginCardKeepsTheMessageOfTheFailedSignInAfterAVisitToRecent)
+{
+    makePanel();
+    controller->setBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
+    panel->loginCardButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().authState == AuthState::error; }));
+    EXPECT_EQ (panel->loginCardTitle.getText(), "Error");
+    EXPECT_EQ (panel->loginCardMessage.getText(), "Could not open TONE3000 sign-in in your browser.");
+
+    // Recent shows its own status; back on Browse the card still tells why sign-in failed.
+    panel->recentTab.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::recent && ! panel->getState().loading; }));
+    EXPECT_NE (panel->getState().statusMessage, "Could not open TONE3000 sign-in in your browser.");
+    panel->browseTab.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::browse; }));
+    EXPECT_TRUE (panel->loginCard->isVisible());
+    EXPECT_EQ (panel->loginCardTitle.getText(), "Error");
+    EXPECT_EQ (panel->loginCardMessage.getText(), "Could not open TONE3000 sign-in in your browser.");
+}
+
 TEST_F (ToneBrowserPanelTest, typingIsDebouncedIntoOneSearchAndSurroundingSpaceOnlyReachesTheProject)
 {
     showResults (3);

@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "display/FocusRingCheck.h"
 
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/browser/LocalBrowserTreeContent.h"
@@ -238,6 +239,48 @@ TEST_F (ToneBrowserRowsTest, theFocusChainFollowsThePanelsOrder)
     panel->setEnabled (false);
     EXPECT_FALSE (containsKeyboardFocus (&field, &field));
     panel->setEnabled (true);
+}
+
+TEST_F (ToneBrowserRowsTest, everyControlOfTheChainShowsTheFocusRingOnScreen)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    panel.reset();
+    makePanel (1100, 800, true);
+    ASSERT_NO_FATAL_FAILURE (waitForVisibleSignIn());
+    showTones (380, 3, "amp");
+    keyboardNavigationActive = true;
+
+    // Each control of the chain in turn, as Tab would reach it; then the same in an opened
+    // pack of the grid.
+    const auto check = [&]
+    {
+        const auto chain = panel->collectFocusChain();
+        EXPECT_FALSE (chain.empty());
+
+        for (auto* c : chain)
+        {
+            SCOPED_TRACE ((juce::String (typeid (*c).name()) + " \"" + c->getName() + "\"").toStdString());
+            c->grabKeyboardFocus();
+            ASSERT_TRUE (c->hasKeyboardFocus (false));
+            const auto area = focusring::shownArea (*window, *c);
+            ASSERT_FALSE (area.isEmpty());
+            EXPECT_GT (focusring::ringPixels (*window, area), 0) << "draws no focus ring";
+            EXPECT_TRUE (pumpUntil ([&] { return focusring::screenShows (*window, area); }, 3000)) << "the screen does not show it";
+        }
+    };
+    check();
+
+    scriptModels (modelJson (51, "One", "amp") + "," + modelJson (52, "Two", "amp"));
+    controller->setViewMode (BrowserViewMode::grid);
+    panel->autoLoadFirstModelOnClick = false;
+    panel->rebuildRows();
+    row (0).onActivate();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() != nullptr && panel->getExpandedCard()->getModels().size() == 2
+                                         && ! panel->getExpandedCard()->getTone().modelsLoading; }));
+    check();
+    keyboardNavigationActive = false;
 }
 
 TEST_F (ToneBrowserRowsTest, theLocalChainEndsWithTheSearchControlsWithoutARoot)

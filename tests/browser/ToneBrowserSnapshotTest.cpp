@@ -97,11 +97,15 @@ protected:
         return root;
     }
 
+    // Each theme restyled as the rig editor restyles the panel after a switch.
     void forEachTheme (const std::function<void()>& body)
     {
         for (const bool dark : { true, false })
         {
             darkAppearanceActive = dark;
+            panel->configureControls();
+            panel->getLocalBrowser().applyTheme();
+            panel->updateHeaderAndAuthUi();
             body();
         }
     }

@@ -1,6 +1,7 @@
 #include "HostDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cstdio>
@@ -72,6 +73,29 @@ bool haveDisplay()
 int xErrorCount()
 {
     return errors.load();
+}
+
+std::vector<std::uint32_t> captureWindowArea (unsigned long window, int x, int y, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+
+    if (connection == nullptr || width <= 0 || height <= 0)
+        return pixels;
+
+    XSync (connection, False);
+    XImage* image = XGetImage (connection, (Window) window, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return pixels;
+
+    pixels.reserve ((size_t) width * (size_t) height);
+
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back ((std::uint32_t) XGetPixel (image, column, row) & 0xFFFFFFu);
+
+    XDestroyImage (image);
+    return pixels;
 }
 
 } // namespace hosttest

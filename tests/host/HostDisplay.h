@@ -8,6 +8,9 @@
 // plug-in's copy of JUCE talks to its own display connection from its own message thread
 // until an editor is attached), and never lets an X error end the process.
 
+#include <cstdint>
+#include <vector>
+
 namespace hosttest
 {
 
@@ -24,5 +27,10 @@ bool haveDisplay();
 
 // X errors reported to this process since it started (any connection, either JUCE copy).
 int xErrorCount();
+
+// The pixels (0xRRGGBB) of the area (x, y, width, height) of the X window `window` as the
+// display shows it now, row by row: what a person looking at the screen sees. Empty
+// without a display, or when the area does not lie inside the window.
+std::vector<std::uint32_t> captureWindowArea (unsigned long window, int x, int y, int width, int height);
 
 } // namespace hosttest

@@ -5,10 +5,8 @@
 // snapshots for a person to look at, automation under the real-time guard, and repeated
 // opening and closing.
 
-#include "EditorSnapshot.h"
-#include "OwnedTimerClock.h"
-#include "PluginTestFixture.h"
 #include "RepaintProbe.h"
+#include "RigEditorFixture.h"
 
 #include "../host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
@@ -46,81 +44,6 @@ struct DisplayEnvironment : ::testing::Environment
 };
 
 const auto* const displayEnvironment = ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
-
-// Counts the host's change gestures and value changes per parameter.
-struct GestureRecorder : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    void clear()
-    {
-        begins.clear();
-        ends.clear();
-        changes.clear();
-    }
-
-    std::map<int, int> begins, ends, changes;
-};
-
-class RigEditor : public PluginTest
-{
-protected:
-    void SetUp() override
-    {
-        Karvo::Pelorin::keyboardNavigationActive = false;
-        Karvo::Pelorin::darkAppearanceActive = true;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        // The controller's coalesced publications (50 ms) run out before the test ends.
-        pumpFor (150);
-        delete Karvo::Pelorin::AppearanceManager::getInstanceWithoutCreating();
-        Karvo::Pelorin::keyboardNavigationActive = false;
-        Karvo::Pelorin::darkAppearanceActive = true;
-    }
-
-    AmpEditorComponent& open (bool onDesktop = false)
-    {
-        window = std::make_unique<PluginEditor> (*processor);
-        window->getController().setClockForTesting (clock);
-
-        if (onDesktop)
-        {
-            window->addToDesktop (0);
-            window->setVisible (true);
-            pumpFor (20);
-        }
-
-        return window->getAmpEditor();
-    }
-
-    AmpEditorComponent& editor() { return window->getAmpEditor(); }
-
-    int parameterIndex (const juce::String& id)
-    {
-        return processor->getParameters().getParameter (id)->getParameterIndex();
-    }
-
-    static juce::KeyPress key (int code, int modifiers = 0) { return juce::KeyPress (code, juce::ModifierKeys (modifiers), 0); }
-
-    juce::File writeImage (const juce::String& name, int w, int h, juce::Colour colour)
-    {
-        juce::Image image (juce::Image::RGB, w, h, true);
-        juce::Graphics (image).fillAll (colour);
-        const auto file = settingsFolder.getChildFile (name);
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-        return file;
-    }
-
-    std::shared_ptr<testclock::OwnedTimerClock> clock = std::make_shared<testclock::OwnedTimerClock>();
-    std::unique_ptr<PluginEditor> window;
-};
 
 TEST_F (RigEditor, openingWithAssetsLoadedWritesNoParameter)
 {
@@ -502,11 +425,19 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
 {
     auto& rig = open (true);
 
-    // The EQ-reset popover opens from its button; a second click closes it.
+    // The EQ-reset popover opens from its button, hanging 4 px below it with the right
+    // edges aligned; a second click closes it.
     rig.eqResetSettingsButton->triggerClick();
     pumpFor (10);
     EXPECT_TRUE (rig.isEqResetPopoverOpen());
     EXPECT_TRUE (rig.eqResetSettingsButton->getToggleState());
+    const auto button = rig.eqResetSettingsButton->getBounds();
+    const auto popover = rig.eqResetBehaviorPopover->getBounds();
+    EXPECT_EQ (popover.getY(), button.getBottom() + 4);
+    EXPECT_EQ (popover.getRight(), button.getRight());
+    EXPECT_EQ (popover.getWidth(), 218);
+    EXPECT_EQ (popover.getHeight(), 166);
+    EXPECT_TRUE (rig.getLocalBounds().reduced (8).contains (popover));
     rig.eqResetBehaviorChanged ({});
     EXPECT_EQ (Settings::getSection (Settings::load(), "postEq").getProperty ("resetOnLoad", {}).size(), 0);
     EXPECT_TRUE (Settings::getSection (Settings::load(), "postEq").getProperty ("resetOnLoad", {}).isArray());
@@ -526,7 +457,7 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     rig.mouseDown (press);
     EXPECT_TRUE (rig.isPdcPopoverOpen());
     EXPECT_TRUE (rig.pdcPopovers[1]->isVisible());
-    EXPECT_TRUE (rig.getLocalBounds().contains (rig.pdcPopovers[1]->getBounds()));
+    EXPECT_TRUE (rig.getLocalBounds().reduced (8).contains (rig.pdcPopovers[1]->getBounds()));
     rig.pdcDismissOverlay->onDismiss();
     EXPECT_FALSE (rig.isPdcPopoverOpen());
 
@@ -550,6 +481,21 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     rig.loadNextPreset();
     rig.loadPreviousPreset();
     EXPECT_EQ (rig.presetMenu.getCurrentPresetIndex(), 0);
+}
+
+TEST_F (RigEditor, aPresetAppliedKeepsTheBrowserViewTheControllerHoldsNow)
+{
+    auto& rig = open();
+    auto& controller = window->getController();
+    // The category the user just chose, before the controller published it.
+    ASSERT_TRUE (controller.setBrowserCategory (Karvo::Pelorin::Tone3000::BrowserCategory::amp));
+
+    juce::MemoryBlock preset;
+    rig.presetMenu.getStateForPreset (preset);
+    ASSERT_GT (preset.getSize(), 0u);
+    rig.presetMenu.setStateFromPreset (preset.getData(), preset.getSize());
+    pumpFor (20);
+    EXPECT_EQ (controller.getViewState().category, Karvo::Pelorin::Tone3000::BrowserCategory::amp);
 }
 
 TEST_F (RigEditor, thePresetArrowsStepThroughTheListAndWrapAtBothEnds)

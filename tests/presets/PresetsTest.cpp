@@ -223,7 +223,7 @@ TEST_F (PresetBar, saveAsksOrOpensTheDialogAsThePresetStateSays)
     bar->removeListener (&listener);
 }
 
-TEST_F (PresetBar, yesOverwritesOnlyAFileThatStillReadsAsAPreset)
+TEST_F (PresetBar, yesOverwritesOnlyAFileThatStillReadsAsAPresetAndOtherwiseSaysSo)
 {
     const auto clean = makePreset ("Clean" + ext);
     auto bar = makeBar();
@@ -231,8 +231,12 @@ TEST_F (PresetBar, yesOverwritesOnlyAFileThatStillReadsAsAPreset)
 
     bar->saveClicked();
     clean.replaceWithText ("someone else's notes");
+    warnings.clear();
     answerQuestion ("Overwrite Preset?", 1);
     EXPECT_EQ (clean.loadFileAsString(), "someone else's notes");
+    // The user is told, with the alert a failed write shows.
+    EXPECT_EQ (warnings, juce::StringArray ("Preset Not Saved: The preset could not be saved to \"" + clean.getFullPathName()
+                                            + "\". The previous file is unchanged."));
 }
 
 TEST_F (PresetBar, aFailedSaveIsReportedAndSkipsTheReloadAndTheMarkClearing)

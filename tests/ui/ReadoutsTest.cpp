@@ -287,5 +287,62 @@ TEST_F (KnobTest, returnOpensTheReadoutsEditorAndFocusHoldsIt)
     EXPECT_FALSE (readout.keyboardHold);
 }
 
+TEST_F (KnobTest, theValueStaysWhileTheKnobHasTheFocusAndGoesWhenADialogLeftTheEditorWithoutIt)
+{
+    juce::Component holder;
+    holder.setSize (200, 100);
+    holder.addAndMakeVisible (knob);
+    holder.addAndMakeVisible (readout);
+    juce::TextButton other ("Other");
+    holder.addAndMakeVisible (other);
+    knob.setBounds (0, 30, 60, 60);
+    readout.setBounds (0, 0, 80, 20);
+    other.setBounds (100, 30, 60, 30);
+    TestWindow window (holder);
+    // The display's focus event for the window comes first: one arriving later would hand
+    // the focus back to the editor.
+    auto* peer = window.host.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->grabFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }));
+    pumpFor (300);
+
+    // While the knob keeps the focus its value stays, however long.
+    knob.grabKeyboardFocus();
+    ASSERT_TRUE (knob.hasKeyboardFocus (false));
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (double t = 0.0; t <= 10000.0; t += 16.0)
+        readout.tick (start + t);
+    EXPECT_EQ (readout.getAlpha(), 1.0f);
+
+    readout.showEditor();
+    ASSERT_TRUE (readout.isBeingEdited());
+
+    // A dialog takes the focus while the editor is open (JUCE leaves an editor open when a
+    // modal component blocks it), and once it has closed another control takes the focus.
+    juce::Component dialog;
+    dialog.setBounds (300, 300, 100, 50);
+    dialog.setWantsKeyboardFocus (true);
+    dialog.addToDesktop (0);
+    dialog.setVisible (true);
+    dialog.enterModalState (true);
+    pumpFor (20);
+    dialog.exitModalState (0);
+    dialog.removeFromDesktop();
+    pumpFor (300);
+    other.grabKeyboardFocus();
+    pumpFor (20);
+    ASSERT_TRUE (other.hasKeyboardFocus (false));
+
+    // Nothing holds the value any more: the name returns within 3 s (the timer's ticks
+    // for a little over that).
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    for (double t = 0.0; t <= 3100.0 && readout.isTicking(); t += 16.0)
+        readout.tick (now + t);
+    EXPECT_FALSE (readout.isBeingEdited());
+    EXPECT_EQ (readout.getAlpha(), 0.0f);
+    EXPECT_EQ (readout.getText(), "Input");
+}
+
 } // namespace
 } // namespace uitest

@@ -355,6 +355,13 @@ protected:
               { "OK", "Cancel", "" }, 2, juce::MessageBoxIconType::WarningIcon },
             { "alert_three_buttons_no_icon", "Replace preset?", "A preset of this name exists already.",
               { "Replace", "Keep Both", "Cancel" }, 3, juce::MessageBoxIconType::NoIcon },
+            { "alert_load_preset", "Load Preset?", "Loading will discard any unsaved changes!", { "Yes", "No", "" }, 2,
+              juce::MessageBoxIconType::WarningIcon },
+            { "alert_preset_not_saved", "Preset Not Saved",
+              "The preset could not be saved to \"/home/user/Documents/Korvel/Pelorin/Presets/Clean.pelorinpreset\". The previous file is unchanged.",
+              { "OK", "", "" }, 1, juce::MessageBoxIconType::WarningIcon },
+            { "alert_download_error", "TONE3000 Download Error", "The download of Plexi Crunch failed. Please try again.", { "OK", "", "" }, 1,
+              juce::MessageBoxIconType::WarningIcon },
         };
         for (const auto& alert : alerts)
         {

@@ -34,8 +34,15 @@ protected:
     // A gsettings that prints `output` and exits with `exitCode`.
     void installTool (const juce::String& output, int exitCode)
     {
+        installScript ("echo \"" + output + "\"\nexit " + juce::String (exitCode));
+    }
+
+    // A gsettings running `body` in the shell (PATH holds only the tools folder, so other
+    // programs are named by their full path).
+    void installScript (const juce::String& body)
+    {
         const auto tool = tools.getChildFile ("gsettings");
-        ASSERT_TRUE (tool.replaceWithText ("#!/bin/sh\necho \"" + output + "\"\nexit " + juce::String (exitCode) + "\n", false, false, "\n"));
+        ASSERT_TRUE (tool.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n"));
         ASSERT_TRUE (tool.setExecutePermission (true));
     }
 
@@ -55,6 +62,28 @@ TEST_F (SystemAppearanceTest, onlyPreferDarkIsDark)
     {
         installTool (output, exitCode);
         EXPECT_EQ (SystemAppearance::isDarkModeActive(), dark) << output << " exit " << exitCode;
+    }
+}
+
+TEST_F (SystemAppearanceTest, theWholeReadIsBoundedOutputIncluded)
+{
+    // A tool that hangs before printing, one that prints and never ends, one that prints
+    // without end, and one whose leftover process keeps the output open after it ended
+    // (what it printed counts). The read gives up at 2 s; the guard here is only against
+    // a hang, generous for a loaded machine.
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        { "silent", "/bin/sleep 60\necho \"'prefer-dark'\"", false },
+        { "never ends", "echo \"'prefer-dark'\"\nexec /bin/sleep 60", false },
+        { "endless output", "while :; do echo \"'prefer-dark'\"; done", false },
+        { "leftover process", "/bin/sleep 30 &\necho \"'prefer-dark'\"", true },
+    };
+
+    for (const auto& [name, body, dark] : cases)
+    {
+        installScript (body);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (SystemAppearance::readDesktopColourScheme(), dark) << name;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 15000.0) << name;
     }
 }
 

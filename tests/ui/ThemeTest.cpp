@@ -1,10 +1,12 @@
-// The theme: the font shim and size roles, the focus ring, the panel shadow cache and the
-// use count of the shared caches, and the recoloured and tinted skin images.
+// The theme: the font shim and size roles, the focus ring, the panel shadow cache, the
+// tone browser's card shadows kept in it, the use count of the shared caches, and the
+// recoloured and tinted skin images.
 
 #include "UiTestFixture.h"
 
 #include "ui/FontOptions.h"
 #include "ui/Theme.h"
+#include "ui/browser/ToneBrowserComponent.h"
 
 namespace uitest
 {
@@ -113,29 +115,46 @@ TEST_F (ThemeTest, thePanelShadowCornersFollowTheShadowSize)
 
 TEST_F (ThemeTest, theSharedCachesLiveWhileAnyEditorIsOpen)
 {
-    juce::Image canvas (juce::Image::ARGB, 100, 100, true);
+    juce::Image canvas (juce::Image::ARGB, 200, 200, true);
     juce::Graphics g (canvas);
-    const auto before = Theme::getSharedResourceUseCount();
+    ASSERT_EQ (Theme::getSharedResourceUseCount(), 0);
+    const auto paintCard = [&] (float opacity)
+    { ToneBrowser::ToneBrowserComponent::paintCachedCardShadow (g, { 40, 40, 100, 60 }, 26, 0, 7, opacity, 8.0f); };
+
+    // One editor opened and closed frees whatever an earlier painter left.
+    Theme::retainSharedResources();
+    Theme::releaseSharedResources();
+    EXPECT_FALSE (Theme::hasCardShadowCache());
 
     Theme::retainSharedResources();
     Theme::retainSharedResources();
     Theme::paintEditorPanel (g, { 10.0f, 10.0f, 50.0f, 50.0f }, 8.0f);
-    Theme::getCardShadowCache().push_back (juce::Image (juce::Image::ARGB, 4, 4, true));
-    EXPECT_EQ (Theme::getSharedResourceUseCount(), before + 2);
+    // A painted card fills the card cache; the same shadow again reuses its template, another
+    // opacity adds one.
+    paintCard (0.58f);
+    ASSERT_TRUE (Theme::hasCardShadowCache());
+    EXPECT_EQ (Theme::getCardShadowCache().size(), 1u);
+    paintCard (0.5805f);
+    EXPECT_EQ (Theme::getCardShadowCache().size(), 1u);
+    paintCard (0.24f);
+    EXPECT_EQ (Theme::getCardShadowCache().size(), 2u);
+    EXPECT_EQ (Theme::getSharedResourceUseCount(), 2);
 
     Theme::releaseSharedResources();
     EXPECT_TRUE (Theme::hasPanelShadowCache());
-    EXPECT_TRUE (Theme::hasCardShadowCache());
+    ASSERT_TRUE (Theme::hasCardShadowCache()) << "nothing is pruned while an editor is open";
+    EXPECT_EQ (Theme::getCardShadowCache().size(), 2u);
 
     Theme::releaseSharedResources();
     EXPECT_FALSE (Theme::hasPanelShadowCache());
     EXPECT_FALSE (Theme::hasCardShadowCache());
-    EXPECT_EQ (Theme::getSharedResourceUseCount(), before);
+    EXPECT_EQ (Theme::getSharedResourceUseCount(), 0);
 
     Theme::retainSharedResources();
     Theme::paintEditorPanel (g, { 10.0f, 10.0f, 50.0f, 50.0f }, 8.0f);
     EXPECT_TRUE (Theme::hasPanelShadowCache()) << "the next editor's first paint builds it again";
-    EXPECT_TRUE (Theme::getCardShadowCache().empty());
+    paintCard (0.58f);
+    EXPECT_EQ (Theme::getCardShadowCache().size(), 1u);
     Theme::releaseSharedResources();
 }
 

@@ -89,7 +89,7 @@ LocalBrowserComponent::LocalBrowserComponent (Tone3000::Controller& c) : control
     treeViewport.setScrollBarsShown (true, false, false, false);
     treeViewport.getVerticalScrollBar().setWantsKeyboardFocus (true);
     treeViewport.getVerticalScrollBar().setMouseClickGrabsKeyboardFocus (false);
-    treeViewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::pick (0xC2FF941F, 0xC2C86400));
+    styleScrollBar();
 
     updateRootLabel();
     updateTargetToggles();
@@ -211,6 +211,20 @@ void LocalBrowserComponent::configureControls()
     pedalTargetButton.onClick = [this] { setLoadTarget (1); };
     ampTargetButton.onClick = [this] { setLoadTarget (0); };
     cabTargetButton.onClick = [this] { setLoadTarget (2); };
+}
+
+void LocalBrowserComponent::styleScrollBar()
+{
+    treeViewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::pick (0xC2FF941F, 0xC2C86400));
+}
+
+void LocalBrowserComponent::applyTheme()
+{
+    configureControls();
+    updateRootLabel();
+    updateTargetToggles();
+    styleScrollBar();
+    repaint();
 }
 
 void LocalBrowserComponent::updateTargetToggles()

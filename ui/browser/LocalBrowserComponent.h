@@ -90,6 +90,10 @@ public:
     void setLoadTarget (LocalLoadTarget target);
     LocalLoadTarget getLoadTarget() const noexcept { return loadTarget; }
     void updateTargetToggles();
+    // [message thread] After an appearance change: restyles the header controls (the panel
+    // places them, so its own restyling does not reach them), the root label, the toggles'
+    // states and the tree's scroll bar, then repaints.
+    void applyTheme();
 
     // Used by the tree view.
     void selectRow (int index, bool activate);
@@ -142,6 +146,7 @@ private:
     void sizeTreeContent();
     void updateScanner();
     void styleMutedButton (juce::Button& button, juce::Colour colour);
+    void styleScrollBar();
 
     Tone3000::Controller& controller;
     juce::CriticalSection stateLock;

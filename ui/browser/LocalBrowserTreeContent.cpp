@@ -50,10 +50,17 @@ int LocalBrowserComponent::TreeContentComponent::selectedIndex() const
 void LocalBrowserComponent::TreeContentComponent::paint (juce::Graphics& g)
 {
     const auto& rows = owner.getRows();
-    if (rows.empty())
-        return;
     const int selected = selectedIndex();
     const bool focused = hasKeyboardFocus (true);
+
+    // Focused with no row selected, the ring goes round the shown part of the tree, so a
+    // keyboard user sees where the focus is before Down selects the first row.
+    if (focused && selected < 0)
+        if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+            Theme::paintFocusOutline (g, viewport->getViewArea().toFloat(), 6.0f, true);
+
+    if (rows.empty())
+        return;
     const auto window = Theme::window.get();
 
     for (int i = 0; i < (int) rows.size(); ++i)

@@ -324,6 +324,20 @@ void ToneBrowserComponent::mouseDown (const juce::MouseEvent& e)
             focused->giveAwayKeyboardFocus();
 }
 
+void ToneBrowserComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto& bar = resultsViewport.getVerticalScrollBar();
+    const bool focused = bar.hasKeyboardFocus (true);
+
+    if (focused == resultsBarFocused)
+        return;
+
+    resultsBarFocused = focused;
+
+    if (resultsOverlay != nullptr)
+        resultsOverlay->repaint (resultsOverlay->getLocalArea (&bar, bar.getLocalBounds()));
+}
+
 void ToneBrowserComponent::visibilityChanged() { scheduleRestoreSessionIfShowing(); }
 void ToneBrowserComponent::parentHierarchyChanged() { scheduleRestoreSessionIfShowing(); }
 

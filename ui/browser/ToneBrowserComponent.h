@@ -88,6 +88,9 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    // The results frame draws the focus ring of the results scroll bar: it repaints when
+    // the focus moves within the panel.
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     // Read by the rig editor and the tests.
     const Tone3000::BrowserViewState& getState() const noexcept { return state; }
@@ -156,6 +159,7 @@ private:
     std::array<std::unique_ptr<FilterSectionDivider>, 3> tabDividers;
     juce::Viewport resultsViewport;
     std::unique_ptr<ResultsViewportOverlay> resultsOverlay;
+    bool resultsBarFocused = false; // the results scroll bar held the focus at the last change
     std::unique_ptr<LocalBrowserComponent> localBrowser;
     juce::Component resultsContent;
     std::vector<std::unique_ptr<ToneBrowserRowComponent>> rows;

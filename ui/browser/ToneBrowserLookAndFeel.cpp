@@ -105,6 +105,8 @@ void ToneBrowserLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width
     const bool focused = focusedWithin (editor);
     g.setColour (focused ? accent().withAlpha ((juce::uint8) 0xE0) : pair (0xA8B6C0CE, 0xBD29302E));
     g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1, (float) height - 1, 6.0f, focused ? 1.15f : 0.85f);
+    // The theme's ring too, as every other stop of the Tab order draws it.
+    Theme::paintFocusOutline (g, { 0.0f, 0.0f, (float) width, (float) height }, 6.0f, focused);
 }
 
 void ToneBrowserLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options&)

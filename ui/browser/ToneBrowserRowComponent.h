@@ -97,6 +97,9 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    // It draws the focus ring itself: a change of focus repaints it.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     void resized() override;
 
 private:

@@ -40,6 +40,10 @@ public:
     ModelListScrollbarFocusComponent();
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    // It draws the focus ring itself: a change of focus repaints it.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
 };
 
 class ToneBrowserRowComponent::EmbeddedModelFocusButton : public juce::Button

@@ -267,11 +267,11 @@ void ToneBrowserComponent::updateLoginCard()
             break;
         case AuthState::signingIn:
             title = "Signing in";
-            message = state.statusMessage;
+            message = state.authMessage;
             break;
         case AuthState::refreshing:
             title = "Restoring TONE3000 login";
-            message = state.statusMessage;
+            message = state.authMessage;
             break;
         case AuthState::signedIn: break;
         case AuthState::authExpired:
@@ -282,7 +282,7 @@ void ToneBrowserComponent::updateLoginCard()
         case AuthState::serviceUnavailable:
         case AuthState::error:
             title = authStateLabel (s);
-            message = state.statusMessage.isNotEmpty() ? state.statusMessage : juce::String ("TONE3000 is not available right now.");
+            message = state.authMessage.isNotEmpty() ? state.authMessage : juce::String ("TONE3000 is not available right now.");
             break;
     }
     loginCardTitle.setText (title, juce::dontSendNotification);
@@ -360,30 +360,15 @@ void ToneBrowserComponent::layoutLoginCard()
 
 // Painting ---------------------------------------------------------------------------------
 
-namespace
-{
-struct ShadowTemplate
-{
-    bool dark;
-    int radius, offsetX, offsetY;
-    float opacity, corner;
-    juce::Image image;
-};
-
-std::vector<ShadowTemplate>& shadowTemplates()
-{
-    static std::vector<ShadowTemplate> cache;
-    return cache;
-}
-} // namespace
-
 void ToneBrowserComponent::paintCachedCardShadow (juce::Graphics& g, juce::Rectangle<int> card, int radius, int offsetX, int offsetY,
                                                   float opacity, float corner)
 {
     const bool dark = darkAppearanceActive;
     const int m = radius + juce::jmax (std::abs (offsetX), std::abs (offsetY)) + 8;
     juce::Image image;
-    for (const auto& t : shadowTemplates())
+    // The theme's cache: kept while any editor is open, released with the last one.
+    auto& templates = Theme::getCardShadowCache();
+    for (const auto& t : templates)
         if (t.dark == dark && t.radius == radius && t.offsetX == offsetX && t.offsetY == offsetY && std::abs (t.opacity - opacity) < 0.001f
             && std::abs (t.corner - corner) < 0.001f)
             image = t.image;
@@ -396,7 +381,7 @@ void ToneBrowserComponent::paintCachedCardShadow (juce::Graphics& g, juce::Recta
         shape.addRoundedRectangle ((float) m, (float) m, 24.0f, 24.0f, corner);
         const auto alpha = (juce::uint8) (opacity <= 0 ? 0 : opacity >= 1 ? 255 : juce::roundToInt (255 * opacity));
         juce::DropShadow (juce::Colour (dark ? 0xFF000000 : 0xFF778391).withAlpha (alpha), radius, { offsetX, offsetY }).drawForPath (tg, shape);
-        shadowTemplates().push_back ({ dark, radius, offsetX, offsetY, opacity, corner, image });
+        templates.push_back ({ dark, radius, offsetX, offsetY, opacity, corner, image });
     }
 
     // Nine slices: unscaled corners, stretched edges and middle.

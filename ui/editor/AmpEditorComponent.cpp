@@ -40,11 +40,19 @@ const juce::Identifier& browserMutedButton()
     return id;
 }
 
+std::unique_ptr<PresetBrowserStateSource> makePresetBrowserState (Tone3000::Controller* controller, Tone3000::BrowserSessionState& session)
+{
+    if (controller != nullptr)
+        return std::make_unique<ControllerBrowserStateSource> (*controller);
+
+    return std::make_unique<SessionBrowserStateSource> (session);
+}
+
 } // namespace
 
 AmpEditorComponent::AmpEditorComponent (Dependencies d)
-    : presetBrowserState (d.browserSession),
-      presetMenu (d.processor, presetBrowserState, d.presetSession),
+    : presetBrowserState (makePresetBrowserState (d.controller, d.browserSession)),
+      presetMenu (d.processor, *presetBrowserState, d.presetSession),
       tunerPanel (d.tuner),
       parameters (d.parameters),
       pedalModelAccess (d.pedalModelAccess),
@@ -65,6 +73,10 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
       standaloneLayout (d.standaloneLayout),
       audioSettingsAvailable (d.audioSettingsAvailable && static_cast<bool> (openAudioSettings))
 {
+    // Alert windows, menus and windows opened later without a look of their own take the
+    // shared one. It lives until the process ends and JUCE holds its default by weak
+    // reference, so it stays installed when the editor closes: later alerts keep the theme.
+    juce::LookAndFeel::setDefaultLookAndFeel (&getSharedAmpLookAndFeel());
     setLookAndFeel (&lookAndFeel);
     appearanceManager = AppearanceManager::getInstance();
 

@@ -20,6 +20,7 @@
 #include "ParameterPoll.h"
 #include "presets/ArrowButton.h"
 #include "presets/PelorinPresetMenu.h"
+#include "presets/ControllerBrowserStateSource.h"
 #include "presets/SessionBrowserStateSource.h"
 #include "service/Controller.h"
 #include "tuner/UI.h"
@@ -215,7 +216,9 @@ public:
     // Children, public so the window, the layout tests and the snapshots can reach them --
     AmpLookAndFeel lookAndFeel;
     std::unique_ptr<ToneBrowser::ToneBrowserComponent> toneBrowser; // built when there is a controller
-    SessionBrowserStateSource presetBrowserState;
+    // The controller when the editor has one (the window always gives it), else the
+    // processor's saved browser state.
+    std::unique_ptr<PresetBrowserStateSource> presetBrowserState;
     PelorinPresetMenu presetMenu;
     BrixPresetMenu::ArrowButton previousPresetArrow { 2 }, nextPresetArrow { 3 };
     Karvo::Tuner::UI tunerPanel;
@@ -297,6 +300,8 @@ private:
     juce::Array<juce::Component*> rigPageControls() const;
     juce::Array<juce::Component*> settingsPageControls() const;
     void placePopovers();
+    // Tells each tile where its pack selector stands (nowhere while it is hidden).
+    void showPackAreasOnTiles();
     void timerCallback() override;
     void beginTunerTransition();
     void finishTunerTransition (double target, double previousProgress);

@@ -45,7 +45,11 @@ private:
         if (order.isEmpty())
             return nullptr;
 
-        const int index = order.indexOf (current);
+        // A component inside an entry (a label's text editor) moves on from that entry.
+        int index = -1;
+
+        for (auto* c = current; c != nullptr && c != &editor && index < 0; c = c->getParentComponent())
+            index = order.indexOf (c);
 
         if (index < 0)
             return delta > 0 ? order.getFirst() : order.getLast();

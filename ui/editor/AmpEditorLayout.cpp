@@ -3,6 +3,7 @@
 #include "AmpEditorComponent.h"
 
 #include "AmpEditorTunerTransition.h"
+#include "PopoverPlacement.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -16,11 +17,6 @@ namespace
 int roundToEven (double value)
 {
     return static_cast<int> (std::nearbyint (value));
-}
-
-juce::Rectangle<int> keptInside (juce::Rectangle<int> area, juce::Rectangle<int> bounds)
-{
-    return area.constrainedWithin (bounds);
 }
 
 } // namespace
@@ -214,6 +210,8 @@ void AmpEditorComponent::resized()
     for (auto* tile : { ampTile.get(), pedalTile.get(), cabTile.get() })
         tile->setReservedBottom (54);
 
+    showPackAreasOnTiles();
+
     // Spinners sit after each tile's caption.
     placeSpinnerAfterCaption (ampSpinner, *ampTile, ampTile->getLabels().slotName);
     placeSpinnerAfterCaption (pedalSpinner, *pedalTile, pedalTile->getLabels().slotName);
@@ -327,9 +325,17 @@ juce::Rectangle<int> AmpEditorComponent::pdcOpenerArea (PdcOffsetSlot slot) cons
     return getLocalArea (tile->getParentComponent(), tile->getBounds()).withHeight (juce::jmin (26, tile->getHeight())).withTrimmedRight (juce::jmin (72, tile->getWidth()));
 }
 
+void AmpEditorComponent::showPackAreasOnTiles()
+{
+    for (const auto& [tile, selector] : { std::pair { ampTile.get(), &ampPackSelector }, std::pair { pedalTile.get(), &pedalPackSelector },
+                                          std::pair { cabTile.get(), &cabPackSelector } })
+        if (tile != nullptr)
+            tile->setPackArea (selector->isVisible() ? tile->getLocalArea (selector->getParentComponent(), selector->getBounds())
+                                                     : juce::Rectangle<int>());
+}
+
 void AmpEditorComponent::placePopovers()
 {
-    const auto bounds = getLocalBounds().reduced (4);
 
     for (auto* overlay : { pdcDismissOverlay.get(), eqResetDismissOverlay.get() })
         if (overlay != nullptr)
@@ -338,9 +344,7 @@ void AmpEditorComponent::placePopovers()
     if (pdcPopoverOpen && juce::isPositiveAndBelow (openPdcSlot, 3))
     {
         auto& popover = *pdcPopovers[(size_t) openPdcSlot];
-        const auto opener = pdcOpenerArea ((PdcOffsetSlot) openPdcSlot);
-        const juce::Rectangle<int> area (opener.getX(), opener.getBottom() + 4, 218, 150);
-        popover.setBounds (keptInside (area, bounds));
+        popover.setBounds (pdcPopoverBounds (pdcOpenerArea ((PdcOffsetSlot) openPdcSlot), getLocalBounds()));
         pdcDismissOverlay->toFront (false);
         popover.toFront (false);
     }
@@ -348,8 +352,7 @@ void AmpEditorComponent::placePopovers()
     if (eqResetPopoverOpen && eqResetBehaviorPopover != nullptr && eqResetSettingsButton != nullptr)
     {
         const auto button = getLocalArea (eqResetSettingsButton->getParentComponent(), eqResetSettingsButton->getBounds());
-        const juce::Rectangle<int> area (button.getRight() - 218, button.getY() - 170, 218, 166);
-        eqResetBehaviorPopover->setBounds (keptInside (area, bounds));
+        eqResetBehaviorPopover->setBounds (eqResetPopoverBounds (button, getLocalBounds()));
         eqResetDismissOverlay->toFront (false);
         eqResetBehaviorPopover->toFront (false);
     }

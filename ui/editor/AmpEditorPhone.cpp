@@ -232,6 +232,7 @@ void AmpEditorComponent::placePhoneRigPage (juce::Rectangle<int> page)
     placeCard (*pedalTile, pedalPackSelector, layout.pedal);
     placeCard (*ampTile, ampPackSelector, layout.amp);
     placeCard (*cabTile, cabPackSelector, layout.cab);
+    showPackAreasOnTiles();
 
     // The amp card names the gear its model is, when it holds one.
     const auto ampCaption = gearTypeCaption (displayInfoFor (Tone3000::LoadedAssetSlot::amp).accentKind);

@@ -5,6 +5,7 @@
 #include "AmpEditorComponent.h"
 
 #include "rig/ParameterIds.h"
+#include "ui/browser/LocalBrowserComponent.h"
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"
 
@@ -283,6 +284,7 @@ void AmpEditorComponent::appearanceChanged()
     if (toneBrowser != nullptr)
     {
         toneBrowser->configureControls();
+        toneBrowser->getLocalBrowser().applyTheme();
         toneBrowser->updateHeaderAndAuthUi();
         toneBrowser->repaint();
     }

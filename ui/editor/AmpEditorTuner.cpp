@@ -209,20 +209,28 @@ void AmpEditorComponent::finishTunerTransition (double target, double previousPr
         dropTunerSnapshots();
     }
 
+    // The transition is over before the layout runs: the controls it hides while the tuner
+    // closes (the post-EQ reset button) come back now, not at some later layout.
+    const bool opened = tunerOpen && tunerOpening;
+    const bool closed = ! tunerOpen && tunerClosing;
+
+    if (opened)
+        tunerOpening = false;
+
+    if (closed)
+        tunerClosing = false;
+
     updatePackSelectorsEnabled();
     resized();
 
-    if (tunerOpen && tunerOpening)
+    if (opened)
     {
-        tunerOpening = false;
-
         if (tunerPanel.isShowing())
             tunerPanel.grabKeyboardFocus();
     }
 
-    if (! tunerOpen && tunerClosing)
+    if (closed)
     {
-        tunerClosing = false;
         auto* back = tunerFocusReturn.get();
 
         if (back != nullptr && back->isShowing() && back->isEnabled())

@@ -2,9 +2,11 @@
 
 // A drawable button that a keyboard user can press with Return while keyboard navigation
 // is on; Space never presses it, so a host's transport key is not taken by a button that
-// merely kept the focus after a click.
+// merely kept the focus after a click. While navigation is on and it holds the focus it
+// draws the theme's focus ring over its image.
 
 #include "ui/ProcessFlags.h"
+#include "ui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +32,12 @@ public:
 
         postCommandMessage (clickCommand);
         return true;
+    }
+
+    // [message thread] The image is a child, so the ring goes over it.
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        Theme::paintFocusOutline (g, getLocalBounds().toFloat(), 4.0f, hasKeyboardFocus (true));
     }
 };
 

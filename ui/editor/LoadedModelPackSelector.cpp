@@ -326,6 +326,7 @@ void LoadedModelPackSelector::ArrowButton::paintButton (juce::Graphics& g, bool 
     chevron.lineTo (c.x + dx, c.y + s);
     g.setColour (colour);
     g.strokePath (chevron, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    Theme::paintFocusOutline (g, getLocalBounds().toFloat(), 4.0f, hasKeyboardFocus (true));
 }
 
 LoadedModelPackSelector::LoadedModelPackSelector()

@@ -70,6 +70,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    // Its focus ring shows while it or an arrow holds the focus: a change repaints it.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
     void resized() override;
 
 private:

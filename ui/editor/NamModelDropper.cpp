@@ -1,4 +1,5 @@
 #include "NamModelDropper.h"
+#include "TileTextLayout.h"
 
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"
@@ -389,20 +390,26 @@ void NamModelDropper::paint (juce::Graphics& g)
     g.setFont (Theme::makeFont (1, juce::Font::bold));
     g.drawText (labels.slotName.toUpperCase(), 10, 5, juce::jmax (0, getWidth() - 90), 18, juce::Justification::centredLeft);
 
-    // Texts sit between the control row and the knobs placed over the tile's bottom.
-    auto textArea = getLocalBounds().reduced (12, 0).withTrimmedTop (headerInset + 30).withTrimmedBottom (reservedBottom);
-
-    if (textArea.getHeight() < 24)
-        textArea = getLocalBounds().reduced (12, 0).withTrimmedTop (26);
-
+    // Texts sit between the control row and the knobs placed over the tile's bottom, clear
+    // of the pack selector.
+    const auto text = computeTileTextLayout (getWidth(), getHeight(), headerInset, reservedBottom, packArea);
     const auto title = loaded ? info.title : labels.emptyTitle;
     const auto detail = loaded ? info.detail : labels.emptyHint;
     g.setColour (Theme::text.get());
     g.setFont (Theme::makeFont (3, juce::Font::bold));
-    g.drawFittedText (title, textArea.removeFromTop (juce::jmin (textArea.getHeight(), 34)), juce::Justification::centred, 2);
+    g.drawFittedText (title, text.title, juce::Justification::centred, text.titleLines);
     g.setColour (Theme::mutedText.get());
     g.setFont (Theme::makeFont (1, 0));
-    g.drawFittedText (detail, textArea.removeFromTop (juce::jmin (textArea.getHeight(), 30)), juce::Justification::centredTop, 2);
+    g.drawFittedText (detail, text.detail, juce::Justification::centredTop, 2);
+}
+
+void NamModelDropper::setPackArea (juce::Rectangle<int> area)
+{
+    if (area == packArea)
+        return;
+
+    packArea = area;
+    repaint();
 }
 
 void NamModelDropper::BypassOverlayComponent::paint (juce::Graphics& g)

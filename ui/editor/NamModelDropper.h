@@ -48,6 +48,9 @@ public:
     bool isBypassed() const noexcept { return bypassed; }
     // [message thread] Room kept free at the tile's bottom for the knobs placed over it.
     void setReservedBottom (int pixels) { reservedBottom = juce::jmax (0, pixels); }
+    // [message thread] Where the tile's pack selector stands over it (tile coordinates),
+    // empty while none shows: the texts keep clear of it. Repaints on a change.
+    void setPackArea (juce::Rectangle<int> area);
     void setHeaderInset (int inset);
 
     // [message thread] The slot holds something that the display info names.
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<juce::Drawable> trashIcon, trashHoverIcon;
     BypassOverlayComponent bypassOverlay;
     int headerInset = 0, reservedBottom = 0;
+    juce::Rectangle<int> packArea;
     bool bypassed = false, dragHover = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NamModelDropper)
