@@ -10,7 +10,7 @@
 #include "PluginTestFixture.h"
 #include "RepaintProbe.h"
 
-#include "../host/HostDisplay.h"
+#include "tests/host/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/editor/StandaloneAudioSettings.h"
 #include "presets/PresetDialogs.h"
