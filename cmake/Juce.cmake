@@ -1,10 +1,13 @@
-# JUCE for everything that is not the plug-in binary itself.
+# JUCE for what does not link the plug-in's shared code.
 #
 # JUCE modules are INTERFACE libraries whose sources compile into each consumer, so
 # linking them into several libraries of one executable would define JUCE twice. The
-# libraries, tests and tools therefore share one static library, pelorin_juce, that
-# compiles the modules once and passes their include paths and settings on. The
-# plug-in target compiles its own copy through juce_add_plugin (plugin/).
+# plug-in compiles them into its shared code through juce_add_plugin (plugin/target/),
+# which the tests link when the plug-in is built (cmake/AppCore.cmake). pelorin_juce is
+# one static library that compiles the modules once and passes their include paths and
+# settings on, for the rest: our code when the plug-in is not built (the sanitizer
+# builds), and always the host tests, which load the built VST3 bundle as a DAW does
+# (VST3 hosting, which the plug-in itself has no use for), and the tools' tests.
 #
 # Debian's JUCE uses the system codecs and image libraries instead of bundled copies,
 # and JUCE's URL support links libcurl.

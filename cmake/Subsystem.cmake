@@ -2,14 +2,15 @@
 #
 # One JUCE-based subsystem (loader/, rig/, ui/, ...): an INTERFACE library whose sources,
 # named relative to the calling directory, compile into whichever target provides JUCE.
-# JUCE's modules compile into each consumer, so our code compiles once with pelorin_juce
-# (pelorin_app_core: tests, benchmarks, tools) and once inside the plug-in, which has its
-# own copy of JUCE; linking a subsystem into two libraries of one binary would define
-# JUCE twice.
+# JUCE's modules compile into each consumer, so our code compiles once: inside the
+# plug-in's shared code when the plug-in is built, which the tests, benchmarks, tools and
+# fuzz targets then link as pelorin_app_core (cmake/AppCore.cmake), and otherwise into
+# pelorin_app_core on pelorin_juce. Linking a subsystem into two libraries of one binary
+# would define JUCE twice.
 #
 # DEPENDS names the subsystems (and other targets) whose headers this one includes, so
 # the include graph and the link graph are the same. Every subsystem joins
-# pelorin_shared_code, the one target that pelorin_app_core and the plug-in both link.
+# pelorin_shared_code, the one target that compiles them all.
 add_library(pelorin_shared_code INTERFACE)
 
 function(pelorin_add_subsystem name)

@@ -138,16 +138,7 @@ void Conv1D::process (const ConstMatrixRef& input, int num_frames)
 
     if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ! is_depthwise)
     {
-        wide->pointwise_sum ({ .main = taps_at (p),
-                               .extra = {},
-                               .bias = packed_bias(),
-                               .addend = nullptr,
-                               .addend_stride = 0,
-                               .output = output.data(),
-                               .output_stride = outChannels,
-                               .rows = outChannels,
-                               .padded_rows = kernels::padded_rows (outChannels),
-                               .frames = num_frames });
+        wide->pointwise_sum (kernels::pointwise_sum_into (output.data(), outChannels, outChannels, num_frames, taps_at (p), packed_bias()));
         return;
     }
 

@@ -95,16 +95,8 @@ void Conv1x1::process (const ConstMatrixRef& input, int num_frames)
 {
     if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ! is_depthwise)
     {
-        wide->pointwise_sum ({ .main = taps_over (input.data(), input.outerStride()),
-                               .extra = {},
-                               .bias = packed_bias(),
-                               .addend = nullptr,
-                               .addend_stride = 0,
-                               .output = output.data(),
-                               .output_stride = outChannels,
-                               .rows = outChannels,
-                               .padded_rows = kernels::padded_rows (outChannels),
-                               .frames = num_frames });
+        wide->pointwise_sum (kernels::pointwise_sum_into (output.data(), outChannels, outChannels, num_frames,
+                                                          taps_over (input.data(), input.outerStride()), packed_bias()));
         return;
     }
 

@@ -105,6 +105,12 @@ public:
     // model has been published. [any thread]
     bool isPreparationBusy() const noexcept { return preparation.isBusy(); }
 
+    //==============================================================================
+    // The fields. The rig reads and writes most of them directly, so all are public and
+    // in one block, in the order that construction and destruction need. Four belong to
+    // the engine alone and nothing outside it touches them: generation, preparation,
+    // latencyDelay and preparationGeneration.
+
     // Guards modelName, modelData and slimmableSize; never taken on the audio thread.
     juce::CriticalSection lock;
     juce::String modelName;
@@ -112,29 +118,26 @@ public:
     // -1.0 requests the full model.
     double slimmableSize = -1.0;
 
-private:
-    // Declared before the hand-over so that its updater threads, which test it until the
-    // hand-over has stopped them, never outlive it.
+    // The request number (see the file comment). Declared before the hand-over so that
+    // its updater threads, which test it until the hand-over has stopped them, never
+    // outlive it.
     std::atomic<std::uint64_t> generation { 0 };
 
-public:
     // The model the audio thread plays, with its fades and fallback; read the current
     // model under its objectLock.
     HandOver audioObject;
 
-private:
+    // The preparation thread.
     Preparation preparation { "NAM DSP Preparation" };
 
-public:
     // Work buffers of the rig's slot rendering: 2 and 4 channels of the block size once
     // prepared, empty after releaseResources.
     juce::AudioBuffer<double> stereoScratch;
     juce::AudioBuffer<double> quadScratch;
 
-private:
+    // The dry signal's delay, which processLatencyDelay runs.
     GrowingDelayLine latencyDelay { 44100 };
 
-public:
     // Ramps of the rig's slot rendering; they jump until prepareToPlay gives them 20 ms.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> blendRamp { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> flagRamp { 0.0f };
@@ -175,6 +178,10 @@ public:
     // The last load of this slot failed.
     std::atomic<bool> loadFailed { false };
 
+    // The request the preparation thread was last given; its failure counts only while
+    // no later request has been made.
+    std::atomic<std::uint64_t> preparationGeneration { 0 };
+
 private:
     using UpdateState = HandOver::UpdateState;
 
@@ -194,10 +201,6 @@ private:
     void recordFailure();
     void setLoading (bool shouldBeLoading);
     void notifyStateChanged (bool latencyChanged);
-
-    // The request the preparation thread was last given; its failure counts only while
-    // no later request has been made.
-    std::atomic<std::uint64_t> preparationGeneration { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

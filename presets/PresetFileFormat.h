@@ -3,8 +3,9 @@
 // A preset file holds one value tree: written in JUCE's binary value-tree stream form
 // (no header of its own), read back from that form or from an XML document. Preset files
 // are shared between users, so reading trusts nothing: only regular files are opened, an
-// XML document goes to the parser only when its nesting is bounded (XmlNestingCheck.h),
-// and a binary stream is read only after isSafeValueTreeStream has accepted it.
+// XML document is read by the plug-in state's bounded reader (plugin/StateXmlReader.h,
+// nesting bounded at maxPresetXmlNesting; a UTF-16 one is scanned by XmlNestingCheck.h
+// first), and a binary stream is read only after isSafeValueTreeStream has accepted it.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose
 // name does not end in the preset extension, so no listing picks it up), which is then

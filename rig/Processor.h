@@ -30,6 +30,7 @@
 #include "LatencyAlignmentDelay.h"
 #include "LinearRamp.h"
 #include "ModelRecord.h"
+#include "ModelSlot.h"
 #include "NoiseGate.h"
 #include "ParameterIds.h"
 #include "PolledAsyncTrigger.h"
@@ -76,13 +77,9 @@ public:
     using ModelListener = Access::Listener;
     using ImpulseListener = CabImpulseAccess::Listener;
 
-    // Per-slot selections map 2 to the cab, 1 to the pedal and anything else to the amp.
-    enum ModelSlot : int
-    {
-        amp = 0,
-        pedal = 1,
-        cab = 2
-    };
+    // The slots' numbers (ModelSlot.h), also as Processor::amp, ::pedal and ::cab.
+    using ModelSlot = Karvo::Pelorin::ModelSlot;
+    using enum ModelSlot;
 
     // The largest delay-compensation offset a parameter holds.
     static constexpr int maximumPdcOffsetSamples = 50000;

@@ -8,9 +8,9 @@
 #      seed corpus and regression inputs (fuzz/README.md), under AddressSanitizer +
 #      UndefinedBehaviorSanitizer;
 #   3. the threaded tests under ThreadSanitizer.
-# The sanitizer builds leave out the VST3 plug-in and standalone targets: those compile a
-# copy of JUCE of their own, and the plug-in processor's code is tested through the
-# libraries there.
+# The Release build's tests link the plug-in's own shared code. The sanitizer builds leave
+# out the VST3 plug-in and standalone targets (and the host tests): their tests link the
+# same sources compiled on a JUCE of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +20,8 @@ export PELORIN_REQUIRE_FULL_MACHINE=1
 
 scripts/install-deps.sh
 # One compile job per core, but no more than the memory holds (about 1.5 GiB a job for the
-# sanitizer builds and the plug-in's link-time optimisation), so a machine with less memory
-# per core, or one shared with other work, does not lose compilers to the OOM killer.
+# sanitizer builds), so a machine with less memory per core, or one shared with other
+# work, does not lose compilers to the OOM killer.
 jobs=$(nproc)
 memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (1536 * 1024)) }' /proc/meminfo)
 [ "$memory_jobs" -lt "$jobs" ] && jobs=$memory_jobs

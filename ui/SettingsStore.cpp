@@ -192,12 +192,12 @@ void writeAppearanceMode (AppearancePreference preference)
     writeValue ("appearance", "mode", juce::String (word));
 }
 
-void writeLocalBrowserLoadIntoTarget (Processor::ModelSlot slot)
+void writeLocalBrowserLoadIntoTarget (ModelSlot slot)
 {
     const char* word = "amp";
-    if (slot == Processor::ModelSlot::pedal)
+    if (slot == ModelSlot::pedal)
         word = "pedal";
-    else if (slot == Processor::ModelSlot::cab)
+    else if (slot == ModelSlot::cab)
         word = "cab";
     writeValue ("localBrowser", "loadIntoTarget", juce::String (word));
 }

@@ -14,7 +14,7 @@
 #include "ui/EqResetBehavior.h"
 #include "service/SortOrder.h"
 
-#include "rig/Processor.h"
+#include "rig/ModelSlot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -86,7 +86,7 @@ void writeAppearanceMode (AppearancePreference preference);
 
 // [message thread] Stores the local browser's load target in "localBrowser"/"loadIntoTarget":
 // "pedal", "cab", and "amp" for the amp slot and any other value.
-void writeLocalBrowserLoadIntoTarget (Processor::ModelSlot slot);
+void writeLocalBrowserLoadIntoTarget (ModelSlot slot);
 
 // [message thread] Stores the version of the dismissed update notice, trimmed.
 void writeDismissedReleaseVersion (const juce::String& version);

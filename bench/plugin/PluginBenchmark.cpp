@@ -23,7 +23,7 @@
 // that marks the fade's end for the message thread (must be 0 too; counted apart, so that
 // a fault in the hand-over to the message thread shows by itself).
 
-#include "../support/RigBenchAssets.h"
+#include "bench/support/RigBenchAssets.h"
 #include "models/Catalogue.h"
 #include "plugin/PluginProcessor.h"
 #include "realtime/RealtimeGuard.h"

@@ -8,7 +8,7 @@
 // (1 / rtf), ns_per_sample.
 
 #include "hosting/ParameterHost.h"
-#include "../support/RigBenchAssets.h"
+#include "bench/support/RigBenchAssets.h"
 #include "models/Catalogue.h"
 #include "rig/ParameterLayout.h"
 #include "rig/Processor.h"

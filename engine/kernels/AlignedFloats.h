@@ -1,8 +1,10 @@
 #pragma once
 
 // A float vector whose storage starts on a 64-byte boundary, so the vector kernels'
-// aligned loads of packed weights never straddle a cache line. Copyable and movable
-// like std::vector (the convolution layers that own one are both).
+// aligned loads of packed weights and states never straddle a cache line. Copyable and
+// movable like std::vector (the convolution layers that own one are both); a move keeps
+// the address of the values, which the LSTM's kernel views rely on (its layers are
+// therefore movable only).
 
 #include <cstddef>
 #include <new>

@@ -17,7 +17,9 @@
 //
 // The records have no default member initialisers: a block of one frame builds a few
 // of them per layer, and zero-filling them first showed in its time. Build them with
-// designated initialisers, which zero what they leave out.
+// designated initialisers, which zero what they leave out, or with pointwise_sum_into.
+
+#include "AlignedFloats.h"
 
 #include <cstdint>
 
@@ -47,5 +49,24 @@ struct PointwiseSum
     int padded_rows;
     int frames;
 };
+
+// The sum that every caller builds: output (rows x frames, frames output_stride floats
+// apart) = bias + main + extra + addend, with the padded size that rows calls for. The
+// extra term and the addend are absent unless given.
+inline PointwiseSum pointwise_sum_into (float* output, int64_t output_stride, int rows, int frames, const Taps& main,
+                                        const float* bias, const Taps& extra = {}, const float* addend = nullptr,
+                                        int64_t addend_stride = 0) noexcept
+{
+    return { .main = main,
+             .extra = extra,
+             .bias = bias,
+             .addend = addend,
+             .addend_stride = addend_stride,
+             .output = output,
+             .output_stride = output_stride,
+             .rows = rows,
+             .padded_rows = padded_rows (rows),
+             .frames = frames };
+}
 
 } // namespace nam::kernels

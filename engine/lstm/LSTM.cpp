@@ -56,8 +56,8 @@ LSTM::LSTM (int num_layers, int input_size, int hidden_size, const std::vector<f
         throw std::runtime_error ("LSTM weight list holds " + std::to_string (weights.size()) + " values, the configuration needs "
                                   + (needed == SIZE_MAX ? std::string ("more than can be stored") : std::to_string (needed)));
 
-    inputs = AlignedFloats (static_cast<size_t> (input_size));
-    headOutput = AlignedFloats (static_cast<size_t> (out_channels));
+    inputs = kernels::AlignedFloats (static_cast<size_t> (input_size));
+    headOutput = kernels::AlignedFloats (static_cast<size_t> (out_channels));
 
     auto position = weights.cbegin();
     if (num_layers >= 1)
@@ -69,8 +69,8 @@ LSTM::LSTM (int num_layers, int input_size, int hidden_size, const std::vector<f
     }
 
     const int paddedHidden = padded_hidden_size (hidden_size);
-    head_weight = AlignedFloats (static_cast<size_t> (out_channels) * static_cast<size_t> (paddedHidden));
-    head_bias = AlignedFloats (static_cast<size_t> (out_channels));
+    head_weight = kernels::AlignedFloats (static_cast<size_t> (out_channels) * static_cast<size_t> (paddedHidden));
+    head_bias = kernels::AlignedFloats (static_cast<size_t> (out_channels));
     for (int k = 0; k < out_channels; ++k)
         for (int j = 0; j < hidden_size; ++j)
             head_weight[static_cast<size_t> (k) * static_cast<size_t> (paddedHidden) + static_cast<size_t> (j)] = *position++;

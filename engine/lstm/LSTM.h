@@ -49,11 +49,12 @@ public:
     static size_t weight_count (int num_layers, int input_size, int hidden_size, int out_channels);
 
 private:
-    AlignedFloats head_weight; // out_channels rows of padded hidden size
-    AlignedFloats head_bias;
+    // Zero-filled when sized; the views below point into them.
+    kernels::AlignedFloats head_weight; // out_channels rows of padded hidden size
+    kernels::AlignedFloats head_bias;
     std::vector<LSTMCell> cells;
-    AlignedFloats inputs;      // input_size entries; those past in_channels stay 0
-    AlignedFloats headOutput;
+    kernels::AlignedFloats inputs;      // input_size entries; those past in_channels stay 0
+    kernels::AlignedFloats headOutput;
     std::vector<LayerView> layerViews;
     NetworkView network {};
     KernelLevel kernelLevel = KernelLevel::baseline;

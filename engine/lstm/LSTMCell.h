@@ -4,8 +4,8 @@
 // state, laid out for the kernels (LstmKernels.h: hidden units padded to a multiple of
 // eight, weights column-major over the padded gate rows).
 
-#include "AlignedFloats.h"
 #include "LstmKernels.h"
+#include "engine/kernels/AlignedFloats.h"
 
 #include <vector>
 
@@ -20,6 +20,13 @@ public:
     // hidden state and the initial cell state (H each); leaves weights just after them.
     // The caller has checked that the list holds them. [loader thread]
     LSTMCell (int input_size, int hidden_size, std::vector<float>::const_iterator& weights);
+
+    // Movable, not copyable: the model's views point into these arrays, and a move keeps
+    // their addresses (a copy would not).
+    LSTMCell (const LSTMCell&) = delete;
+    LSTMCell& operator= (const LSTMCell&) = delete;
+    LSTMCell (LSTMCell&&) noexcept = default;
+    LSTMCell& operator= (LSTMCell&&) noexcept = default;
 
     // How many values the constructor reads.
     static size_t weight_count (int input_size, int hidden_size);
@@ -40,11 +47,12 @@ private:
     int inputSize;
     int hiddenSize;
     int paddedHidden;
-    AlignedFloats gate_weight; // 4Hp rows x (I + H) columns, column-major
-    AlignedFloats gate_bias;   // 4Hp
-    AlignedFloats hidden;      // Hp
-    AlignedFloats cell;        // Hp
-    AlignedFloats gates;       // 4Hp, the current step's pre-activations
+    // Zero-filled on the constructor's sizes.
+    kernels::AlignedFloats gate_weight; // 4Hp rows x (I + H) columns, column-major
+    kernels::AlignedFloats gate_bias;   // 4Hp
+    kernels::AlignedFloats hidden;      // Hp
+    kernels::AlignedFloats cell;        // Hp
+    kernels::AlignedFloats gates;       // 4Hp, the current step's pre-activations
     const KernelSet* kernels;
 };
 

@@ -1,6 +1,6 @@
 #include "LstmKernels.h"
 
-#include "../kernels/CpuFeatures.h"
+#include "engine/kernels/CpuFeatures.h"
 
 namespace nam::lstm
 {

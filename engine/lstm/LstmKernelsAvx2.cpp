@@ -5,7 +5,7 @@
 
 #include "LstmKernels.h"
 
-#include "../activations/VectorMathAvx2.h"
+#include "engine/activations/VectorMathAvx2.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 

@@ -261,16 +261,8 @@ void Layer::process_frames (const kernels::WideKernels& wide, const ConstMatrixR
                            Eigen::MatrixXf& head_inputs, int num_frames)
 {
     const int64_t position = conv.append_to_history (input, num_frames);
-    wide.layer_frames ({ .conv = { .main = conv.taps_at (position),
-                                   .extra = input_mixin.taps_over (condition.data(), condition.outerStride()),
-                                   .bias = conv.packed_bias(),
-                                   .addend = nullptr,
-                                   .addend_stride = 0,
-                                   .output = z.data(),
-                                   .output_stride = z.rows(),
-                                   .rows = bottleneck,
-                                   .padded_rows = kernels::padded_rows (bottleneck),
-                                   .frames = num_frames },
+    wide.layer_frames ({ .conv = kernels::pointwise_sum_into (z.data(), z.rows(), bottleneck, num_frames, conv.taps_at (position), conv.packed_bias(),
+                                                              input_mixin.taps_over (condition.data(), condition.outerStride())),
                          .activation = frameActivation,
                          .parameters = { frameParameters[0], frameParameters[1], frameParameters[2], frameParameters[3] },
                          .head = head_inputs.data(),
@@ -288,30 +280,15 @@ void Layer::convolve_with_mixin (const kernels::WideKernels& wide, const ConstMa
 {
     const int64_t position = conv.append_to_history (input, num_frames);
     const int rows = static_cast<int> (z.rows());
-    wide.pointwise_sum ({ .main = conv.taps_at (position),
-                          .extra = input_mixin.taps_over (condition.data(), condition.outerStride()),
-                          .bias = conv.packed_bias(),
-                          .addend = nullptr,
-                          .addend_stride = 0,
-                          .output = z.data(),
-                          .output_stride = z.rows(),
-                          .rows = rows,
-                          .padded_rows = kernels::padded_rows (rows),
-                          .frames = num_frames });
+    wide.pointwise_sum (kernels::pointwise_sum_into (z.data(), z.rows(), rows, num_frames, conv.taps_at (position), conv.packed_bias(),
+                                                     input_mixin.taps_over (condition.data(), condition.outerStride())));
 }
 
 void Layer::add_layer1x1_to_input (const kernels::WideKernels& wide, const ConstMatrixRef& input, int num_frames)
 {
-    wide.pointwise_sum ({ .main = layer1x1->taps_over (z.data(), z.rows()),
-                          .extra = {},
-                          .bias = layer1x1->packed_bias(),
-                          .addend = input.data(),
-                          .addend_stride = input.outerStride(),
-                          .output = output_next_layer.data(),
-                          .output_stride = output_next_layer.rows(),
-                          .rows = channels,
-                          .padded_rows = kernels::padded_rows (channels),
-                          .frames = num_frames });
+    wide.pointwise_sum (kernels::pointwise_sum_into (output_next_layer.data(), output_next_layer.rows(), channels, num_frames,
+                                                     layer1x1->taps_over (z.data(), z.rows()), layer1x1->packed_bias(), {},
+                                                     input.data(), input.outerStride()));
 }
 
 } // namespace nam::wavenet

@@ -9,7 +9,7 @@
 #include "support/LibraryTestSupport.h"
 #include "support/MemorySecretStore.h"
 #include "support/StandInServer.h"
-#include "../host/HostDisplay.h"
+#include "tests/host/HostDisplay.h"
 #include "OwnedTimerClock.h"
 
 #include "library/slots/LibraryAlerts.h"

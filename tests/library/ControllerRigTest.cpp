@@ -2,7 +2,7 @@
 // rig loads asynchronously, so the tests run audio until the adapters' listeners hear the
 // new asset, and the processor's session state holds the controller's browser tree.
 
-#include "../plugin/PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "library/slots/LibraryAlerts.h"
 #include "service/Controller.h"

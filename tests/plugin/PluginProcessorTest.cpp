@@ -3,7 +3,7 @@
 // process, the output meter), the latency it reports and the editor's callbacks.
 
 #include "PluginTestFixture.h"
-#include "../rig/QuietTimeClock.h"
+#include "tests/rig/QuietTimeClock.h"
 
 #include "plugin/DcBlocker.h"
 #include "realtime/RealtimeGuard.h"

@@ -4,7 +4,7 @@
 
 #include "BinaryStateEnvelope.h"
 #include "PluginTestFixture.h"
-#include "../loader/ImpulseResponseFiles.h"
+#include "tests/loader/ImpulseResponseFiles.h"
 
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"

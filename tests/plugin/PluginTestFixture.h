@@ -7,9 +7,9 @@
 
 #include "ExecutorTestSupport.h"
 
-#include "../loader/LoaderTestModels.h"
-#include "../loader/MessageLoopTest.h"
-#include "../rig/RigTestSignals.h"
+#include "tests/loader/LoaderTestModels.h"
+#include "tests/loader/MessageLoopTest.h"
+#include "tests/rig/RigTestSignals.h"
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/SoundLoadFailedAlert.h"

@@ -9,7 +9,7 @@
 
 #include "RigEditorFixture.h"
 
-#include "../host/HostDisplay.h"
+#include "tests/host/HostDisplay.h"
 #include "display/FocusRingCheck.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"

@@ -6,7 +6,7 @@
 #include "OwnedTimerClock.h"
 #include "PluginTestFixture.h"
 
-#include "../ui/editor/TestAudioDevices.h"
+#include "tests/ui/editor/TestAudioDevices.h"
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/editor/StandaloneAudioSettings.h"
 #include "ui/AppearanceManager.h"

@@ -4,7 +4,7 @@
 
 #include "presets/PresetFileFormat.h"
 #include "presets/XmlNestingCheck.h"
-#include "../support/hosting/ParameterHost.h"
+#include "hosting/ParameterHost.h"
 
 #include <gtest/gtest.h>
 

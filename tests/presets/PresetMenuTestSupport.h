@@ -4,8 +4,8 @@
 // their own, the questions, warnings, dialogs and folder opener answered by the test, and
 // a small processor whose state is one value tree with its parameter values.
 
-#include "../loader/MessageLoopTest.h"
-#include "../support/hosting/ParameterHost.h"
+#include "tests/loader/MessageLoopTest.h"
+#include "hosting/ParameterHost.h"
 
 #include "presets/PresetDialogs.h"
 #include "presets/Presets.h"

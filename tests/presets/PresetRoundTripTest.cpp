@@ -3,8 +3,8 @@
 // the controller's records of the slots; the plug-in window's menu follows the preset
 // session of a restored project, trusting only paths of real preset files.
 
-#include "../plugin/PluginTestFixture.h"
-#include "../loader/ImpulseResponseFiles.h"
+#include "tests/loader/ImpulseResponseFiles.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "library/LocalLibrary.h"
 #include "plugin/editor/PluginEditor.h"

@@ -7,8 +7,8 @@
 
 #include "RigTestSignals.h"
 
-#include "../loader/LoaderTestModels.h"
-#include "../loader/MessageLoopTest.h"
+#include "tests/loader/LoaderTestModels.h"
+#include "tests/loader/MessageLoopTest.h"
 
 #include "hosting/ParameterHost.h"
 #include "models/Catalogue.h"

@@ -3,7 +3,7 @@
 // the auto-mute switch's reports; the meter's dot; the layout of a narrow panel; and the
 // panel on the processor's one detector, which both rigs feed.
 
-#include "../ui/UiTestFixture.h"
+#include "tests/ui/UiTestFixture.h"
 
 #include "ResultPolling.h"
 #include "ToneFeeder.h"

@@ -198,11 +198,11 @@ TEST_F (SettingsStoreTest, theLoadTargetAndAppearanceAreWrittenAsTheirWords)
 {
     struct Case
     {
-        Processor::ModelSlot slot;
+        ModelSlot slot;
         const char* word;
     };
-    for (const auto& c : { Case { Processor::pedal, "pedal" }, Case { Processor::cab, "cab" }, Case { Processor::amp, "amp" },
-                           Case { (Processor::ModelSlot) 7, "amp" } })
+    for (const auto& c : { Case { ModelSlot::pedal, "pedal" }, Case { ModelSlot::cab, "cab" }, Case { ModelSlot::amp, "amp" },
+                           Case { (ModelSlot) 7, "amp" } })
     {
         SettingsStore::writeLocalBrowserLoadIntoTarget (c.slot);
         EXPECT_EQ (SettingsStore::getString (SettingsStore::getSection (SettingsStore::load(), "localBrowser"), "loadIntoTarget", {}), c.word);

@@ -32,8 +32,8 @@
 
 #include "hosting/ParameterHost.h"
 
-#include "../tuner/ResultPolling.h"
-#include "../tuner/ToneSignals.h"
+#include "tests/tuner/ResultPolling.h"
+#include "tests/tuner/ToneSignals.h"
 
 #include <PelorinThemeBinaryData.h>
 

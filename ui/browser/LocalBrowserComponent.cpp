@@ -65,9 +65,9 @@ int targetFromWord (const juce::String& word)
     return 0;
 }
 
-Processor::ModelSlot slotOfTarget (LocalLoadTarget target)
+ModelSlot slotOfTarget (LocalLoadTarget target)
 {
-    return target == 1 ? Processor::ModelSlot::pedal : target == 2 ? Processor::ModelSlot::cab : Processor::ModelSlot::amp;
+    return target == 1 ? ModelSlot::pedal : target == 2 ? ModelSlot::cab : ModelSlot::amp;
 }
 } // namespace
 

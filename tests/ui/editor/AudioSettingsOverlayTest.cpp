@@ -4,7 +4,7 @@
 // audio system choice, teardown with changes still pending, and snapshots of both
 // arrangements in both themes for a person to look at.
 
-#include "../UiTestFixture.h"
+#include "tests/ui/UiTestFixture.h"
 #include "TestAudioDevices.h"
 
 #include "ComponentSnapshot.h"

@@ -1,6 +1,6 @@
 // The update badge: version rules, when it shows, its fade, dismissal and the page it opens.
 
-#include "../UiTestFixture.h"
+#include "tests/ui/UiTestFixture.h"
 
 #include "ui/editor/ReleaseVersion.h"
 #include "ui/editor/UpdateAvailableBadge.h"
