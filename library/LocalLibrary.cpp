@@ -1,8 +1,7 @@
 #include "library/LocalLibrary.h"
 
 #include "library/SafePaths.h"
-#include "rig/Access.h"
-#include "service/BoundedJson.h"
+#include "library/slots/NamFileInspection.h"
 
 #include <algorithm>
 
@@ -17,11 +16,6 @@ constexpr const char* impulseExtensions = ".wav;.aif;.aiff;.flac";
 bool isHidden (const juce::File& file)
 {
     return file.getFileName().startsWithChar ('.');
-}
-
-bool isSlimmableModelFile (const juce::File& file)
-{
-    return Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (file.loadFileAsString()));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,13 @@ public:
     {
         const juce::ScopedLock lock (callbackLock);
         busyFunction = std::move (function);
+    }
+
+    // Files are read no further than `bytes` plus one chunk: a larger file reaches the load
+    // function cut short, past the bound it judges. Unlimited until set. [any thread]
+    void setLargestFileBytes (std::size_t bytes)
+    {
+        largestFileBytes.store (bytes);
     }
 
     // Test seam: told on the worker as each request starts, before its file is read, with
@@ -384,7 +392,9 @@ private:
 
             juce::HeapBlock<char> chunk (fileChunkBytes, true);
 
-            while (! threadShouldExit() && isCurrent (loaded.generation))
+            const std::size_t largest = largestFileBytes.load();
+
+            while (! threadShouldExit() && isCurrent (loaded.generation) && loaded.data.getSize() <= largest)
             {
                 const auto bytesRead = stream.read (chunk.get(), fileChunkBytes);
 
@@ -429,6 +439,7 @@ private:
     bool working = false; // guarded by requestLock
     std::atomic<std::uint64_t> generation { 0 };
     std::atomic<bool> stopRequested { false }, busy { false }, lastFailed { false };
+    std::atomic<std::size_t> largestFileBytes { SIZE_MAX };
 
     JUCE_DECLARE_NON_COPYABLE (LatestFileLoadCoordinator)
 };

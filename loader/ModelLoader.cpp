@@ -7,6 +7,7 @@
 #include "ModelMetadata.h"
 #include "SampleRates.h"
 
+#include "engine/ConfigBounds.h"
 #include "engine/ModelFactory.h"
 
 #include <stdexcept>
@@ -35,10 +36,17 @@ void refuseUnservedRate (double modelSampleRate)
         throw std::runtime_error ("Model sample rate is below the lowest rate the converter serves (1000 Hz).");
 }
 
+// The text's nesting bound is the engine's own, so a file the loader accepts never fails
+// the factory's check of the same tree.
+static_assert (Karvo::Pelorin::maxJsonNesting == nam::max_model_nesting);
+
 // The parser itself reads deep texts, but copies of the tree and dump() recurse once per
 // bracket, and the metadata goes on to JUCE's parser: the bytes are judged first.
 void refuseUnsafeText (const char* text, std::size_t size)
 {
+    if (! isWithinModelTextBound (size))
+        throw std::runtime_error ("Model file is larger than 32 MB.");
+
     switch (Karvo::Pelorin::findJsonTextFault (text, size))
     {
         case Karvo::Pelorin::JsonTextFault::none:

@@ -4,8 +4,7 @@
 #include "library/LibraryIndexJson.h"
 #include "library/LibraryStore.h"
 #include "library/slots/LoadedAssetSelections.h"
-#include "rig/Access.h"
-#include "service/BoundedJson.h"
+#include "library/slots/NamFileInspection.h"
 #include "service/BrowserStateKeys.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
@@ -146,8 +145,7 @@ LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore
                 labels.usesLiteParameter = isArchitectureTwo (asset->architecture);
         }
 
-        if (! labels.usesLiteParameter && fileFormatWord (file) == "nam"
-            && Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (file.loadFileAsString())))
+        if (! labels.usesLiteParameter && fileFormatWord (file) == "nam" && isSlimmableModelFile (file))
             labels.supportsLite = labels.usesLiteParameter = true;
     }
 
