@@ -2,9 +2,11 @@
 
 // A preset file holds one value tree: written in JUCE's binary value-tree stream form
 // (no header of its own), read back from that form or from an XML document. Preset files
-// are shared between users, so reading trusts nothing: only regular files are opened, an
-// XML document goes to the parser only when its nesting is bounded (XmlNestingCheck.h),
-// and a binary stream is read only after isSafeValueTreeStream has accepted it.
+// are shared between users, so reading trusts nothing: only regular files of at most
+// maxPresetFileBytes are opened (and read no further), an XML document goes to the parser
+// only when its nesting is bounded (XmlNestingCheck.h), a binary stream is read only after
+// isSafeValueTreeStream has accepted it, and running out of memory while reading gives no
+// tree. Nothing larger than a reader takes is ever written.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose
 // name does not end in the preset extension, so no listing picks it up), which is then
@@ -18,6 +20,9 @@
 
 namespace BrixPresetMenu::PresetFileFormat
 {
+
+// The largest preset file that is read, and the largest that is written, in bytes.
+inline constexpr juce::int64 maxPresetFileBytes = juce::int64 (128) << 20;
 
 // [any thread] "." + the product name without spaces and hyphens, lower case, + "preset".
 juce::String extensionForProductName (const juce::String& productName);
@@ -34,7 +39,8 @@ bool hasPresetExtension (const juce::String& fileName, const juce::String& exten
 juce::File withPresetExtension (const juce::File& file, const juce::String& extension);
 
 // [not the audio thread] The tree of a preset file (XML tried first), or an invalid tree
-// when the file is no regular file, cannot be read, or holds no acceptable tree.
+// when the file is no regular file, is larger than maxPresetFileBytes (judged before
+// reading), cannot be read, holds no acceptable tree, or memory runs out while reading.
 // `readAsXml`, when given, tells which form it was.
 juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml = nullptr);
 
@@ -47,7 +53,8 @@ bool isTrustedPresetFile (const juce::File& file, const juce::String& extension)
 void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& processor);
 
 // [not the audio thread] Writes `tree` to `file` through a temporary file renamed over it;
-// false (and `file` untouched) when `tree` is invalid or any step fails.
+// false (and `file` untouched) when `tree` is invalid, its stream would pass
+// maxPresetFileBytes, or any step fails.
 bool writePresetTree (const juce::File& file, const juce::ValueTree& tree);
 
 // [any thread] The tree of one binary value-tree stream, read only when it is safe to;
