@@ -286,6 +286,29 @@ TEST (ModelLoaderTest, aModelTextPastThirtyTwoMegabytesIsRefusedBeforeItIsParsed
     EXPECT_TRUE (Karvo::NeuralAmpLoader::isWithinModelTextBound (bound));
 }
 
+// Every value but the top-level weights becomes a JSON value in a tree that the loader
+// copies: a text of short values took a gigabyte. Past four million of them the text is
+// refused; the weights themselves are read straight into floats and never counted.
+TEST (ModelLoaderTest, aTextOfMoreThanFourMillionValuesBesidesItsWeightsIsRefused)
+{
+    const auto withMetadataValues = [] (size_t count) {
+        auto model = loadertest::identityLikeModel (48000.0);
+        model["metadata"] = "@";
+        auto text = model.dump();
+        std::string values = "[";
+        values.reserve (2 * count + 2);
+        for (size_t i = 0; i < count; ++i)
+            values += i == 0 ? "0" : ",0";
+        values += "]";
+        text.replace (text.find ("\"@\""), 3, values);
+        return juce::MemoryBlock (text.data(), text.size());
+    };
+
+    // The model around the list holds a few dozen values of its own.
+    EXPECT_NE (load (withMetadataValues (4000000 - 100), 48000.0, 128), nullptr);
+    EXPECT_EQ (load (withMetadataValues (4000001), 48000.0, 128), nullptr);
+}
+
 // Inputs the model-file fuzz target found, kept in its regression folder: each ends in the
 // usual failed load.
 TEST (ModelLoaderTest, theFuzzRegressionsOfModelFilesFailAsLoads)
