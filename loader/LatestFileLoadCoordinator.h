@@ -394,14 +394,20 @@ private:
 
             const std::size_t largest = largestFileBytes.load();
 
-            while (! threadShouldExit() && isCurrent (loaded.generation) && loaded.data.getSize() <= largest)
+            // Room for the whole file (or what is read of it) made once: growing the block
+            // chunk by chunk copied it over and over.
+            juce::MemoryOutputStream out (loaded.data, true);
+            const auto expected = (std::size_t) juce::jmax ((juce::int64) 0, stream.getTotalLength());
+            out.preallocate (juce::jmin (expected, largest == SIZE_MAX ? expected : largest + (std::size_t) fileChunkBytes));
+
+            while (! threadShouldExit() && isCurrent (loaded.generation) && out.getDataSize() <= largest)
             {
                 const auto bytesRead = stream.read (chunk.get(), fileChunkBytes);
 
                 if (bytesRead <= 0)
                     break;
 
-                loaded.data.append (chunk.get(), static_cast<size_t> (bytesRead));
+                out.write (chunk.get(), static_cast<size_t> (bytesRead));
             }
         }
 

@@ -3,7 +3,7 @@
 namespace Karvo::NeuralAmpLoader
 {
 
-juce::MemoryBlock readModelFileWithinBound (const juce::File& file)
+juce::MemoryBlock readFileUpTo (const juce::File& file, juce::int64 largest)
 {
     juce::MemoryBlock bytes;
     if (file.isDirectory())
@@ -13,7 +13,7 @@ juce::MemoryBlock readModelFileWithinBound (const juce::File& file)
     if (! stream.openedOk())
         return bytes;
 
-    stream.readIntoMemoryBlock (bytes, (ssize_t) maxModelTextBytes + 1);
+    stream.readIntoMemoryBlock (bytes, largest < 0 ? -1 : (ssize_t) largest + 1);
     return bytes;
 }
 

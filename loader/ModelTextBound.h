@@ -22,10 +22,16 @@ inline bool isWithinModelTextBound (std::size_t bytes)
     return bytes <= maxModelTextBytes;
 }
 
+// [not the audio thread] A file's bytes, no more than `largest` + 1 of them (all of them
+// when `largest` is negative). Empty for a folder or a file that cannot be opened.
+juce::MemoryBlock readFileUpTo (const juce::File& file, juce::int64 largest = -1);
+
 // [not the audio thread] A model file's bytes, reading no more than one byte past the
 // bound: a larger file gives maxModelTextBytes + 1 bytes, which every reader refuses as
-// too large, so it fails the way any unreadable model fails. Empty for a folder or a file
-// that cannot be opened.
-juce::MemoryBlock readModelFileWithinBound (const juce::File& file);
+// too large, so it fails the way any unreadable model fails.
+inline juce::MemoryBlock readModelFileWithinBound (const juce::File& file)
+{
+    return readFileUpTo (file, (juce::int64) maxModelTextBytes);
+}
 
 } // namespace Karvo::NeuralAmpLoader

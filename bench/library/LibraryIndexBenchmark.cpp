@@ -11,6 +11,7 @@
 // resident set, reset before each run). Opening and writing should grow linearly: ten
 // times the entries for at most twelve times the time.
 
+#include "../support/PeakMemory.h"
 #include "library/LibraryStore.h"
 
 #include <juce_events/juce_events.h>
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,25 +28,6 @@ namespace
 
 using namespace Karvo::Pelorin::Tone3000;
 
-// The resident set's high-water mark (VmHWM) or its current size (VmRSS), in bytes.
-double residentBytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    const std::string key = std::string (field) + ":";
-    while (std::getline (status, line))
-        if (line.rfind (key, 0) == 0)
-            return std::stod (line.substr (key.size())) * 1024.0;
-    return 0.0;
-}
-
-// Hands freed memory back to the system and makes the high-water mark start again from
-// the resident set that is left.
-void resetPeak()
-{
-    ::malloc_trim (0);
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
 
 juce::var entryFor (int i)
 {
@@ -156,14 +137,13 @@ void BM_OpenLibrary (benchmark::State& state)
     {
         state.PauseTiming();
         library.restoreIndexes();
-        resetPeak();
-        const double before = residentBytes ("VmRSS");
+        const double before = benchassets::resetPeak();
         state.ResumeTiming();
 
         auto store = library.open();
 
         state.PauseTiming();
-        peak = std::max (peak, residentBytes ("VmHWM") - before);
+        peak = std::max (peak, benchassets::peakAbove (before));
         held = (double) store->assets.size();
         store.reset();
         state.ResumeTiming();
@@ -183,14 +163,13 @@ void BM_WriteIndex (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        resetPeak();
-        const double before = residentBytes ("VmRSS");
+        const double before = benchassets::resetPeak();
         state.ResumeTiming();
 
         store->writeIndex (ModelCollection::favorites);
 
         state.PauseTiming();
-        peak = std::max (peak, residentBytes ("VmHWM") - before);
+        peak = std::max (peak, benchassets::peakAbove (before));
         state.ResumeTiming();
     }
 

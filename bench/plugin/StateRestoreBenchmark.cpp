@@ -13,6 +13,7 @@
 // Counters: text_MB = the model text, json_MB = the part of it that is not padding, peak_MB = the most memory the process held during
 // the restore above what it held before, loaded = 1 when the amp slot holds the model.
 
+#include "../support/PeakMemory.h"
 #include "models/ModelBuilder.h"
 #include "plugin/PluginProcessor.h"
 #include "rig/EngineStateTree.h"
@@ -21,8 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -31,22 +30,6 @@ namespace
 
 constexpr size_t bound = size_t (32) << 20;
 
-double residentBytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    const std::string key = std::string (field) + ":";
-    while (std::getline (status, line))
-        if (line.rfind (key, 0) == 0)
-            return std::stod (line.substr (key.size())) * 1024.0;
-    return 0.0;
-}
-
-void resetPeak()
-{
-    ::malloc_trim (0);
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
 
 // The model's text padded with white space after its object to exactly the bound.
 juce::MemoryBlock atTheBound (const nlohmann::json& model)
@@ -124,14 +107,13 @@ void BM_RestoreModelAtTheBound (benchmark::State& state)
         state.PauseTiming();
         auto processor = std::make_unique<PluginProcessor> (PluginProcessor::ExecutorConfiguration {});
         const auto block = stateHolding (*processor, model);
-        resetPeak();
-        const double before = residentBytes ("VmRSS");
+        const double before = benchassets::resetPeak();
         state.ResumeTiming();
 
         processor->setStateInformation (block.getData(), (int) block.getSize());
 
         state.PauseTiming();
-        peak = std::max (peak, residentBytes ("VmHWM") - before);
+        peak = std::max (peak, benchassets::peakAbove (before));
         auto& amp = processor->getRig (processor->getActiveRigIndex()).getModelAccess (PluginProcessor::Rig::amp);
         loaded = amp.hasModel() ? 1.0 : 0.0;
         processor.reset();

@@ -18,21 +18,6 @@ namespace
 
 using Karvo::NeuralAmpLoader::Access;
 
-// The whole file, or nothing for a folder, an unopenable file or an empty one.
-juce::MemoryBlock readWholeFile (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (file.isDirectory())
-        return bytes;
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return bytes;
-
-    stream.readIntoMemoryBlock (bytes);
-    return bytes;
-}
-
 double sizeArgument (bool slimmable)
 {
     return slimmable ? Access::sizeFromLiteParameter : Access::notSlimmable;
@@ -83,7 +68,8 @@ bool Controller::loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce:
     auto* impulse = pedal ? slotAccess.pedalImpulse : slotAccess.cabImpulse;
     const auto category = pedal ? AssetCategory::pedal : AssetCategory::cab;
 
-    const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file) : readWholeFile (file);
+    const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file)
+                                            : Karvo::NeuralAmpLoader::readFileUpTo (file);
     if (bytes.isEmpty())
         return false;
 
