@@ -10,8 +10,9 @@
 //              warm-up is half a second of audio through every weight, on the probe and
 //              on the played model
 //
-// Counters: text_MB = the model text, json_MB = the part of it that is not padding, peak_MB = the most memory the process held during
-// the restore above what it held before, loaded = 1 when the amp slot holds the model.
+// Counters: text_MB = the model text, json_MB = the part of it that is not padding,
+// peak_MB = the most memory the process held during the restore above what it held
+// before, loaded = 1 when the amp slot holds the model.
 
 #include "../support/PeakMemory.h"
 #include "models/ModelBuilder.h"
