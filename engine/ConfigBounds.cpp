@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nam
@@ -39,6 +40,26 @@ void check_config_numbers (const nlohmann::json& config)
                 throw std::runtime_error ("Model config holds the number " + value->dump()
                                           + ", larger than any model can use.");
         }
+    }
+}
+
+void check_model_nesting (const nlohmann::json& model)
+{
+    std::vector<std::pair<const nlohmann::json*, int>> pending { { &model, 1 } };
+
+    while (! pending.empty())
+    {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+
+        if (! value->is_structured())
+            continue;
+        if (depth > max_model_nesting)
+            throw std::runtime_error ("Model object nests objects and arrays deeper than " + std::to_string (max_model_nesting) + " levels.");
+
+        for (const auto& element : *value)
+            if (element.is_structured())
+                pending.emplace_back (&element, depth + 1);
     }
 }
 

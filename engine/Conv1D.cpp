@@ -1,5 +1,7 @@
 #include "Conv1D.h"
 
+#include "ModelMemory.h"
+
 #include "kernels/WideKernels.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@ void Conv1D::set_size (int in_channels, int out_channels, int kernel_size, bool 
     check_convolution_groups (in_channels, out_channels, groups_);
     if (kernel_size < 0 || dilation_ < 0)
         throw std::runtime_error ("Convolution kernel size and dilation must not be negative");
+    // A file's kernel size decides how many tap matrices exist and, with the dilation, how
+    // far back the history reaches: judged before any of it is allocated.
+    const std::int64_t span = kernel_size > 0 ? static_cast<std::int64_t> (kernel_size - 1) * dilation_ : 0;
+    charge_convolution_memory (in_channels, out_channels, kernel_size, bias_, in_channels == out_channels && groups_ == in_channels,
+                               2 * span);
     groups = groups_;
     dilation = dilation_;
     inChannels = in_channels;
@@ -89,6 +96,9 @@ size_t Conv1D::weight_count() const
 
 void Conv1D::set_max_buffer_size (int size)
 {
+    // The history's span was charged with the taps; here its block and the output.
+    charge_block_buffer (inChannels);
+    charge_block_buffer (outChannels);
     max_buffer_size = size;
     history_block_size = size;
     receptive_span = kernelSize > 0 ? static_cast<int64_t> (kernelSize - 1) * dilation : 0;

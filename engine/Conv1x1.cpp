@@ -1,5 +1,7 @@
 #include "Conv1x1.h"
 
+#include "ModelMemory.h"
+
 #include "kernels/WideKernels.h"
 
 #include <stdexcept>
@@ -21,10 +23,29 @@ void check_convolution_groups (int in_channels, int out_channels, int groups)
         throw std::runtime_error ("out_channels (" + std::to_string (out_channels) + ") must be divisible by numGroups (" + std::to_string (groups) + ")");
 }
 
+void charge_convolution_memory (int in_channels, int out_channels, int taps, bool bias, bool depthwise, std::int64_t history_span)
+{
+    // Rounded as kernels::padded_rows rounds, in 64 bits: a damaged file's count may lie
+    // near the int range.
+    const std::int64_t paddedRows = (static_cast<std::int64_t> (out_channels) + 7) / 8 * 8;
+    const std::size_t tapObject = depthwise ? sizeof (Eigen::VectorXf) : sizeof (Eigen::MatrixXf);
+    const std::size_t tapValues = depthwise ? model_bytes (sizeof (float), { in_channels })
+                                            : model_bytes (sizeof (float), { out_channels, in_channels });
+    charge_model_memory (saturating_sum ({
+        model_bytes (saturating_sum ({ tapObject, heap_block_overhead, tapValues }), { taps }),
+        model_bytes (sizeof (float), { taps, in_channels, paddedRows }),
+        model_bytes (sizeof (float), { bias ? out_channels : 0 }),
+        model_bytes (sizeof (float), { paddedRows }),
+        model_bytes (sizeof (float), { in_channels, history_span }),
+        4 * heap_block_overhead,
+    }));
+}
+
 Conv1x1::Conv1x1 (int in_channels, int out_channels, bool bias_, int groups_)
     : inChannels (in_channels), outChannels (out_channels)
 {
     check_convolution_groups (in_channels, out_channels, groups_);
+    charge_convolution_memory (in_channels, out_channels, 1, bias_, in_channels == out_channels && groups_ == in_channels, 0);
     groups = groups_;
     do_bias = bias_;
     is_depthwise = in_channels == out_channels && groups_ == in_channels;
@@ -88,6 +109,7 @@ size_t Conv1x1::weight_count() const
 
 void Conv1x1::set_max_buffer_size (int size)
 {
+    charge_block_buffer (outChannels);
     output = Eigen::MatrixXf::Zero (outChannels, size);
 }
 

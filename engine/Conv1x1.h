@@ -15,6 +15,7 @@
 
 #include <Eigen/Dense>
 
+#include <cstdint>
 #include <vector>
 
 namespace nam
@@ -81,5 +82,10 @@ private:
 
 // Throws the divisibility errors shared by both convolution kinds.
 void check_convolution_groups (int in_channels, int out_channels, int groups);
+
+// Charges (ModelMemory.h) what a convolution of these sizes holds before any of it is
+// allocated: `taps` full-size matrices (or per-channel vectors when depthwise), their packed
+// copy, the bias with its packed copy, and `history_span` past frames of input.
+void charge_convolution_memory (int in_channels, int out_channels, int taps, bool bias, bool depthwise, std::int64_t history_span);
 
 } // namespace nam

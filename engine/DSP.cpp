@@ -1,5 +1,7 @@
 #include "DSP.h"
 
+#include "ModelMemory.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -33,6 +35,8 @@ void DSP::set_output_level (double value)
 
 void DSP::reset (double sample_rate, int max_buffer_size)
 {
+    // Buffers are judged together with what the build holds; a nested model joins its parent's sizing.
+    const ModelMemoryScope sizing (get_build_bytes());
     sampleRate = sample_rate;
     hasSampleRate = true;
     set_max_buffer_size (max_buffer_size);
@@ -42,6 +46,7 @@ void DSP::reset (double sample_rate, int max_buffer_size)
 
 void DSP::warm_up()
 {
+    const ModelMemoryScope sizing (get_build_bytes());
     if (maxBufferSize == 0)
         set_max_buffer_size (4096);
 
@@ -50,6 +55,10 @@ void DSP::warm_up()
         return;
 
     const int chunk = maxBufferSize >= 2 ? maxBufferSize : 1;
+    // A file's channel counts decide how many silent channels are pushed.
+    charge_model_memory (model_bytes (saturating_sum ({ model_bytes (sizeof (double), { sizing_frames }), heap_block_overhead,
+                                                        sizeof (std::vector<double>), sizeof (double*) }),
+                                      { static_cast<std::int64_t> (inChannels) + outChannels }));
     std::vector<std::vector<double>> inputs (static_cast<size_t> (inChannels), std::vector<double> (static_cast<size_t> (chunk), 0.0));
     std::vector<std::vector<double>> outputs (static_cast<size_t> (outChannels), std::vector<double> (static_cast<size_t> (chunk), 0.0));
     std::vector<double*> inputPointers, outputPointers;
@@ -82,9 +91,24 @@ Buffer::Buffer (int inChannels, int outChannels, int receptiveField, double expe
     : DSP (inChannels, outChannels, expectedSampleRate),
       receptive_field (receptiveField),
       input_buffer_offset (receptiveField),
-      input_buffers (static_cast<size_t> (inChannels), std::vector<float> (32 * static_cast<size_t> (std::max (receptiveField, 0)), 0.0f)),
-      output_buffers (static_cast<size_t> (outChannels))
+      input_buffers (histories (inChannels, receptiveField)),
+      output_buffers (scratch (outChannels))
 {
+}
+
+std::vector<std::vector<float>> Buffer::histories (int channels, int receptiveField)
+{
+    // A history of 32 receptive fields per channel: a file's dilation decides its length.
+    const auto length = 32 * static_cast<std::int64_t> (std::max (receptiveField, 0));
+    charge_model_memory (model_bytes (saturating_sum ({ model_bytes (sizeof (float), { length }), heap_block_overhead, sizeof (std::vector<float>) }),
+                                      { channels }));
+    return std::vector<std::vector<float>> (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (length), 0.0f));
+}
+
+std::vector<std::vector<float>> Buffer::scratch (int channels)
+{
+    charge_model_memory (sizeof (std::vector<float>), { channels });
+    return std::vector<std::vector<float>> (static_cast<size_t> (channels));
 }
 
 void Buffer::update_input_buffers (double** input, int num_frames)

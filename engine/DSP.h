@@ -7,6 +7,7 @@
 // audio thread. Input and output are double-precision channel arrays; the
 // networks compute in single precision internally.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +36,8 @@ public:
     virtual int warm_up_sample_count() { return 0; }
 
     // Stores the rate, sizes every buffer for max_buffer_size frames and warms up
-    // when warm-up on reset is enabled. [loader thread]
+    // when warm-up on reset is enabled; throws when the sizes pass the memory bound
+    // (ModelMemory.h). [loader thread]
     virtual void reset (double sample_rate, int max_buffer_size);
 
     virtual void set_warm_up_on_reset (bool warmUp) { warmUpOnReset = warmUp; }
@@ -56,6 +58,10 @@ public:
     bool has_output_level() const { return hasOutputLevel; }
     float get_output_level() const { return outputLevel; }
     void set_output_level (double value);
+
+    // What the model's build was charged (ModelMemory.h); each sizing starts from it.
+    std::size_t get_build_bytes() const { return buildBytes; }
+    void set_build_bytes (std::size_t bytes) { buildBytes = bytes; }
 
     int num_input_channels() const { return inChannels; }
     int num_output_channels() const { return outChannels; }
@@ -78,6 +84,7 @@ private:
     float inputLevel = 0.0f;
     bool hasOutputLevel = false;
     float outputLevel = 0.0f;
+    std::size_t buildBytes = 0;
 };
 
 // A model that keeps a history of its input samples per input channel, for networks
@@ -98,6 +105,11 @@ public:
 
 protected:
     int receptive_field;
+
+    // The zeroed histories and the empty output scratch, charged before they are made.
+    static std::vector<std::vector<float>> histories (int channels, int receptiveField);
+    static std::vector<std::vector<float>> scratch (int channels);
+
     int64_t input_buffer_offset;
     std::vector<std::vector<float>> input_buffers;
     std::vector<std::vector<float>> output_buffers;

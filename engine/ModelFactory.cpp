@@ -1,6 +1,7 @@
 #include "ModelFactory.h"
 
 #include "ConfigBounds.h"
+#include "ModelMemory.h"
 
 #include "activations/Activation.h"
 #include "container/ContainerConfig.h"
@@ -79,6 +80,7 @@ void initialiseRegistries()
 std::unique_ptr<DSP> create_dsp_from_json (const nlohmann::json& model)
 {
     check_model_version (required_key (model, "version").get<std::string>());
+    check_model_nesting (model);
     required_key (model, "architecture");
     nlohmann::json config = required_key (model, "config");
 
@@ -116,8 +118,12 @@ std::unique_ptr<DSP> create_dsp_from_model_data (ModelData model_data)
     if (parser == registry.end())
         throw std::runtime_error ("No config parser registered for architecture: " + model_data.architecture);
 
+    // Everything the file's sizes make the engine allocate, nested models included, is
+    // judged against one bound; the model keeps the total for its sizings.
+    const ModelMemoryScope build;
     auto config = parser->second (model_data.config, model_data.expected_sample_rate);
     auto dsp = config->create (std::move (model_data.weights), model_data.expected_sample_rate);
+    dsp->set_build_bytes (build.charged());
 
     if (loudness)
         dsp->set_loudness (*loudness);

@@ -4,7 +4,9 @@
 //
 // The architecture name selects a parser from a process-wide registry, filled once
 // by the engine's static initialiser; the parser reads "config" into a ModelConfig
-// whose `create` consumes the flat weight list. Every failure is an exception.
+// whose `create` consumes the flat weight list. Every failure is an exception. The
+// model object's nesting is judged before anything copies it (ConfigBounds.h), and what
+// its sizes make the engine allocate is judged before each allocation (ModelMemory.h).
 
 #include "ModelConfig.h"
 #include "Version.h"
@@ -14,7 +16,8 @@
 namespace nam
 {
 
-// Builds a model from a model object; throws on any failure, never returns null.
+// Builds a model from a model object; throws on any failure, never returns null. Callers
+// may hand it any parsed tree: one nested deeper than max_model_nesting is refused.
 std::unique_ptr<DSP> create_dsp_from_json (const nlohmann::json& model);
 
 // Builds a model from a gathered record; the weight list is moved into `create`.

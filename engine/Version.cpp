@@ -2,7 +2,6 @@
 
 #include <iostream>
 #include <mutex>
-#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -10,13 +9,41 @@ namespace nam
 {
 namespace
 {
+// Three ten-digit numbers and their two dots: room for every 32-bit version, also written
+// with leading zeros. Longer texts come only from damaged or hostile files.
+constexpr size_t longest_version = 32;
+
+// Whether the whole text is three runs of ASCII digits joined by single dots. One pass and
+// no recursion: a pattern matcher recursing per character ran out of stack on a version of
+// tens of thousands of digits.
+bool has_version_shape (const std::string& version)
+{
+    if (version.size() > longest_version)
+        return false;
+
+    int runs = 0;
+    size_t digitsInRun = 0;
+    for (const char c : version)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            ++digitsInRun;
+            continue;
+        }
+        if (c != '.' || digitsInRun == 0 || runs == 2)
+            return false;
+        ++runs;
+        digitsInRun = 0;
+    }
+    return runs == 2 && digitsInRun > 0;
+}
+
 class CoreVersionSupportChecker final : public IVersionSupportChecker
 {
 public:
     VersionSupport check (const std::string& version) override
     {
-        static const std::regex pattern (R"(^\d+\.\d+\.\d+$)", std::regex::ECMAScript);
-        if (! std::regex_match (version, pattern))
+        if (! has_version_shape (version))
             return VersionSupport::Unsupported;
 
         const auto v = parse_version_string (version);

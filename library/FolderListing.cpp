@@ -24,14 +24,17 @@ void listInto (const fs::path& folder, std::set<fs::path>& visited, juce::Array<
 
     for (const auto& entry : entries)
     {
+        // The entry's type as the listing read it, followed through links; only a link (or a
+        // file system that gives no type) costs a look at the file itself, so a library of a
+        // hundred thousand files opens without as many status calls.
         std::error_code statusError;
-        const auto status = fs::status (entry.path(), statusError); // follows links
+        const bool folderHere = entry.is_directory (statusError);
         if (statusError)
             continue;
 
-        if (fs::is_directory (status))
+        if (folderHere)
             listInto (entry.path(), visited, files);
-        else if (fs::is_regular_file (status))
+        else if (entry.is_regular_file (statusError) && ! statusError)
             files.add (juce::File (juce::String (entry.path().string())));
     }
 }

@@ -22,6 +22,25 @@ bool writeJson (const juce::File& file, const juce::var& value)
     return file.replaceWithText (text, false, false, "\r\n");
 }
 
+bool writeThroughTemporary (const juce::File& file, const std::function<void (juce::OutputStream&)>& write)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return false;
+
+        write (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 namespace
 {
 

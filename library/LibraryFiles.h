@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Karvo::Pelorin::Tone3000::LibraryFiles
 {
@@ -21,6 +22,10 @@ juce::var readJson (const juce::File& file);
 // [any thread] Replaces `file` with `value` as single-line JSON (at most 15 decimal
 // places, no byte-order mark, "\r\n" line ends); false when the write failed.
 bool writeJson (const juce::File& file, const juce::var& value);
+
+// [not the audio thread] Writes what `write` puts on the stream through a hidden temporary
+// file moved over `file`, as writeJson does with its text; false when any step fails.
+bool writeThroughTemporary (const juce::File& file, const std::function<void (juce::OutputStream&)>& write);
 
 // [any thread] A JSON number of any form as a signed 64-bit integer: integers exactly,
 // floating-point numbers cut toward zero and held inside the 64-bit range (NaN gives 0),

@@ -8,11 +8,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace Karvo::Pelorin::Tone3000::LibraryIndexJson
 {
 
 // [any thread] The entry with every key, in the index's order.
 juce::var toJson (const LibraryAsset& asset);
+
+// [any thread] Appends the entry's text as juce::JSON::toString (toJson (asset), true, 15)
+// gives it, written straight from the fields: a large index is written without a tree of
+// every entry and without the formatter's work per character.
+void appendJsonText (const LibraryAsset& asset, std::string& out);
 
 // [any thread] The entry read from one "assets" element, missing keys at their defaults;
 // `indexCollection` is the collection of the index being read. The caller checks it.

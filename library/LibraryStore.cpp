@@ -31,17 +31,11 @@ void LibraryStore::startUp()
     {
         const auto indexFile = collectionDirectory (collection).getChildFile (".tone3000-library.json");
         if (indexFile.existsAsFile())
-            readIndex (LibraryFiles::readJson (indexFile), collection);
+            readIndexFile (indexFile, collection);
     }
 
-    constexpr ModelCollection scanOrder[] { ModelCollection::favorites, ModelCollection::created,
-                                            ModelCollection::manual, ModelCollection::temporary };
-    bool added = false;
-    for (auto collection : scanOrder)
-        added = scanCollectionFolder (collection) || added;
-
-    if (added)
-        for (auto collection : scanOrder)
+    if (scanCollections())
+        for (auto collection : { ModelCollection::favorites, ModelCollection::created, ModelCollection::manual, ModelCollection::temporary })
             writeIndex (collection);
 }
 
@@ -69,6 +63,21 @@ juce::File LibraryStore::categoryDirectory (ModelCollection collection, AssetCat
     const auto folder = collectionDirectory (collection);
     const auto name = categoryFolderName (category);
     return name.isEmpty() ? folder : folder.getChildFile (name);
+}
+
+LibraryStore::CollectionFolders LibraryStore::collectionFolders()
+{
+    CollectionFolders found;
+    for (int collection = 0; collection < 4; ++collection)
+        found.folders[(size_t) collection] = collectionDirectory ((ModelCollection) collection);
+    return found;
+}
+
+juce::File LibraryStore::CollectionFolders::fileOf (const LibraryAsset& asset) const
+{
+    const auto index = (int) asset.collection;
+    const auto& folder = index >= 0 && index < 4 ? folders[(size_t) index] : folders[(size_t) ModelCollection::favorites];
+    return SafePaths::childOf (folder, asset.path);
 }
 
 juce::File LibraryStore::assetFile (const LibraryAsset& asset)

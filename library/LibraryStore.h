@@ -25,6 +25,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,8 +61,11 @@ public:
     TempSessionStore& tempSession();
 
     void readIndex (const juce::var& root, ModelCollection collection);
+    // Reads an index file entry by entry (LibraryIndexText.h); a file refused as a whole
+    // adds nothing.
+    void readIndexFile (const juce::File& indexFile, ModelCollection collection);
     // Adds entries for files in the collection's category folders that no entry
-    // describes; true when it added any.
+    // describes (each file matched through a lookup of the entries); true when it added any.
     bool scanCollectionFolder (ModelCollection collection);
     // Rewrites the collection's index from the list (also with no entries).
     void writeIndex (ModelCollection collection);
@@ -132,7 +136,24 @@ public:
     std::vector<LibraryAsset> assets;
 
 private:
+    class KnownFiles;
+
+    // The four collection folders, found once for work over many entries.
+    struct CollectionFolders
+    {
+        std::array<juce::File, 4> folders;
+        // The entry's file, as assetFile gives it.
+        juce::File fileOf (const LibraryAsset& asset) const;
+    };
+    CollectionFolders collectionFolders();
+
     void startUp();
+    // The start-up's scans of collections 1, 2, 3 and 0 through one lookup of the entries;
+    // true when any added an entry.
+    bool scanCollections();
+    bool scanCollectionFolder (ModelCollection collection, KnownFiles& known);
+    // Appends one "assets" element when it passes the checks of readIndex.
+    void readIndexEntry (const juce::var& entry, ModelCollection collection, const CollectionFolders& folders);
     // The entry's file exists as a file (not a folder).
     bool assetFileExists (const LibraryAsset& asset);
     void writeChangedIndexes (const std::set<int>& changed);

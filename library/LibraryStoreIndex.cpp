@@ -5,9 +5,12 @@
 #include "library/FolderListing.h"
 #include "library/LibraryFiles.h"
 #include "library/LibraryIndexJson.h"
+#include "library/LibraryIndexText.h"
 #include "library/SafePaths.h"
 #include "service/AssetKind.h"
 #include "service/RecordWords.h"
+
+#include <unordered_set>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -59,29 +62,110 @@ juce::String scannedDisplayName (const juce::String& nameWithoutExtension)
 
 } // namespace
 
+// The files the entries name and the ids they hold per folder, so that each scanned file
+// is matched in constant time: a file is known when an entry names the same file (as
+// juce::File compares), or when an entry of the same folder holds the id in its name.
+class LibraryStore::KnownFiles
+{
+public:
+    // The entries of `store` that name a file.
+    explicit KnownFiles (LibraryStore& store)
+    {
+        const auto folders = store.collectionFolders();
+        for (const auto& asset : store.assets)
+        {
+            if (asset.metadataOnly || asset.path.isEmpty())
+                continue;
+
+            const auto file = folders.fileOf (asset);
+            if (file.getFullPathName().isNotEmpty())
+                add (file, asset.modelId);
+        }
+    }
+
+    void add (const juce::File& file, std::int64_t modelId)
+    {
+        files.insert (keyOf (file));
+        if (modelId != 0)
+            folderIds.insert (folderIdKey (file, modelId));
+    }
+
+    // An entry names this very file.
+    bool knowsFile (const juce::File& candidate) const
+    {
+        return files.count (keyOf (candidate)) != 0;
+    }
+
+    // An entry of the candidate's folder holds the id in its name.
+    bool knowsId (const juce::File& candidate, std::int64_t idInName) const
+    {
+        return idInName != 0 && folderIds.count (folderIdKey (candidate, idInName)) != 0;
+    }
+
+private:
+    static juce::String keyOf (const juce::File& file)
+    {
+        return juce::File::areFileNamesCaseSensitive() ? file.getFullPathName() : file.getFullPathName().toLowerCase();
+    }
+
+    static juce::String folderIdKey (const juce::File& file, std::int64_t id)
+    {
+        return keyOf (file.getParentDirectory()) + "\n" + juce::String (id);
+    }
+
+    std::unordered_set<juce::String> files;
+    std::unordered_set<juce::String> folderIds;
+};
+
+
+void LibraryStore::readIndexEntry (const juce::var& entry, ModelCollection collection, const CollectionFolders& folders)
+{
+    if (entry.getDynamicObject() == nullptr)
+        return;
+
+    auto asset = LibraryIndexJson::fromJson (entry, collection);
+
+    const auto category = checkedCategory (asset);
+    if (! category.has_value())
+        return;
+    asset.category = *category;
+
+    const bool keptWithoutFile = asset.metadataOnly && asset.toneId > 0 && asset.isTone3000Entry();
+
+    if (keptWithoutFile)
+    {
+        assets.push_back (std::move (asset));
+        return;
+    }
+
+    // As assetFileExists, with the folders found once for the whole index.
+    const auto file = folders.fileOf (asset);
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        assets.push_back (std::move (asset));
+}
+
 void LibraryStore::readIndex (const juce::var& root, ModelCollection collection)
 {
     auto* entries = root.getDynamicObject() != nullptr ? root["assets"].getArray() : nullptr;
     if (entries == nullptr)
         return;
 
+    const auto folders = collectionFolders();
     for (const auto& entry : *entries)
-    {
-        if (entry.getDynamicObject() == nullptr)
-            continue;
+        readIndexEntry (entry, collection, folders);
+}
 
-        auto asset = LibraryIndexJson::fromJson (entry, collection);
+void LibraryStore::readIndexFile (const juce::File& indexFile, ModelCollection collection)
+{
+    juce::MemoryBlock bytes;
+    if (! indexFile.loadFileAsData (bytes))
+        return;
 
-        const auto category = checkedCategory (asset);
-        if (! category.has_value())
-            continue;
-        asset.category = *category;
-
-        const bool keptWithoutFile = asset.metadataOnly && asset.toneId > 0 && asset.isTone3000Entry();
-
-        if (keptWithoutFile || assetFileExists (asset))
-            assets.push_back (std::move (asset));
-    }
+    const auto folders = collectionFolders();
+    const auto before = assets.size();
+    const auto forget = [this, before] { assets.erase (assets.begin() + (std::ptrdiff_t) before, assets.end()); };
+    if (! LibraryIndexText::readEntries (bytes, [&] (const juce::var& entry) { readIndexEntry (entry, collection, folders); }, forget))
+        forget();
 }
 
 void LibraryStore::writeIndex (ModelCollection collection)
@@ -95,15 +179,30 @@ void LibraryStore::writeIndex (ModelCollection collection)
 
     folder.createDirectory();
 
-    juce::Array<juce::var> entries;
-    for (const auto& asset : assets)
-        if (asset.collection == collection)
-            entries.add (LibraryIndexJson::toJson (asset));
-
-    LibraryFiles::writeJson (indexFile, LibraryIndexJson::indexRoot (entries));
+    // Entry by entry: a large library never becomes one tree in memory.
+    LibraryFiles::writeThroughTemporary (indexFile, [this, collection] (juce::OutputStream& out) {
+        LibraryIndexText::writeIndex (out, assets, collection);
+    });
 }
 
 bool LibraryStore::scanCollectionFolder (ModelCollection collection)
+{
+    KnownFiles known (*this);
+    return scanCollectionFolder (collection, known);
+}
+
+bool LibraryStore::scanCollections()
+{
+    constexpr ModelCollection scanOrder[] { ModelCollection::favorites, ModelCollection::created, ModelCollection::manual,
+                                            ModelCollection::temporary };
+    KnownFiles known (*this);
+    bool added = false;
+    for (auto collection : scanOrder)
+        added = scanCollectionFolder (collection, known) || added;
+    return added;
+}
+
+bool LibraryStore::scanCollectionFolder (ModelCollection collection, KnownFiles& known)
 {
     const juce::String sourceType = collection == ModelCollection::manual ? "manual" : "tone3000";
     const auto collectionFolder = collectionDirectory (collection);
@@ -124,29 +223,16 @@ bool LibraryStore::scanCollectionFolder (ModelCollection collection)
             if (! isImpulse && ! candidate.hasFileExtension (".nam"))
                 continue;
 
-            const auto relativePath = candidate.getRelativePathFrom (collectionFolder).replaceCharacter ('\\', '/');
-            if (! SafePaths::isSafeRelativePath (relativePath))
+            // A known file is passed over before anything else is worked out for it.
+            if (known.knowsFile (candidate))
                 continue;
-
             const auto baseName = candidate.getFileNameWithoutExtension();
             const auto nameId = idInFileName (baseName);
+            if (known.knowsId (candidate, nameId))
+                continue;
 
-            bool known = false;
-            for (const auto& asset : assets)
-            {
-                if (asset.metadataOnly || asset.path.isEmpty())
-                    continue;
-
-                const auto file = assetFile (asset);
-                if (file == candidate
-                    || (file.getParentDirectory() == candidate.getParentDirectory() && asset.modelId != 0 && asset.modelId == nameId))
-                {
-                    known = true;
-                    break;
-                }
-            }
-
-            if (known)
+            const auto relativePath = candidate.getRelativePathFrom (collectionFolder).replaceCharacter ('\\', '/');
+            if (! SafePaths::isSafeRelativePath (relativePath))
                 continue;
 
             LibraryAsset asset;
@@ -165,6 +251,8 @@ bool LibraryStore::scanCollectionFolder (ModelCollection collection)
             asset.gear = gearListForCategory (category).gears;
             asset.createdAtMilliseconds = asset.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
 
+            // A later file of the same folder and id is known by this one.
+            known.add (assetFile (asset), asset.modelId);
             assets.push_back (std::move (asset));
             added = true;
         }

@@ -1,8 +1,8 @@
 #include "library/LocalLibrary.h"
 
 #include "library/SafePaths.h"
-#include "rig/Access.h"
-#include "service/BoundedJson.h"
+#include "library/slots/NamFileInspection.h"
+#include "loader/ModelTextBound.h"
 
 #include <algorithm>
 #include <limits>
@@ -50,27 +50,28 @@ juce::Array<juce::File> listChildren (const juce::File& folder, Budget& budget)
     return children;
 }
 
-// The file's text as juce::File::loadFileAsString reads it, read only while the budget
-// lasts: a device or a pipe named like a model never ends. None past the budget.
-std::optional<juce::String> readModelText (const juce::File& file, Budget& budget)
+// The file's bytes, read only while the budget lasts (a device or a pipe named like a
+// model never ends) and no further than one byte past the model-text bound, which the
+// slimmable check refuses as too large. None past the budget.
+std::optional<juce::MemoryBlock> readModelBytes (const juce::File& file, Budget& budget)
 {
     constexpr int chunkSize = 1 << 16;
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return juce::String(); // unreadable: not slimmable
+        return juce::MemoryBlock(); // unreadable: not slimmable
 
-    juce::MemoryOutputStream text;
+    juce::MemoryOutputStream bytes;
     juce::HeapBlock<char> chunk (chunkSize);
 
-    for (;;)
+    while (bytes.getDataSize() <= Karvo::NeuralAmpLoader::maxModelTextBytes)
     {
         // One byte past what is left tells a file that would go beyond it.
         const auto wanted = budget.bytesLeft >= chunkSize ? chunkSize : static_cast<int> (budget.bytesLeft + 1);
         const auto got = in.read (chunk.get(), wanted);
 
         if (got <= 0)
-            return text.toString();
+            break;
 
         budget.bytesLeft -= got;
 
@@ -80,8 +81,10 @@ std::optional<juce::String> readModelText (const juce::File& file, Budget& budge
             return std::nullopt;
         }
 
-        text.write (chunk.get(), static_cast<size_t> (got));
+        bytes.write (chunk.get(), static_cast<size_t> (got));
     }
+
+    return bytes.getMemoryBlock();
 }
 
 void collectWithin (const juce::File& root, const juce::File& folder, LocalBrowserTarget target, int depth,
@@ -152,12 +155,12 @@ std::optional<juce::Array<Model>> buildPack (const juce::File& folder, LocalBrow
 
         if (isModel)
         {
-            const auto text = readModelText (found.file, budget);
+            const auto bytes = readModelBytes (found.file, budget);
 
-            if (! text.has_value())
+            if (! bytes.has_value())
                 return std::nullopt;
 
-            slimmable = Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (*text));
+            slimmable = isSlimmableModelData (bytes->getData(), bytes->getSize());
         }
 
         model.architectureVersion = slimmable ? "2" : "";

@@ -19,14 +19,25 @@ bool isSafeRelativePath (const juce::String& path)
         if (*p < 0x20 || *p == 0x7f)
             return false;
 
-    juce::StringArray names;
-    names.addTokens (path, "/", {});
+    // Name by name, without splitting the path into new strings: a large library checks
+    // hundreds of thousands of paths when it opens.
+    for (auto p = path.getCharPointer();;)
+    {
+        const auto nameStart = p;
+        int length = 0;
+        while (! p.isEmpty() && *p != '/')
+        {
+            ++p;
+            ++length;
+        }
 
-    for (const auto& name : names)
-        if (name == ".." || name.startsWithChar ('~'))
+        if (*nameStart == '~' || (length == 2 && nameStart[0] == '.' && nameStart[1] == '.'))
             return false;
 
-    return true;
+        if (p.isEmpty())
+            return true;
+        ++p;
+    }
 }
 
 juce::File childOf (const juce::File& root, const juce::String& relativePath)

@@ -35,6 +35,7 @@ bool delaysEqual (double a, double b) noexcept
 
 Engine::Engine()
 {
+    preparation.setLargestFileBytes (maxModelTextBytes);
     preparation.setLoadFunction ([this] (const Preparation::LoadedFile& file) {
         const auto requestGeneration = file.generation;
         return loadResamplingNamDSP (

@@ -22,6 +22,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,13 @@ public:
     {
         const juce::ScopedLock lock (callbackLock);
         busyFunction = std::move (function);
+    }
+
+    // Files are read no further than `bytes` plus one chunk: a larger file reaches the load
+    // function cut short, past the bound it judges. Unlimited until set. [any thread]
+    void setLargestFileBytes (std::size_t bytes)
+    {
+        largestFileBytes.store (bytes);
     }
 
     // Test seam: told on the worker as each request starts, before its file is read, with
@@ -384,14 +392,22 @@ private:
 
             juce::HeapBlock<char> chunk (fileChunkBytes, true);
 
-            while (! threadShouldExit() && isCurrent (loaded.generation))
+            const std::size_t largest = largestFileBytes.load();
+
+            // Room for the whole file (or what is read of it) made once: growing the block
+            // chunk by chunk copied it over and over.
+            juce::MemoryOutputStream out (loaded.data, true);
+            const auto expected = (std::size_t) juce::jmax ((juce::int64) 0, stream.getTotalLength());
+            out.preallocate (juce::jmin (expected, largest == SIZE_MAX ? expected : largest + (std::size_t) fileChunkBytes));
+
+            while (! threadShouldExit() && isCurrent (loaded.generation) && out.getDataSize() <= largest)
             {
                 const auto bytesRead = stream.read (chunk.get(), fileChunkBytes);
 
                 if (bytesRead <= 0)
                     break;
 
-                loaded.data.append (chunk.get(), static_cast<size_t> (bytesRead));
+                out.write (chunk.get(), static_cast<size_t> (bytesRead));
             }
         }
 
@@ -429,6 +445,7 @@ private:
     bool working = false; // guarded by requestLock
     std::atomic<std::uint64_t> generation { 0 };
     std::atomic<bool> stopRequested { false }, busy { false }, lastFailed { false };
+    std::atomic<std::size_t> largestFileBytes { SIZE_MAX };
 
     JUCE_DECLARE_NON_COPYABLE (LatestFileLoadCoordinator)
 };

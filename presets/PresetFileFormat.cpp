@@ -53,6 +53,97 @@ juce::ValueTree findParameterLayout (const juce::ValueTree& tree)
     return tree.hasType (paramsType) ? tree : tree.getChildWithName (paramsType);
 }
 
+// The file's bytes, or nothing when it holds more than a preset may: the size is judged
+// before reading, and reading stops one byte past the bound should the file have grown.
+bool readBoundedFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (file.getSize() > maxPresetFileBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+
+    stream.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
+    return ! data.isEmpty() && (juce::int64) data.getSize() <= maxPresetFileBytes;
+}
+
+juce::ValueTree readTreeFromFile (const juce::File& file, bool* readAsXml)
+{
+    juce::MemoryBlock data;
+
+    if (! readBoundedFile (file, data))
+        return {};
+
+    if (looksLikeXml (data))
+    {
+        // Preset files are shared: JUCE's XML parser overflows a buffer on invalid UTF-8 and
+        // never ends on some malformed text, so they are read by the plug-in state's bounded
+        // reader (UTF-16 files converted to UTF-8 first, a UTF-8 byte-order mark skipped).
+        const auto* bytes = static_cast<const unsigned char*> (data.getData());
+        const auto size = data.getSize();
+        const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+        juce::ValueTree tree;
+
+        if (utf16)
+        {
+            const auto text = juce::String::createStringFromData (data.getData(), (int) size);
+
+            if (! isXmlNestingWithin (text))
+                return {};
+
+            const auto* utf8 = text.toRawUTF8();
+            tree = Karvo::Pelorin::StateXmlReader::readXmlText (utf8, std::strlen (utf8), maxPresetXmlNesting);
+        }
+        else
+        {
+            const size_t bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+            tree = Karvo::Pelorin::StateXmlReader::readXmlText (reinterpret_cast<const char*> (bytes) + bom, size - bom,
+                                                                maxPresetXmlNesting);
+        }
+
+        if (tree.isValid())
+        {
+            if (readAsXml != nullptr)
+                *readAsXml = true;
+
+            return tree;
+        }
+    }
+
+    return readTreeFromStreamData (data.getData(), data.getSize());
+}
+
+// Forwards to the file and counts: past the bound it refuses everything, so no preset
+// is written that a reader would not take back.
+class BoundedOutput final : public juce::OutputStream
+{
+public:
+    explicit BoundedOutput (juce::OutputStream& destination) : target (destination) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (exceeded || (juce::int64) numBytes > maxPresetFileBytes - written)
+        {
+            exceeded = true;
+            return false;
+        }
+
+        written += (juce::int64) numBytes;
+        return target.write (data, numBytes);
+    }
+
+    void flush() override { target.flush(); }
+    juce::int64 getPosition() override { return written; }
+    bool setPosition (juce::int64) override { return false; }
+
+    bool exceeded = false;
+
+private:
+    juce::OutputStream& target;
+    juce::int64 written = 0;
+};
+
 } // namespace
 
 juce::String extensionForProductName (const juce::String& productName)
@@ -108,48 +199,19 @@ juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml)
     if (! isRegularFile (file))
         return {};
 
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data) || data.isEmpty())
-        return {};
-
-    if (looksLikeXml (data))
+    try
     {
-        // Preset files are shared: JUCE's XML parser overflows a buffer on invalid UTF-8 and
-        // never ends on some malformed text, so they are read by the plug-in state's bounded
-        // reader (UTF-16 files converted to UTF-8 first, a UTF-8 byte-order mark skipped).
-        const auto* bytes = static_cast<const unsigned char*> (data.getData());
-        const auto size = data.getSize();
-        const bool utf16 = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-        juce::ValueTree tree;
-
-        if (utf16)
-        {
-            const auto text = juce::String::createStringFromData (data.getData(), (int) size);
-
-            if (! isXmlNestingWithin (text))
-                return {};
-
-            const auto* utf8 = text.toRawUTF8();
-            tree = Karvo::Pelorin::StateXmlReader::readXmlText (utf8, std::strlen (utf8), maxPresetXmlNesting);
-        }
-        else
-        {
-            const size_t bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-            tree = Karvo::Pelorin::StateXmlReader::readXmlText (reinterpret_cast<const char*> (bytes) + bom, size - bom,
-                                                                maxPresetXmlNesting);
-        }
-
-        if (tree.isValid())
-        {
-            if (readAsXml != nullptr)
-                *readAsXml = true;
-
-            return tree;
-        }
+        return readTreeFromFile (file, readAsXml);
     }
+    catch (const std::exception&)
+    {
+        // Out of memory anywhere in reading (the file, a converted text, a declared value):
+        // whatever was built is gone, and the file is no preset.
+        if (readAsXml != nullptr)
+            *readAsXml = false;
 
-    return readTreeFromStreamData (data.getData(), data.getSize());
+        return {};
+    }
 }
 
 bool isTrustedPresetFile (const juce::File& file, const juce::String& extension)
@@ -205,9 +267,10 @@ bool writePresetTree (const juce::File& file, const juce::ValueTree& tree)
 
         if (out.openedOk())
         {
-            tree.writeToStream (out);
+            BoundedOutput bounded (out);
+            tree.writeToStream (bounded);
             out.flush();
-            written = out.getStatus().wasOk();
+            written = ! bounded.exceeded && out.getStatus().wasOk();
         }
     }
 

@@ -2,10 +2,12 @@
 
 // A preset file holds one value tree: written in JUCE's binary value-tree stream form
 // (no header of its own), read back from that form or from an XML document. Preset files
-// are shared between users, so reading trusts nothing: only regular files are opened, an
-// XML document is read by the plug-in state's bounded reader (plugin/StateXmlReader.h,
-// nesting bounded at maxPresetXmlNesting; a UTF-16 one is scanned by XmlNestingCheck.h
-// first), and a binary stream is read only after isSafeValueTreeStream has accepted it.
+// are shared between users, so reading trusts nothing: only regular files of at most
+// maxPresetFileBytes are opened (and read no further), an XML document is read by the
+// plug-in state's bounded reader (plugin/StateXmlReader.h, nesting bounded at
+// maxPresetXmlNesting; a UTF-16 one is scanned by XmlNestingCheck.h first), a binary
+// stream is read only after isSafeValueTreeStream has accepted it, and running out of
+// memory while reading gives no tree. Nothing larger than a reader takes is ever written.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose
 // name does not end in the preset extension, so no listing picks it up), which is then
@@ -19,6 +21,9 @@
 
 namespace BrixPresetMenu::PresetFileFormat
 {
+
+// The largest preset file that is read, and the largest that is written, in bytes.
+inline constexpr juce::int64 maxPresetFileBytes = juce::int64 (128) << 20;
 
 // [any thread] "." + the product name without spaces and hyphens, lower case, + "preset".
 juce::String extensionForProductName (const juce::String& productName);
@@ -35,7 +40,8 @@ bool hasPresetExtension (const juce::String& fileName, const juce::String& exten
 juce::File withPresetExtension (const juce::File& file, const juce::String& extension);
 
 // [not the audio thread] The tree of a preset file (XML tried first), or an invalid tree
-// when the file is no regular file, cannot be read, or holds no acceptable tree.
+// when the file is no regular file, is larger than maxPresetFileBytes (judged before
+// reading), cannot be read, holds no acceptable tree, or memory runs out while reading.
 // `readAsXml`, when given, tells which form it was.
 juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml = nullptr);
 
@@ -49,7 +55,8 @@ bool isTrustedPresetFile (const juce::File& file, const juce::String& extension)
 void completeParameterLayout (juce::ValueTree& tree, juce::AudioProcessor& processor);
 
 // [not the audio thread] Writes `tree` to `file` through a temporary file renamed over it;
-// false (and `file` untouched) when `tree` is invalid or any step fails.
+// false (and `file` untouched) when `tree` is invalid, its stream would pass
+// maxPresetFileBytes, or any step fails.
 bool writePresetTree (const juce::File& file, const juce::ValueTree& tree);
 
 // [any thread] The tree of one binary value-tree stream, read only when it is safe to;

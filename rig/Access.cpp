@@ -1,6 +1,7 @@
 #include "Access.h"
 
 #include "loader/BoundedJson.h"
+#include "loader/ModelTextBound.h"
 
 namespace Karvo::NeuralAmpLoader
 {
@@ -85,7 +86,7 @@ bool Access::isCurrentModelSlimmable()
 
     const auto model = getCurrentModel();
 
-    if (model.data.isEmpty())
+    if (model.data.isEmpty() || ! isWithinModelTextBound (model.data.getSize()))
         return false;
 
     return isSlimmableContainer (Karvo::Pelorin::parseBoundedJson (model.data));

@@ -100,6 +100,8 @@ void Processor::installEngineCallback (ModelSlot slot)
 void Processor::installLoaderCallbacks (ModelSlot slot)
 {
     auto& loader = loaderFor (slot);
+    // A model file is never read far past the size the loader accepts.
+    loader.setLargestFileBytes (Karvo::NeuralAmpLoader::maxModelTextBytes);
     loader.setLoadFunction ([this, slot] (const ModelLoader::LoadedFile& file) { return buildModel (slot, file); });
     loader.setCompletionFunction ([this, slot] (ModelLoader::LoadedFile&& file,
                                                 std::unique_ptr<Karvo::NeuralAmpLoader::ResamplingNamDSP> model) {

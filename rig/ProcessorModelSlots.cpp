@@ -6,6 +6,7 @@
 #include "ParameterIds.h"
 
 #include "loader/BoundedJson.h"
+#include "loader/ModelTextBound.h"
 #include "loader/SampleRates.h"
 #include "loader/SlotLatency.h"
 
@@ -33,7 +34,9 @@ Processor::SizeChoice Processor::chooseSize (double requestedSize, const juce::M
         return { requestedSize, false };
 
     // The bytes are checked before they become text: a model file need not be valid UTF-8.
-    if (Access::isSlimmableContainer (parseBoundedJson (modelBytes)))
+    // A text past the bound is never parsed; the load refuses it.
+    if (Karvo::NeuralAmpLoader::isWithinModelTextBound (modelBytes.getSize())
+        && Access::isSlimmableContainer (parseBoundedJson (modelBytes)))
         return { liteAsksForSmall() ? 0.0 : 1.0, true };
 
     return { requestedSize, false };
@@ -48,8 +51,8 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
     const bool probe = slimmableSize != Access::notSlimmable && ! (slimmableSize >= 0.0 && slimmableSize <= 1.0);
     juce::MemoryBlock modelBytes;
 
-    if (probe && ! file.isDirectory())
-        file.loadFileAsData (modelBytes);
+    if (probe)
+        modelBytes = Karvo::NeuralAmpLoader::readModelFileWithinBound (file);
 
     const auto choice = chooseSize (slimmableSize, modelBytes);
     usesLiteParameter[(size_t) index].store (choice.usesLite);

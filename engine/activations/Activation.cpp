@@ -2,6 +2,8 @@
 
 #include "ActivationKinds.h"
 
+#include "engine/ModelMemory.h"
+
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -142,6 +144,13 @@ ActivationConfig parse_activation_config (const nlohmann::json& value)
     return config;
 }
 
+std::size_t config_bytes (const ActivationConfig& config)
+{
+    const std::size_t slopes = config.negative_slopes ? config.negative_slopes->size() : 0;
+    return saturating_sum ({ sizeof (ActivationConfig), model_bytes (sizeof (float), { static_cast<std::int64_t> (slopes) }),
+                             heap_block_overhead });
+}
+
 std::shared_ptr<Activation> make_activation (const ActivationConfig& config)
 {
     switch (config.type)
@@ -160,7 +169,10 @@ std::shared_ptr<Activation> make_activation (const ActivationConfig& config)
             return get_registered_activation ("LeakyReLU");
         case ActivationType::PReLU:
             if (config.negative_slopes)
+            {
+                charge_model_memory (saturating_sum ({ sizeof (ActivationPReLU), config_bytes (config), heap_block_overhead }));
                 return std::make_shared<ActivationPReLU> (*config.negative_slopes);
+            }
             return std::make_shared<ActivationPReLU> (std::vector<float> { config.negative_slope.value_or (defaultSlope) });
         case ActivationType::LeakyHardtanh:
             return std::make_shared<ActivationLeakyHardTanh> (config.min_val.value_or (-1.0f), config.max_val.value_or (1.0f),

@@ -10,6 +10,7 @@
 
 #include <Eigen/Dense>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,7 +67,12 @@ public:
 // "Invalid activation config: expected string or object".
 ActivationConfig parse_activation_config (const nlohmann::json& value);
 
-// A shared singleton for the parameter-free kinds, a new object for parameterised ones.
+// The memory one copy of `config` takes, its slope list included: a reader that repeats a
+// configuration for every layer charges it (ModelMemory.h) before making the copies.
+std::size_t config_bytes (const ActivationConfig& config);
+
+// A shared singleton for the parameter-free kinds, a new object for parameterised ones;
+// a PReLU's copy of its slope list is charged before it is made.
 std::shared_ptr<Activation> make_activation (const ActivationConfig& config);
 
 // A shared pointer to a process-wide object that is never deleted.

@@ -1,5 +1,7 @@
 #include "ContainerModel.h"
 
+#include "engine/ModelMemory.h"
+
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -100,6 +102,8 @@ int ContainerModel::warm_up_sample_count()
 void ContainerModel::reset (double sample_rate, int max_buffer_size)
 {
     const std::lock_guard lock (mutex);
+    // The submodel is sized against everything the container holds.
+    const ModelMemoryScope sizing (get_build_bytes());
 
     // The base stores the rate and size; its warm-up stays off, the container does not
     // warm up by itself.
@@ -141,6 +145,7 @@ void ContainerModel::set_slimmable_size (double size)
     while (inUse[target].load() != 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
+    const ModelMemoryScope sizing (get_build_bytes());
     submodels[target].model->reset (has_sample_rate() ? get_sample_rate() : get_expected_sample_rate(), get_max_buffer_size());
     active_index.store (target);
 }

@@ -1,5 +1,7 @@
 #include "ConvNet.h"
 
+#include "engine/ModelMemory.h"
+
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -25,6 +27,10 @@ ConvNet::ConvNet (int in_channels, int out_channels, int channels, const std::ve
     if (dilations.empty())
         throw std::runtime_error ("ConvNet needs at least one dilation");
 
+    // A file's dilation list decides how many blocks there are, each with its own activation.
+    const auto blockCount = static_cast<std::int64_t> (dilations.size());
+    charge_model_memory (saturating_sum ({ model_bytes (sizeof (ConvNetBlock), { blockCount }),
+                                           model_bytes (activations::config_bytes (activation), { blockCount }) }));
     auto position = weights.begin();
     blocks.reserve (dilations.size());
     for (size_t i = 0; i < dilations.size(); ++i)
@@ -33,6 +39,8 @@ ConvNet::ConvNet (int in_channels, int out_channels, int channels, const std::ve
     const auto headCount = static_cast<size_t> (out_channels) * (static_cast<size_t> (std::max (channels, 0)) + 1);
     if (static_cast<size_t> (weights.end() - position) < headCount)
         throw std::runtime_error ("ConvNet weight list is too short for its configuration");
+    charge_model_memory (saturating_sum ({ model_bytes (sizeof (float), { out_channels, static_cast<std::int64_t> (channels) + 1 }),
+                                           model_bytes (sizeof (double*), { static_cast<std::int64_t> (in_channels) + out_channels }) }));
     head_weight.resize (out_channels, channels);
     for (int k = 0; k < out_channels; ++k)
         for (int j = 0; j < channels; ++j)
@@ -78,6 +86,11 @@ void ConvNet::set_max_buffer_size (int size)
 {
     DSP::set_max_buffer_size (size);
     const int frames = std::max (size, 0);
+    // The histories grow to a power of two beyond the receptive field and 32 blocks.
+    charge_model_memory (model_bytes (sizeof (float), { num_input_channels(), 2 * (static_cast<std::int64_t> (receptive_field) + 32 * sizing_frames) }));
+    charge_block_buffer (num_output_channels());
+    charge_block_buffer (num_input_channels());
+    charge_block_buffer (num_output_channels());
     for (auto& block : blocks)
         block.set_max_buffer_size (frames);
     // Grown now, the histories never grow on the audio thread; the history before the

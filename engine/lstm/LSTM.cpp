@@ -1,5 +1,7 @@
 #include "LSTM.h"
 
+#include "engine/ModelMemory.h"
+
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -55,6 +57,23 @@ LSTM::LSTM (int num_layers, int input_size, int hidden_size, const std::vector<f
     if (weights.size() != needed)
         throw std::runtime_error ("LSTM weight list holds " + std::to_string (weights.size()) + " values, the configuration needs "
                                   + (needed == SIZE_MAX ? std::string ("more than can be stored") : std::to_string (needed)));
+
+    // The weight list bounds the matrices, but not the layer count of layers without units,
+    // the input of a layer without units, or the padding of each gate to whole vectors.
+    {
+        const std::int64_t padded = (static_cast<std::int64_t> (hidden_size) + 7) / 8 * 8;
+        const std::int64_t layers = std::max (num_layers, 0);
+        const std::int64_t laterColumns = 2 * static_cast<std::int64_t> (hidden_size);
+        charge_model_memory (saturating_sum ({
+            model_bytes (sizeof (LSTMCell) + sizeof (LayerView), { layers }),
+            model_bytes (sizeof (float), { input_size }),
+            model_bytes (sizeof (float), { out_channels, padded + 2 }),
+            model_bytes (sizeof (float), { std::min<std::int64_t> (layers, 1), 4 * padded, static_cast<std::int64_t> (input_size) + hidden_size }),
+            model_bytes (sizeof (float), { std::max<std::int64_t> (layers - 1, 0), 4 * padded, laterColumns }),
+            model_bytes (10 * sizeof (float), { layers, padded }),
+            model_bytes (5 * heap_block_overhead, { layers }),
+        }));
+    }
 
     inputs = kernels::AlignedFloats (static_cast<size_t> (input_size));
     headOutput = kernels::AlignedFloats (static_cast<size_t> (out_channels));

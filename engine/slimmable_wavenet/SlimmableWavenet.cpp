@@ -3,6 +3,7 @@
 #include "WeightSlicing.h"
 
 #include "engine/ModelFactory.h"
+#include "engine/ModelMemory.h"
 #include "engine/wavenet/WaveNet.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ void SlimmableWavenet::process (double** input, double** output, int num_frames)
 void SlimmableWavenet::reset (double sample_rate, int max_buffer_size)
 {
     const std::lock_guard lock (controlMutex);
+    const ModelMemoryScope sizing (get_build_bytes());
     last_sample_rate = sample_rate;
     last_max_buffer_size = max_buffer_size;
     if (active_model)
@@ -197,6 +199,8 @@ void SlimmableWavenet::stage_channels (const std::vector<int>& choice)
     if (earlier)
         publish_staged (std::move (earlier));
 
+    // Built and sized beside the full network, and judged with it.
+    const ModelMemoryScope sizing (get_build_bytes());
     auto record = std::make_unique<StagedSlimModel>();
     record->model = build_slimmed_model (choice);
     record->channels = choice;
@@ -223,6 +227,11 @@ std::vector<double> SlimmableWavenet::available_sizes()
 
 std::unique_ptr<DSP> SlimmableWavenet::build_slimmed_model (const std::vector<int>& choice) const
 {
+    // The network's own copies of the records and of the (sliced) weights.
+    for (const auto& array : layer_array_params)
+        wavenet::charge_layer_array_record (array.dilations.size());
+    charge_model_memory (sizeof (float), { static_cast<std::int64_t> (weights.size()) });
+
     std::vector<wavenet::LayerArrayParams> arrays;
     std::vector<float> networkWeights;
     if (choice == full_channels (layer_array_params))

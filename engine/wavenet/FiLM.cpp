@@ -1,5 +1,7 @@
 #include "FiLM.h"
 
+#include "engine/ModelMemory.h"
+
 namespace nam::wavenet
 {
 
@@ -11,6 +13,7 @@ FiLM::FiLM (int condition_size, int channels_, bool shift_, int groups)
 void FiLM::set_max_buffer_size (int size)
 {
     conv.set_max_buffer_size (size);
+    charge_block_buffer (channels);
     output = Eigen::MatrixXf::Zero (channels, size);
 }
 

@@ -1,5 +1,7 @@
 #include "Head.h"
 
+#include "engine/ModelMemory.h"
+
 #include <stdexcept>
 
 namespace nam::wavenet
@@ -10,6 +12,8 @@ Head::Head (const PostStackHeadParams& params) : in_channels (params.in_channels
     if (params.kernel_sizes.empty())
         throw std::runtime_error ("WaveNet Head: kernel_sizes must be non-empty");
 
+    charge_model_memory (sizeof (Conv1D) + sizeof (std::shared_ptr<activations::Activation>),
+                         { static_cast<std::int64_t> (params.kernel_sizes.size()) });
     int stageInput = in_channels;
     for (size_t i = 0; i < params.kernel_sizes.size(); ++i)
     {

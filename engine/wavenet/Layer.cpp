@@ -1,5 +1,6 @@
 #include "Layer.h"
 
+#include "engine/ModelMemory.h"
 #include "engine/activations/ActivationKinds.h"
 #include "engine/kernels/WideKernels.h"
 
@@ -155,6 +156,9 @@ void Layer::set_max_buffer_size (int size)
 {
     conv.set_max_buffer_size (size);
     input_mixin.set_max_buffer_size (size);
+    charge_block_buffer (static_cast<std::int64_t> (gateFactor) * bottleneck);
+    charge_block_buffer (channels);
+    charge_block_buffer (headChannels);
     z = Eigen::MatrixXf::Zero (gateFactor * bottleneck, size);
     if (layer1x1)
         layer1x1->set_max_buffer_size (size);

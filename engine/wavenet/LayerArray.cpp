@@ -1,5 +1,7 @@
 #include "LayerArray.h"
 
+#include "engine/ModelMemory.h"
+
 namespace nam::wavenet
 {
 
@@ -10,6 +12,7 @@ LayerArray::LayerArray (const LayerArrayParams& params)
       head_input_channels (params.head1x1.active ? params.head1x1.out_channels : params.bottleneck),
       channels (params.channels)
 {
+    charge_model_memory (sizeof (Layer), { static_cast<std::int64_t> (params.dilations.size()) });
     layers.reserve (params.dilations.size());
     for (size_t j = 0; j < params.dilations.size(); ++j)
         layers.emplace_back (params, j);
@@ -37,6 +40,8 @@ void LayerArray::set_max_buffer_size (int size)
     head_conv.set_max_buffer_size (size);
     for (auto& layer : layers)
         layer.set_max_buffer_size (size);
+    charge_block_buffer (channels);
+    charge_block_buffer (head_input_channels);
     layer_outputs = Eigen::MatrixXf::Zero (channels, size);
     head_inputs = Eigen::MatrixXf::Zero (head_input_channels, size);
 }

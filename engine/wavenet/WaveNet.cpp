@@ -1,5 +1,9 @@
 #include "WaveNet.h"
 
+#include "engine/ModelMemory.h"
+
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +48,7 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
         head = std::make_unique<Head> (*head_params);
     }
 
+    charge_model_memory (sizeof (LayerArray), { static_cast<std::int64_t> (layers.size()) });
     layer_arrays.reserve (layers.size());
     for (size_t i = 0; i < layers.size(); ++i)
     {
@@ -76,17 +81,21 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
 
     read_weights (weights);
 
-    receptive_field = condition_dsp ? condition_dsp->warm_up_sample_count() : 1;
+    // In 64 bits: the spans were judged with the histories they need, but their sum need not fit an int.
+    const auto span = [] (const Conv1D& conv) { return static_cast<int64_t> (conv.get_kernel_size() - 1) * conv.get_dilation(); };
+    int64_t field = condition_dsp ? condition_dsp->warm_up_sample_count() : 1;
     for (const auto& array : layer_arrays)
     {
         for (const auto& layer : array.get_layers())
-            receptive_field += (layer.get_conv().get_kernel_size() - 1) * layer.get_conv().get_dilation();
-        receptive_field += (array.get_head_conv().get_kernel_size() - 1) * array.get_head_conv().get_dilation();
+            field += span (layer.get_conv());
+        field += span (array.get_head_conv());
     }
     if (head)
         for (const auto& stage : head->get_stages())
-            receptive_field += stage.get_kernel_size() - 1;
+            field += span (stage);
+    receptive_field = static_cast<int> (std::clamp<int64_t> (field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 
+    charge_model_memory (sizeof (double*), { static_cast<std::int64_t> (in_channels) + num_output_channels() });
     sliceInput.resize (static_cast<size_t> (in_channels));
     sliceOutput.resize (static_cast<size_t> (num_output_channels()));
 }
@@ -125,11 +134,18 @@ void WaveNet::set_warm_up_on_reset (bool warmUp)
 void WaveNet::set_max_buffer_size (int size)
 {
     DSP::set_max_buffer_size (size);
+    charge_block_buffer (condition_channel_count());
     block_input = Eigen::MatrixXf::Zero (condition_channel_count(), size);
     if (condition_dsp)
     {
         condition_dsp->set_max_buffer_size (size);
         const int conditionOutputs = condition_dsp->num_output_channels();
+        charge_block_buffer (conditionOutputs);
+        // The condition model's input and output in double precision, one vector per channel.
+        charge_model_memory (saturating_sum ({ model_bytes (sizeof (double), { condition_channel_count(), sizing_frames }),
+                                               model_bytes (sizeof (double), { conditionOutputs, sizing_frames }),
+                                               model_bytes (heap_block_overhead + sizeof (std::vector<double>) + sizeof (double*),
+                                                            { static_cast<std::int64_t> (condition_channel_count()) + conditionOutputs }) }));
         condition_output = Eigen::MatrixXf::Zero (conditionOutputs, size);
         condition_dsp_input.resize (static_cast<size_t> (condition_channel_count()));
         condition_dsp_output.resize (static_cast<size_t> (conditionOutputs));
@@ -147,13 +163,17 @@ void WaveNet::set_max_buffer_size (int size)
         }
     }
     else
+    {
+        charge_block_buffer (num_input_channels());
         condition_output = Eigen::MatrixXf::Zero (num_input_channels(), size);
+    }
 
     for (auto& array : layer_arrays)
         array.set_max_buffer_size (size);
     if (head)
     {
         head->set_max_buffer_size (size);
+        charge_block_buffer (head->get_in_channels());
         head_input = Eigen::MatrixXf::Zero (head->get_in_channels(), size);
     }
 }

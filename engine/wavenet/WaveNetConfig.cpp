@@ -1,6 +1,7 @@
 #include "WaveNetConfig.h"
 
 #include "engine/ModelFactory.h"
+#include "engine/ModelMemory.h"
 
 #include <cmath>
 #include <sstream>
@@ -127,6 +128,9 @@ public:
         }
 
         const size_t layerCount = present (entry, "dilations") ? entry.at ("dilations").size() : 0;
+        // The reader's lists and the record's copies of them.
+        charge_layer_array_record (layerCount);
+        charge_layer_array_record (layerCount);
         const auto kernelSizes = read_kernel_sizes (layerCount);
         const auto activationConfigs = read_activations (layerCount);
 
@@ -198,7 +202,9 @@ private:
                 fail (": activation array size (" + size (configs.size()) + ") must match dilations size (" + size (layerCount) + ")");
             return configs;
         }
-        return std::vector<ActivationConfig> (layerCount, activations::parse_activation_config (value));
+        const auto config = activations::parse_activation_config (value);
+        charge_repeated (config, layerCount);
+        return std::vector<ActivationConfig> (layerCount, config);
     }
 
     void read_gating (size_t layerCount, std::vector<GatingMode>& modes, std::vector<ActivationConfig>& secondaries) const
@@ -224,7 +230,11 @@ private:
                     {
                         const auto& secondary = entry.at ("secondary_activation");
                         if (! secondary.is_array())
+                        {
+                            // The same value read again for every gated layer.
                             secondaries.push_back (activations::parse_activation_config (secondary));
+                            charge_repeated (secondaries.back(), 1);
+                        }
                         else if (secondary.size() < j + 1)
                             fail (": secondary_activation array size must be at least " + size (j + 1));
                         else
@@ -244,8 +254,11 @@ private:
             if (mode == GatingMode::none)
                 secondaries.assign (layerCount, tanhDefault);
             else
-                secondaries.assign (layerCount, hasSecondary ? activations::parse_activation_config (entry.at ("secondary_activation"))
-                                                             : sigmoidDefault);
+            {
+                const auto secondary = hasSecondary ? activations::parse_activation_config (entry.at ("secondary_activation")) : sigmoidDefault;
+                charge_repeated (secondary, layerCount);
+                secondaries.assign (layerCount, secondary);
+            }
             return;
         }
 
@@ -259,6 +272,12 @@ private:
 
         modes.assign (layerCount, GatingMode::none);
         secondaries.assign (layerCount, tanhDefault);
+    }
+
+    // One configuration repeated for every layer: the reader's list and the record's copy.
+    static void charge_repeated (const ActivationConfig& config, size_t layerCount)
+    {
+        charge_model_memory (model_bytes (activations::config_bytes (config), { 2, static_cast<std::int64_t> (layerCount) }));
     }
 
     const json& entry;
@@ -331,6 +350,12 @@ LayerArrayParams::LayerArrayParams (int input_size_, int condition_size_, int he
         throw std::invalid_argument ("LayerArrayParams: dilations size (" + count (layerCount)
                                      + ") must match secondary_activation_configs size (" + count (secondary_activation_configs.size())
                                      + ")");
+}
+
+void charge_layer_array_record (size_t layer_count)
+{
+    constexpr size_t perLayer = 2 * sizeof (int) + 2 * sizeof (activations::ActivationConfig) + sizeof (GatingMode);
+    charge_model_memory (saturating_sum ({ model_bytes (perLayer, { static_cast<std::int64_t> (layer_count) }), 5 * heap_block_overhead }));
 }
 
 FilmParams parse_film_params (const nlohmann::json& layer_array, const std::string& key)

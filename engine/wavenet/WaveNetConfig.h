@@ -117,4 +117,8 @@ WaveNetConfig parse_wavenet_config (const nlohmann::json& config, double expecte
 // A FiLM insertion point of a layer-array object: absent or false is inactive.
 FilmParams parse_film_params (const nlohmann::json& layer_array, const std::string& key);
 
+// Charges (ModelMemory.h) the per-layer entries of one copy of an array's record, for
+// `layer_count` layers: a file's dilation list decides how many there are.
+void charge_layer_array_record (size_t layer_count);
+
 } // namespace nam::wavenet

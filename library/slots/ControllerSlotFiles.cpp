@@ -9,7 +9,7 @@
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/NamFileInspection.h"
 #include "service/AssetKind.h"
-#include "service/BoundedJson.h"
+#include "loader/ModelTextBound.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -17,21 +17,6 @@ namespace
 {
 
 using Karvo::NeuralAmpLoader::Access;
-
-// The whole file, or nothing for a folder, an unopenable file or an empty one.
-juce::MemoryBlock readWholeFile (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (file.isDirectory())
-        return bytes;
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return bytes;
-
-    stream.readIntoMemoryBlock (bytes);
-    return bytes;
-}
 
 double sizeArgument (bool slimmable)
 {
@@ -62,12 +47,13 @@ bool Controller::loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce:
         if (assetKindFromText (formatWord) != AssetKind::nam)
             return false;
 
-        const auto bytes = readWholeFile (file);
+        // Past the bound the bytes are cut short and parsed by nothing; the slot refuses them.
+        const auto bytes = Karvo::NeuralAmpLoader::readModelFileWithinBound (file);
         if (bytes.isEmpty())
             return false;
 
         const bool slimmable = isSlimmableModelData (bytes.getData(), bytes.getSize());
-        const auto document = parseJsonWithNestingLimit (bytes.toString());
+        const auto document = parseModelDocument (bytes);
         const auto category = readNamGearMetadata (document) == NamGearClass::fullRig ? AssetCategory::ampCabCombo : AssetCategory::amp;
 
         if (slotAccess.ampModel != nullptr)
@@ -82,7 +68,8 @@ bool Controller::loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce:
     auto* impulse = pedal ? slotAccess.pedalImpulse : slotAccess.cabImpulse;
     const auto category = pedal ? AssetCategory::pedal : AssetCategory::cab;
 
-    const auto bytes = readWholeFile (file);
+    const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file)
+                                            : Karvo::NeuralAmpLoader::readFileUpTo (file);
     if (bytes.isEmpty())
         return false;
 

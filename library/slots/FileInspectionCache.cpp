@@ -1,8 +1,7 @@
 #include "library/slots/FileInspectionCache.h"
 
 #include "library/slots/LoadedAssetRecords.h"
-#include "rig/Access.h"
-#include "service/BoundedJson.h"
+#include "library/slots/NamFileInspection.h"
 
 #include <filesystem>
 
@@ -62,10 +61,7 @@ bool FileInspectionCache::isSlimmableModelFile (const juce::File& file)
     if (! file.hasFileExtension (".nam"))
         return false;
 
-    return lookUp (slimmableFiles, file, [&file]
-    {
-        return Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (file.loadFileAsString()));
-    });
+    return lookUp (slimmableFiles, file, [&file] { return Tone3000::isSlimmableModelFile (file); });
 }
 
 juce::MemoryBlock FileInspectionCache::artworkPng (const juce::File& file)

@@ -1,5 +1,6 @@
 #include "library/slots/NamFileInspection.h"
 
+#include "loader/ModelTextBound.h"
 #include "rig/Access.h"
 #include "service/BoundedJson.h"
 #include "service/RecordWords.h"
@@ -51,11 +52,24 @@ bool search (const juce::var& value, GearSearch& state)
 
 bool isSlimmableModelData (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    if (data == nullptr || size == 0 || ! Karvo::NeuralAmpLoader::isWithinModelTextBound (size))
         return false;
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), (int) size);
     return Karvo::NeuralAmpLoader::Access::isSlimmableContainer (parseJsonWithNestingLimit (text));
+}
+
+bool isSlimmableModelFile (const juce::File& file)
+{
+    const auto bytes = Karvo::NeuralAmpLoader::readModelFileWithinBound (file);
+    return isSlimmableModelData (bytes.getData(), bytes.getSize());
+}
+
+juce::var parseModelDocument (const juce::MemoryBlock& bytes)
+{
+    if (! Karvo::NeuralAmpLoader::isWithinModelTextBound (bytes.getSize()))
+        return {};
+    return parseJsonWithNestingLimit (bytes.toString());
 }
 
 NamGearClass classifyGearWords (const juce::String& word)

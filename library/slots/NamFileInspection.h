@@ -20,7 +20,15 @@ enum class NamGearClass
 };
 
 // [any thread] The bytes parse as JSON (nesting limited) and describe a slimmable container.
+// Bytes past the model text bound (loader/ModelTextBound.h) are not parsed: false.
 bool isSlimmableModelData (const void* data, size_t size);
+
+// [not the audio thread] The same for a file, read no further than the bound.
+bool isSlimmableModelFile (const juce::File& file);
+
+// [any thread] The parsed document of a model file's bytes for readNamGearMetadata; a
+// void var for bytes past the model text bound, which are not parsed.
+juce::var parseModelDocument (const juce::MemoryBlock& bytes);
 
 // [any thread] One gear word, trimmed and lower-cased, compared whole.
 NamGearClass classifyGearWords (const juce::String& word);

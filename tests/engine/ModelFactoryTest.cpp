@@ -97,6 +97,24 @@ TEST (ModelVersion, parseVersionStringErrors)
     EXPECT_THROW (nam::check_model_version ("0.99999999999.0"), std::out_of_range);
 }
 
+TEST (ModelVersion, aVersionOfTensOfThousandsOfDigitsIsUnsupportedWithoutRunningOutOfStack)
+{
+    for (const auto& version : { "0.5." + std::string (40000, '1'), std::string (40000, '7'), "0." + std::string (40000, '5') + ".0",
+                                 "0.5.0" + std::string (40000, ' ') })
+    {
+        EXPECT_EQ (thrownMessage ([&] { nam::check_model_version (version); }), "Model config is an unsupported version " + version + ".")
+            << version.size();
+        EXPECT_EQ (thrownMessage ([&] { nam::create_dsp_from_json (identityModel (version)); }),
+                   "Model config is an unsupported version " + version + ".");
+    }
+
+    // The length bound is that of three ten-digit numbers: padded with zeros, 0.5.0 still reads.
+    const std::string longest = "0.5." + std::string (28, '0');
+    EXPECT_EQ (thrownMessage ([&] { nam::check_model_version (longest); }), "<no exception>");
+    EXPECT_EQ (thrownMessage ([&] { nam::check_model_version (longest + "0"); }),
+               "Model config is an unsupported version " + longest + "0.");
+}
+
 TEST (ModelFactory, modelObjectErrorsInTheirOrder)
 {
     struct Row
@@ -140,6 +158,19 @@ TEST (ModelFactory, modelObjectErrorsInTheirOrder)
     }
 
     EXPECT_EQ (thrownMessage ([] { nam::create_dsp_from_json (json::array()); }), "[json.exception.type_error.304] cannot use at() with array");
+
+    // The render tool hands the factory whatever its parser built; copies of the tree
+    // recurse once per level, so the depth is judged first, without recursion.
+    for (const int depth : { 65, 100000 })
+    {
+        auto model = identityModel();
+        model["config"] = json::parse (std::string ((size_t) depth - 1, '[') + std::string ((size_t) depth - 1, ']'));
+        EXPECT_EQ (thrownMessage ([&] { nam::create_dsp_from_json (model); }), "Model object nests objects and arrays deeper than 64 levels.")
+            << depth;
+    }
+    auto deepest = identityModel();
+    deepest["metadata"] = json::parse (std::string (63, '[') + std::string (63, ']'));
+    EXPECT_EQ (thrownMessage ([&] { nam::create_dsp_from_json (deepest); }), "<no exception>");
     for (const char* key : { "version", "architecture", "config" })
     {
         auto model = identityModel();

@@ -1,6 +1,9 @@
 #include "library/LibraryFiles.h"
+#include "library/LibraryIndexJson.h"
+#include "library/LibraryIndexText.h"
 #include "library/LibraryStore.h"
 #include "library/StoragePaths.h"
+#include "service/BoundedJson.h"
 
 #include "support/LibraryTestSupport.h"
 
@@ -185,6 +188,198 @@ TEST_F (LibraryIndexTest, aScanAddsUnknownFilesWithTheirNamesAndIds)
     EXPECT_TRUE (indexAssets (favorites).isArray());
     EXPECT_EQ (indexAssets (favorites).size(), 0);
     EXPECT_EQ (LibraryTest::readJsonFile (indexOf (created))["version"], juce::var (2));
+}
+
+// The scan matches each file against the entries through a lookup built once; what it
+// counts as known is unchanged: the same file, or an entry of the file's folder with the
+// id in the file's name, also one the same scan has just added.
+TEST_F (LibraryIndexTest, aScanKnowsAFileByItsPathOrByItsIdInItsFolder)
+{
+    writeFile (favorites.getChildFile ("Amps/model-7-Renamed.nam"), "{}");   // id 7 of an entry in this folder
+    writeFile (favorites.getChildFile ("Amps/listed.nam"), "{}");            // the entry's own file
+    writeFile (favorites.getChildFile ("Pedals/model-7-Elsewhere.nam"), "{}"); // id 7, another folder: new
+    writeFile (favorites.getChildFile ("Amps/model-9-First.nam"), "{}");     // two new files with one id:
+    writeFile (favorites.getChildFile ("Amps/model-9-Second.nam"), "{}");    // the second is known by the first
+    writeFile (favorites.getChildFile ("Amps/metadata.nam"), "{}");          // named only by a metadata-only entry: new
+    writeFile (favorites.getChildFile ("Amps/model-0-Zero.nam"), "{}");      // id 0 matches no entry without an id
+
+    writeIndexFile (favorites, {
+        object ({ { "path", "Amps/original.nam" }, { "modelId", 7 }, { "format", "nam" }, { "sourceType", "tone3000" }, { "gear", "amp" } }),
+        object ({ { "path", "Amps/listed.nam" }, { "format", "nam" }, { "category", "amp" } }),
+        object ({ { "path", "Amps/metadata.nam" }, { "metadataOnly", true }, { "toneId", 3 }, { "format", "nam" }, { "sourceType", "tone3000" },
+                  { "gear", "amp" } }),
+    });
+    writeFile (favorites.getChildFile ("Amps/original.nam"), "{}");
+
+    LibraryStore store;
+    juce::StringArray paths;
+    for (const auto& asset : store.assets)
+        paths.add (asset.path + (asset.metadataOnly ? " (metadata)" : ""));
+    paths.sort (false);
+
+    const juce::StringArray expected { "Amps/listed.nam", "Amps/metadata.nam", "Amps/metadata.nam (metadata)", "Amps/model-0-Zero.nam",
+                                       "Amps/original.nam", "Pedals/model-7-Elsewhere.nam" };
+    EXPECT_EQ (store.assets.size(), 7u) << paths.joinIntoString (", ");
+    for (const auto& path : expected)
+        EXPECT_TRUE (paths.contains (path)) << path;
+    EXPECT_EQ (paths.contains ("Amps/model-9-First.nam") + paths.contains ("Amps/model-9-Second.nam"), 1) << paths.joinIntoString (", ");
+    EXPECT_FALSE (paths.contains ("Amps/model-7-Renamed.nam"));
+}
+
+// Indexes are read entry by entry; the file as a whole is still taken or refused as the
+// framework's JSON parser would take or refuse it.
+TEST_F (LibraryIndexTest, anIndexIsReadAsTheJsonParserReadsItOrNotAtAll)
+{
+    writeFile (favorites.getChildFile ("Amps/a.nam"), "{}");
+    writeFile (favorites.getChildFile ("Amps/b.nam"), "{}");
+    const juce::String a = R"({"path": "Amps/a.nam", "format": "nam", "category": "amp"})";
+    const juce::String b = R"({"path": "Amps/b.nam", "format": "nam", "category": "amp"})";
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        int entries;
+    } cases[] = {
+        { "both entries", "{\"version\": 2, \"assets\": [" + a + ", " + b + "]}", 2 },
+        { "other elements are skipped", "{\"assets\": [1, \"x\", [" + b + "], null, " + a + "]}", 1 },
+        { "the last of two assets keys", "{\"assets\": [" + a + "], \"assets\": [" + b + ", " + a + "]}", 2 },
+        { "an escaped key", "{\"\\u0061ssets\": [" + a + "]}", 1 },
+        { "a single-quoted key inside an element", "{\"assets\": [" + a + ", {'x': 1}], }", 0 },
+        { "a trailing comma and a single-quoted value", "{\"assets\": [{\"path\": 'Amps/a.nam', \"format\": \"nam\"},], \"v\": 'x',}", 1 },
+        { "text after the root", "{\"assets\": [" + a + "]} and more", 1 },
+        { "a syntax error after the entries", "{\"assets\": [" + a + ", " + b + "], \"version\": 2 3}", 0 },
+        { "a syntax error inside an entry", "{\"assets\": [" + a + ", {\"path\": \"Amps/b.nam\" \"format\": \"nam\"}]}", 0 },
+        { "an element missing between commas", "{\"assets\": [" + a + ", , " + b + "]}", 0 },
+        { "a bad escape in another value", "{\"assets\": [" + a + "], \"note\": \"\\u12\"}", 0 },
+        { "a single-quoted key", "{'assets': [" + a + "]}", 0 },
+        { "an empty key", "{\"\": 1, \"assets\": [" + a + "]}", 0 },
+        { "cut short", "{\"assets\": [" + a + ", " + b, 0 },
+        { "an array at the root", "[" + a + "]", 0 },
+        { "assets that are an object", "{\"assets\": " + a + "}", 0 },
+        { "nested deeper than the bound", "{\"assets\": [" + a + "], \"deep\": " + juce::String::repeatedString ("[", 70)
+                                               + juce::String::repeatedString ("]", 70) + "}", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeFile (indexOf (favorites), c.text);
+
+        // How many entries the whole text held when it was read as one tree.
+        int wholeText = 0;
+        const auto parsed = parseJsonWithNestingLimit (c.text);
+        if (auto* list = parsed["assets"].getArray())
+            for (const auto& element : *list)
+                wholeText += element.getDynamicObject() != nullptr ? 1 : 0;
+        EXPECT_EQ (wholeText, c.entries);
+
+        LibraryStore store;
+        int fromIndex = 0;
+        for (const auto& asset : store.assets)
+            fromIndex += asset.sourceType.isEmpty() ? 1 : 0;
+        EXPECT_EQ (fromIndex, c.entries);
+        // Files no entry names are added by the scan, so both are always there once.
+        EXPECT_EQ (store.assets.size(), 2u);
+    }
+}
+
+// A value with its kind, so that an int and a 64-bit int of the same number differ.
+juce::String describe (const juce::var& value)
+{
+    if (auto* object = value.getDynamicObject())
+    {
+        juce::String text = "{";
+        for (const auto& property : object->getProperties())
+            text << property.name.toString() << "=" << describe (property.value) << ";";
+        return text + "}";
+    }
+    if (auto* array = value.getArray())
+    {
+        juce::String text = "[";
+        for (const auto& element : *array)
+            text << describe (element) << ",";
+        return text + "]";
+    }
+    if (value.isVoid())
+        return "null";
+    const char* kind = value.isString() ? "s" : value.isInt() ? "i" : value.isInt64() ? "l" : value.isDouble() ? "d" : value.isBool() ? "b" : "?";
+    return juce::String (kind) + ":" + value.toString();
+}
+
+// Each element read on its own, quickly where it is plain, is what the checked reading and
+// JUCE's parser make of it, kind for kind; an element they refuse refuses the file.
+TEST (LibraryIndexText, eachElementIsWhatTheJsonParserMakesOfIt)
+{
+    const char* elements[] = {
+        R"({"path": "Amps/a.nam", "toneId": 12, "supportsLite": false, "makes": ["A", "B"], "tags": []})",
+        R"({ "a" : "x" , "b":1,"c" :true ,"d": null , })",
+        R"({})",
+        "{\"a\": \"tab\tand\nnewline\", \"b\": \"Gr\\u00fcn \\\"q\\\" \\\\ \\/\", \"c\": 'single', \"d\": \"\xc3\xa9 and \xf0\x9f\x8e\xb8\"}",
+        R"({"\u0061": 1, "a\"b": 2})",
+        R"({"a": 2147483647, "b": 2147483648, "c": -2147483648, "d": -2147483649, "e": 999999999999999999, "f": 1234567890123456789})",
+        R"({"a": 1.5, "b": -0.25e3, "c": 1E2, "d": 007, "e": -  5, "f": 0})",
+        R"({"a": [1, "x", [2], {"b": 3}], "b": ["x", ], "c": [ ], "d": ["\n"]})",
+        R"({"a": {"b": {"c": "d"}}, "a": "again"})",
+        R"({"a": true, "b": false, "c": null})",
+        R"({"a": truex})",
+        R"({"a": "x" "b": 1})",
+        R"({"a": 1,, "b": 2})",
+        R"({"": 1})",
+        R"({'a': 1})",
+        R"({"a": 12x})",
+        R"({"a": -x, "b": 2})",
+        R"({"a": 1.2.3})",
+        R"({"a": [1 2]})",
+        R"({"a": [,]})",
+        R"({"a": "\u12"})",
+        R"({"a": "x"} )",
+    };
+
+    for (const auto* element : elements)
+    {
+        SCOPED_TRACE (element);
+        // As the whole index was once read: the checked text, then JUCE's parser.
+        const auto expected = parseJsonWithNestingLimit ("[" + juce::String::fromUTF8 (element) + "]");
+        const bool parses = expected.isArray();
+
+        const auto text = juce::String ("{\"assets\": [") + juce::String::fromUTF8 (element) + "]}";
+        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        juce::Array<juce::var> taken;
+        const bool read = LibraryIndexText::readEntries (bytes, [&] (const juce::var& entry) { taken.add (entry); }, [&] { taken.clear(); });
+
+        EXPECT_EQ (read, parses);
+        if (parses && read)
+        {
+            ASSERT_EQ (taken.size(), 1);
+            EXPECT_EQ (describe (taken[0]), describe (expected[0]));
+        }
+    }
+}
+
+// Writing streams entry after entry; the file is byte for byte what the whole index
+// written as one tree gave.
+TEST_F (LibraryIndexTest, aWrittenIndexIsTheTextOfTheWholeTreeOnOneLine)
+{
+    writeFile (manual.getChildFile ("Amps/model-12-Crunch.nam"), "{}");
+    writeFile (manual.getChildFile ("Cabs/Room \"Big\" \u00e9.wav"), "RIFF");
+    LibraryStore store;
+    ASSERT_EQ (store.assets.size(), 2u);
+    store.assets[0].makes = { "Mar\nshall", "" };
+    store.assets[0].tags = {};
+    store.assets[1].toneDescription = juce::String::fromUTF8 ("Gr\xc3\xbcn \xf0\x9f\x8e\xb8 \"quoted\" \\ tab\t");
+    store.assets[1].modelId = std::numeric_limits<std::int64_t>::min();
+    store.writeIndex (ModelCollection::manual);
+
+    juce::Array<juce::var> entries;
+    for (const auto& asset : store.assets)
+        entries.add (LibraryIndexJson::toJson (asset));
+    const auto expected = juce::JSON::toString (LibraryIndexJson::indexRoot (entries), true, 15);
+    EXPECT_EQ (indexOf (manual).loadFileAsString(), expected);
+
+    store.assets.clear();
+    store.writeIndex (ModelCollection::manual);
+    EXPECT_EQ (indexOf (manual).loadFileAsString(), juce::JSON::toString (LibraryIndexJson::indexRoot ({}), true, 15));
 }
 
 TEST_F (LibraryIndexTest, aStartWithNothingNewWritesNoIndex)

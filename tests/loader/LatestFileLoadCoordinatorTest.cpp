@@ -349,6 +349,33 @@ TEST_F (CoordinatorTest, RequestFieldsReachTheLoadFunctionAndTheCompletion)
     file.deleteFile();
 }
 
+// A model file of gigabytes must not fill memory before the load function can refuse it.
+TEST_F (CoordinatorTest, AFileIsReadNoFurtherThanTheLargestSizePlusOneChunk)
+{
+    juce::MemoryBlock contents (1000000, true);
+    contents[0] = '9';
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("Large Model", ".nam");
+    ASSERT_TRUE (file.replaceWithData (contents.getData(), contents.getSize()));
+
+    coordinator->setLargestFileBytes (100000);
+    ASSERT_TRUE (coordinator->requestLoad (file, 0, -1.0));
+    ASSERT_TRUE (waitUntil ([this] { return completedIds().size() == 1; }));
+    ASSERT_TRUE (waitForIdle());
+
+    const auto loads = log.locked ([this] { return log.loads; });
+    ASSERT_EQ (loads.size(), 1u);
+    EXPECT_GT (loads[0].data.getSize(), 100000u);
+    EXPECT_LE (loads[0].data.getSize(), 100000u + 65536u);
+    EXPECT_EQ (loads[0].data[0], '9');
+
+    // At the largest size itself the whole file arrives.
+    coordinator->setLargestFileBytes (contents.getSize());
+    ASSERT_TRUE (coordinator->requestLoad (file, 0, -1.0));
+    ASSERT_TRUE (waitUntil ([this] { return completedIds().size() == 2; }));
+    EXPECT_EQ (log.locked ([this] { return log.loads[1].data.getSize(); }), contents.getSize());
+    file.deleteFile();
+}
+
 TEST_F (CoordinatorTest, FailuresOnTheWorkerEndIdleWithLastFailedSet)
 {
     struct Failure

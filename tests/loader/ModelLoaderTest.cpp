@@ -267,6 +267,65 @@ TEST (ModelLoaderTest, hostileModelFilesAreRefusedWithoutThrowing)
     EXPECT_NE (load (withMetadataText ("{\"loudness\": -18.123456789012345678901234e-5}"), 48000.0, 128), nullptr);
 }
 
+// Parsing a text allocates far more than its bytes, and a JSON value that runs out of
+// memory while it unwinds ends the process: the size is judged before anything parses.
+TEST (ModelLoaderTest, aModelTextPastThirtyTwoMegabytesIsRefusedBeforeItIsParsed)
+{
+    constexpr size_t bound = 32u << 20;
+    EXPECT_EQ (Karvo::NeuralAmpLoader::maxModelTextBytes, bound);
+
+    // A valid model padded with white space after its object, to the bound and one past it.
+    const auto padded = [] (size_t size) {
+        auto text = loadertest::identityLikeModel (48000.0).dump();
+        text.resize (size, ' ');
+        return juce::MemoryBlock (text.data(), text.size());
+    };
+    EXPECT_NE (load (padded (bound), 48000.0, 128), nullptr);
+    EXPECT_EQ (load (padded (bound + 1), 48000.0, 128), nullptr);
+    EXPECT_FALSE (Karvo::NeuralAmpLoader::isWithinModelTextBound (bound + 1));
+    EXPECT_TRUE (Karvo::NeuralAmpLoader::isWithinModelTextBound (bound));
+}
+
+// Every value but the top-level weights becomes a JSON value in a tree that the loader
+// copies: a text of short values took a gigabyte. Past four million of them the text is
+// refused; the weights themselves are read straight into floats and never counted.
+TEST (ModelLoaderTest, aTextOfMoreThanFourMillionValuesBesidesItsWeightsIsRefused)
+{
+    const auto withMetadataValues = [] (size_t count) {
+        auto model = loadertest::identityLikeModel (48000.0);
+        model["metadata"] = "@";
+        auto text = model.dump();
+        std::string values = "[";
+        values.reserve (2 * count + 2);
+        for (size_t i = 0; i < count; ++i)
+            values += i == 0 ? "0" : ",0";
+        values += "]";
+        text.replace (text.find ("\"@\""), 3, values);
+        return juce::MemoryBlock (text.data(), text.size());
+    };
+
+    // The model around the list holds a few dozen values of its own.
+    EXPECT_NE (load (withMetadataValues (4000000 - 100), 48000.0, 128), nullptr);
+    EXPECT_EQ (load (withMetadataValues (4000001), 48000.0, 128), nullptr);
+}
+
+// Inputs the model-file fuzz target found, kept in its regression folder: each ends in the
+// usual failed load.
+TEST (ModelLoaderTest, theFuzzRegressionsOfModelFilesFailAsLoads)
+{
+    const juce::File folder (PELORIN_FUZZ_REGRESSIONS "/model_file");
+    for (const char* name : { "version-of-40000-digits.nam", "wavenet-layer-kernel-of-2e7-taps.nam", "wavenet-head-kernel-of-2e7-taps.nam",
+                              "convnet-dilations-of-1.6e7.nam" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (name).loadFileAsData (bytes));
+        std::unique_ptr<ResamplingNamDSP> dsp;
+        EXPECT_NO_THROW (dsp = load (bytes, 48000.0, 128));
+        EXPECT_EQ (dsp, nullptr);
+    }
+}
+
 TEST (ModelLoaderTest, onlySizesFromZeroToOneAreApplied)
 {
     const json slimmable = testmodels::catalogueEntry ("slimmable_wavenet").model;

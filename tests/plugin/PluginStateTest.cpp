@@ -303,6 +303,16 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
                                            modelNode ("extdsp_NeuralAmpLoader", juce::MemoryBlock (text.data(), text.size()))));
           },
           false },
+        // Parsing a text allocates many times its bytes, and running out of memory inside
+        // the parser ended the host: a model text past 32 MB is refused before it is parsed.
+        { "an amp model of 32 MB and one byte",
+          [] (const juce::ValueTree& good) {
+              auto text = loadertest::identityLikeModel (sampleRate, 3).dump();
+              text.resize ((32u << 20) + 1, ' ');
+              return envelopeOf (withNode (good.createCopy(), "extdsp_NeuralAmpLoader",
+                                           modelNode ("extdsp_NeuralAmpLoader", juce::MemoryBlock (text.data(), text.size()))));
+          },
+          false },
         { "an amp node whose bytes are noise",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("extdsp_NeuralAmpLoader");

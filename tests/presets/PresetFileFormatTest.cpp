@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -120,6 +124,98 @@ TEST_F (PresetFileFormat, filesThatWouldMakeAReaderRunAwayOrHoldNoTreeGiveNoTree
     EXPECT_FALSE (Format::readPresetTree (folder.getChildFile ("missing" + ext)).isValid());
     EXPECT_FALSE (Format::readPresetTree (folder).isValid());
 }
+
+// A binary preset whose one property is a value of `valueBytes` zero bytes, written sparse
+// when it is large: the file takes next to no disk, whatever it declares.
+juce::File writeValuePreset (const juce::File& file, std::int64_t valueBytes, std::int64_t fileBytes = -1)
+{
+    juce::MemoryOutputStream head;
+    head.writeString ("PluginState");
+    head.writeCompressedInt (1);
+    head.writeString ("big");
+    head.writeCompressedInt ((int) (valueBytes + 1));
+    head.writeByte (8); // a binary value
+    file.replaceWithData (head.getData(), head.getDataSize());
+    // The value's zeros, then a child count of 0.
+    std::filesystem::resize_file (file.getFullPathName().toStdString(),
+                                  (std::uintmax_t) (fileBytes >= 0 ? fileBytes : (std::int64_t) head.getDataSize() + valueBytes + 1));
+    return file;
+}
+
+// Reading a preset whole, on the message thread and from a path a project names, must not
+// take gigabytes: the size is judged before anything is read, and no more is ever read.
+TEST_F (PresetFileFormat, aFilePastOneHundredAndTwentyEightMegabytesIsNoPreset)
+{
+    constexpr std::int64_t bound = std::int64_t (128) << 20;
+    EXPECT_EQ (Format::maxPresetFileBytes, bound);
+
+    // A small tree followed by zeros, which the reader ignores as it ignores any bytes after the stream.
+    const auto padded = [&] (const juce::String& name, std::int64_t size) {
+        const auto file = writeBytes (name, Format::streamDataOf (sampleTree()));
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) size);
+        return file;
+    };
+    EXPECT_TRUE (Format::readPresetTree (padded ("at" + ext, bound)).isEquivalentTo (sampleTree()));
+    EXPECT_FALSE (Format::readPresetTree (padded ("past" + ext, bound + 1)).isValid());
+    EXPECT_FALSE (Format::isTrustedPresetFile (folder.getChildFile ("past" + ext), ext));
+
+    // 2 GB declaring a value of 2 GB: refused by its size, before a byte is read.
+    const auto huge = writeValuePreset (folder.getChildFile ("huge" + ext), 0x7ffffffe);
+    EXPECT_FALSE (Format::readPresetTree (huge).isValid());
+    EXPECT_FALSE (Format::isTrustedPresetFile (huge, ext));
+}
+
+// Saving what could not be read back is refused: the old preset stays.
+TEST_F (PresetFileFormat, aTreePastOneHundredAndTwentyEightMegabytesIsNotWritten)
+{
+    const auto file = folder.getChildFile ("kept" + ext);
+    ASSERT_TRUE (Format::writePresetTree (file, sampleTree()));
+
+    auto large = sampleTree();
+    large.setProperty ("model", juce::MemoryBlock ((size_t) (Format::maxPresetFileBytes), true), nullptr);
+    EXPECT_GT ((std::int64_t) Format::streamDataOf (large).getSize(), Format::maxPresetFileBytes);
+    EXPECT_FALSE (Format::writePresetTree (file, large));
+    EXPECT_TRUE (Format::readPresetTree (file).isEquivalentTo (sampleTree()));
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "no temporary file is left behind";
+
+    // Just within the bound it is written and reads back.
+    auto fits = juce::ValueTree ("PluginState");
+    fits.setProperty ("model", juce::MemoryBlock ((size_t) (Format::maxPresetFileBytes - 64), true), nullptr);
+    ASSERT_LE ((std::int64_t) Format::streamDataOf (fits).getSize(), Format::maxPresetFileBytes);
+    EXPECT_TRUE (Format::writePresetTree (file, fits));
+    EXPECT_TRUE (Format::readPresetTree (file).isEquivalentTo (fits));
+}
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// Whether the file reads as a tree with the address space limited to what the process
+// holds now and 150 MB more.
+bool readsAsTreeWithLittleMemoryLeft (const juce::File& file)
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose (statm);
+    }
+    const rlim_t limit = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + (rlim_t (150) << 20);
+    const rlimit bound { limit, limit };
+    ::setrlimit (RLIMIT_AS, &bound);
+    return Format::readPresetTree (file).isValid();
+}
+
+// The sanitizers reserve terabytes of address space, so an address-space limit cannot stand
+// for a machine short of memory there.
+TEST_F (PresetFileFormat, runningOutOfMemoryWhileReadingGivesNoTree)
+{
+    // 96 MB declaring a 96 MB value: reading holds the file and the value at once.
+    const auto file = writeValuePreset (folder.getChildFile ("tight" + ext), std::int64_t (96) << 20);
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (readsAsTreeWithLittleMemoryLeft (file) ? 1 : 0), ::testing::ExitedWithCode (0), "");
+}
+#endif
 
 TEST_F (PresetFileFormat, aPipeNamedLikeAPresetIsNeverOpened)
 {

@@ -10,6 +10,7 @@
 #include "rig/SwitchableImpulseAccess.h"
 #include "rig/SwitchableModelAccess.h"
 
+#include <cstring>
 #include <thread>
 
 namespace
@@ -153,6 +154,20 @@ TEST_F (RigSlotsTest, FailedLoadsKeepThePreviousModelAndAreSeen)
     EXPECT_TRUE (rig->hasLoadFailure());
     EXPECT_EQ (slot (Rig::amp).getCurrentModel().name, "good");
     EXPECT_TRUE (slot (Rig::amp).hasModel());
+
+    // A valid model padded past 32 MB is refused before anything parses it, from a file
+    // left to the rig to size (which reads it for its size) as from one with a size.
+    auto padded = identityModel();
+    padded.setSize ((32u << 20) + 1, true);
+    std::memset (static_cast<char*> (padded.getData()) + identityModel().getSize(), ' ', padded.getSize() - identityModel().getSize());
+    const auto large = writeFile ("Large.nam", padded);
+    for (const double size : { -1.0, -2.0 })
+    {
+        slot (Rig::amp).loadModelFile (large, size);
+        ASSERT_TRUE (pumpUntil ([&] { return ! slot (Rig::amp).isLoading(); }));
+        EXPECT_TRUE (rig->hasLoadFailure());
+        EXPECT_EQ (slot (Rig::amp).getCurrentModel().name, "good");
+    }
 
     // A missing file or a folder loads nothing and changes no engine.
     slot (Rig::pedal).loadModelFile (folder.getChildFile ("missing.nam"), -1.0);
