@@ -28,6 +28,7 @@
 #include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
+#include "service/ControllerListeners.h"
 #include "service/HttpClient.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
@@ -51,23 +52,9 @@ namespace Karvo::Pelorin::Tone3000
 class Controller : private juce::Timer
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-
-        // [message thread] A copy of the state just published.
-        virtual void controllerChanged (const BrowserViewState& state) = 0;
-    };
-
-    class LoadedAssetListener
-    {
-    public:
-        virtual ~LoadedAssetListener() = default;
-
-        // [message thread] What the three slots hold, only when it changed.
-        virtual void onLoadedAssetChanged (const LoadedAssetSelections& selections) = 0;
-    };
+    // The tone browser panel listens through the first, the rig editor through the second.
+    using Listener = ControllerListener;
+    using LoadedAssetListener = Tone3000::LoadedAssetListener;
 
     // The rig's five slot access interfaces, in the rig's order; any may be null (a slot
     // without that loader).
