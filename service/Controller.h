@@ -34,6 +34,7 @@
 #include "service/LocalCallbackServer.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
+#include "service/RequestGate.h"
 #include "service/SavedToneLibrary.h"
 
 #include <juce_events/juce_events.h>
@@ -359,11 +360,9 @@ private:
     bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
     void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
 
-    // [not the audio thread] Sends with `accessToken` (on the service's host only); after
-    // a 401/403 with `retryAuthOnce`, refreshes and sends once more with the new token.
-    void sendWithToken (HttpRequest request, const juce::String& accessToken, std::function<void (HttpResponse)> onReply, bool retryAuthOnce);
-    // [any thread] The session's access token now.
-    juce::String currentAccessToken() const;
+    // The request gate's renewal (the session's refresh, invisible) and its report of
+    // rate-limited replies (posted to noteRateLimited).
+    RequestGate::Hooks requestGateHooks();
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
@@ -514,8 +513,13 @@ private:
     std::set<std::int64_t> favoriteSyncsInFlight;
     std::map<std::int64_t, bool> knownFavoriteStates; // settled by a favourite reply or learned by the recent walk
 
-    // Last member: ended first in the destructor, before anything above goes.
+    // Ended first in the destructor, before any member goes: no reply, timer or delayed
+    // call of the controller or of the parts below it runs after that.
     LivenessToken liveness;
+
+    // The parts the controller owns, each with its own work; they hold references to the
+    // members above whose place is fixed.
+    RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };
