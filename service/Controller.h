@@ -29,6 +29,7 @@
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
 #include "service/ControllerListeners.h"
+#include "service/FavoriteRecords.h"
 #include "service/HttpClient.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
@@ -380,10 +381,6 @@ private:
     void endBrowserPhase();
     void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
-    void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
-    // [lock held] The tone's favourite state as the controller records it: the user's latest
-    // change while the service has not confirmed it, else the last settled answer.
-    std::optional<bool> recordedFavoriteState (std::int64_t toneId) const;
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
     void submitMetadataRefresh();
@@ -508,10 +505,7 @@ private:
     int imageDownloadsInFlight = 0;
     std::set<juce::String> imageDownloadUrls;
     juce::File imageDownloadsFolder; // the session's downloads folder, found on the message thread
-    std::map<std::int64_t, int> favoriteRequestRevisions;
-    std::map<std::int64_t, bool> pendingFavoriteChanges;
-    std::set<std::int64_t> favoriteSyncsInFlight;
-    std::map<std::int64_t, bool> knownFavoriteStates; // settled by a favourite reply or learned by the recent walk
+    FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
     // call of the controller or of the parts below it runs after that.

@@ -289,7 +289,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         }
 
         refreshSlotFileFlags();
-        applyFavoriteOverrides (viewState.toneListsByCategory);
+        favoriteRecords.applyTo (viewState.toneListsByCategory);
         refreshVisibleToneList();
 
         browseNextPage = pageAfter (page.page);
@@ -375,7 +375,7 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
         for (const auto& tone : viewState.tones)
             viewState.toneListsByCategory[(int) tone.category].add (tone);
         applyLibraryStateToTones (libraryTones);
-        applyFavoriteOverrides (viewState.toneListsByCategory);
+        favoriteRecords.applyTo (viewState.toneListsByCategory);
         syncFavoriteToneLists();
         refreshVisibleToneList();
 

@@ -106,7 +106,7 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
     {
         {
             const juce::ScopedLock guard (lock);
-            pendingFavoriteChanges[id] = false;
+            favoriteRecords.noteGone (id);
             clearSlotSyncMarks();
             for (auto& [key, list] : viewState.toneListsByCategory)
                 for (auto& tone : list)
@@ -180,9 +180,9 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
 
         if (merged.id > 0)
         {
-            if (const auto pending = pendingFavoriteChanges.find (id); pending != pendingFavoriteChanges.end())
-                merged.favorited = pending->second;
-            merged.favoriteSyncInProgress = favoriteSyncsInFlight.count (id) != 0;
+            if (const auto pending = favoriteRecords.pendingWish (id))
+                merged.favorited = *pending;
+            merged.favoriteSyncInProgress = favoriteRecords.isSyncing (id);
         }
 
         for (auto& record : slotRecords)

@@ -264,11 +264,11 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
         pendingListResponses = 0;
         activeRequestAppends = false;
         for (const auto id : favouriteIds)
-            knownFavoriteStates[id] = true;
+            favoriteRecords.learn (id, true);
         if (favouritesComplete)
             for (const auto& tone : list.tones)
                 if (tone.id >= 1 && favouriteIds.count (tone.id) == 0)
-                    knownFavoriteStates[tone.id] = false;
+                    favoriteRecords.learn (tone.id, false);
 
         installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");
     }

@@ -95,7 +95,7 @@ void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::S
                     target.add (tone);
     }
 
-    applyFavoriteOverrides (viewState.toneListsByCategory);
+    favoriteRecords.applyTo (viewState.toneListsByCategory);
     syncFavoriteToneLists();
     viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
     refreshSlotFileFlags();

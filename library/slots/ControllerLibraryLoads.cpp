@@ -95,12 +95,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
 
         // A star toggled since the tone was listed, or settled by the service, shows in
         // the slot as the browser shows it.
-        if (best.id > 0)
-        {
-            if (const auto recorded = recordedFavoriteState (best.id))
-                best.favorited = *recorded;
-            best.favoriteSyncInProgress = favoriteSyncsInFlight.count (best.id) != 0;
-        }
+        favoriteRecords.applyTo (best);
     }
 
     const auto file = model.localFilePath;
