@@ -25,6 +25,7 @@
 #include "library/slots/LoadedPack.h"
 #include "rig/Access.h"
 #include "rig/CabImpulseAccess.h"
+#include "service/ArtworkFetcher.h"
 #include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
@@ -33,6 +34,7 @@
 #include "service/HttpClient.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
 #include "service/RequestGate.h"
@@ -407,8 +409,7 @@ private:
     std::array<juce::File, 3> loadedSlotFiles;
     std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
 
-    juce::Array<Tone> metadataRefreshQueue;
-    std::set<std::int64_t> metadataRefreshIds;
+    MetadataRefreshQueue metadataRefreshes;
 
     juce::ListenerList<Listener> listeners;
     juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
@@ -479,8 +480,14 @@ private:
     juce::Array<Model> storeSortedModelsForTone (std::int64_t toneId, const LibraryToneIndex& library);
     bool isStaleModelsReply (std::int64_t toneId, int revision);
     void handleMetadataResponse (const Tone& queued, const HttpResponse& response, Tone fresh, bool parsed);
-    void submitImageDownload();
-    void sendImageRequest (const Tone& tone, const juce::URL& url, const juce::File& target, int redirectsLeft);
+    // [message thread] The tone's slot copies are no longer syncing their favourite.
+    void clearSlotFavoriteSyncMarks (std::int64_t toneId);
+    // [message thread] The service no longer has the tone: a manual tone, no favourite.
+    void markToneGoneFromService (std::int64_t toneId);
+    // [message thread] The fresh record into every copy of the tone and into the library.
+    void applyRefreshedTone (const Tone& queued, const Tone& fresh);
+    // [message thread] (lock held) The listed copies of the tone replaced by `merged`, where the view shows it.
+    void replaceListedTone (std::int64_t toneId, const Tone& merged);
     void handleImageResponse (const Tone& tone, const HttpResponse& response);
     void updateToneEverywhere (AssetCategory category, std::int64_t toneId, const std::function<void (Tone&)>& change);
     void submitFavoriteRequest (std::int64_t toneId, bool favorite, int revision);
@@ -500,11 +507,7 @@ private:
     int browseTotalPages = 1;
     std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
     std::set<std::int64_t> autoLoadPendingToneIds;
-    int metadataRefreshesInFlight = 0;
-    juce::Array<Tone> imageDownloadQueue;
-    int imageDownloadsInFlight = 0;
-    std::set<juce::String> imageDownloadUrls;
-    juce::File imageDownloadsFolder; // the session's downloads folder, found on the message thread
+    ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
     FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
@@ -514,6 +517,8 @@ private:
     // The parts the controller owns, each with its own work; they hold references to the
     // members above whose place is fixed.
     RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
+    ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
+                                    { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };

@@ -149,10 +149,8 @@ void Controller::queueMetadataRefresh (Tone tone)
     {
         const juce::ScopedLock guard (lock);
 
-        if (viewState.authState != AuthState::signedIn || ! metadataRefreshIds.insert (tone.id).second)
+        if (viewState.authState != AuthState::signedIn || ! metadataRefreshes.add (std::move (tone)))
             return;
-
-        metadataRefreshQueue.add (std::move (tone));
     }
 
     submitMetadataRefresh();

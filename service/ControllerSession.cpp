@@ -370,8 +370,7 @@ void Controller::signOut()
         const juce::ScopedLock guard (lock);
         session = {};
         ++requestRevision;
-        metadataRefreshQueue.clear();
-        metadataRefreshIds.clear();
+        metadataRefreshes.clear();
     }
     setAuthState (AuthState::signedOut, "Signed out of TONE3000. Showing saved tones.", false);
 
