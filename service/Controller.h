@@ -23,8 +23,8 @@
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
 #include "library/slots/LoadedPack.h"
-#include "rig/Access.h"
-#include "rig/CabImpulseAccess.h"
+#include "library/slots/RigSlotAccess.h"
+#include "library/slots/RigSlotLoader.h"
 #include "service/ArtworkFetcher.h"
 #include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
@@ -60,16 +60,8 @@ public:
     using Listener = ControllerListener;
     using LoadedAssetListener = Tone3000::LoadedAssetListener;
 
-    // The rig's five slot access interfaces, in the rig's order; any may be null (a slot
-    // without that loader).
-    struct SlotAccess
-    {
-        Karvo::NeuralAmpLoader::Access* pedalModel = nullptr;
-        Karvo::Pelorin::CabImpulseAccess* pedalImpulse = nullptr;
-        Karvo::NeuralAmpLoader::Access* ampModel = nullptr;
-        Karvo::NeuralAmpLoader::Access* cabModel = nullptr;
-        Karvo::Pelorin::CabImpulseAccess* cabImpulse = nullptr;
-    };
+    // The rig's five slot access interfaces, in the rig's order; any may be null.
+    using SlotAccess = RigSlotAccess;
 
     // [message thread] The controller of an open editor: loads into the rig through
     // `access`, brings up the library at its location (reading and rescanning the
@@ -350,6 +342,13 @@ private:
     };
 
     void timerCallback() override;
+    // [message thread] The tone a library model shows in its slot, with the artwork found
+    // for it in `artwork`: the slots' and the lists' copies, the best picture first.
+    Tone slotToneForModel (const Model& model, juce::File& artwork) const;
+    static LoadedAssetSummary librarySlotSummary (const Model& model, const Tone& tone);
+    // [message thread] The model's tone as a recent pack, when it is a service model of a
+    // known gear.
+    void recordRecentPack (const Model& model, const Tone& tone);
     void loadSlotFile (LoadedAssetSlot slot, const juce::File& file);
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
@@ -517,6 +516,7 @@ private:
     // The parts the controller owns, each with its own work; they hold references to the
     // members above whose place is fixed.
     RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
+    RigSlotLoader rigSlotLoader { slotAccess };
     ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
                                     { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
 
