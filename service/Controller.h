@@ -32,6 +32,7 @@
 #include "service/ControllerListeners.h"
 #include "service/FavoriteRecords.h"
 #include "service/HttpClient.h"
+#include "service/ListPaging.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
 #include "service/MetadataRefreshQueue.h"
@@ -499,12 +500,7 @@ private:
     // [lock held] Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
-    int activeRequestRevision = 0;
-    int pendingListResponses = 0;
-    bool activeRequestAppends = false;
-    int browseNextPage = 1;
-    int browseTotalPages = 1;
-    std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
+    ListPaging listPaging; // the list request in flight and each source's page
     std::set<std::int64_t> autoLoadPendingToneIds;
     ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
     FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
