@@ -2,13 +2,11 @@
 
 #include "service/Controller.h"
 
-#include "service/SystemBrowser.h"
 #include "ui/SettingsStore.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
 Controller::Controller()
-    : openBrowser (openInSystemBrowser)
 {
     viewState.sortOrder = SettingsStore::readBrowserSort();
     const juce::ScopedLock guard (lock);
@@ -105,8 +103,15 @@ void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacemen
     httpClient.setClockForTesting (replacement);
     clock = std::move (replacement);
 }
-void Controller::setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener) { openBrowser = std::move (opener); }
-void Controller::setSecureRandomSourceForTesting (SecureRandomSource source) { secureRandom = std::move (source); }
+void Controller::setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener)
+{
+    signInFlow.setBrowserOpenerForTesting (std::move (opener));
+}
+
+void Controller::setSecureRandomSourceForTesting (SecureRandomSource source)
+{
+    signInFlow.setSecureRandomSourceForTesting (std::move (source));
+}
 
 void Controller::setLibraryForTesting (std::unique_ptr<SavedToneLibrary> replacement)
 {

@@ -40,6 +40,7 @@
 #include "service/OAuthSession.h"
 #include "service/RequestGate.h"
 #include "service/SavedToneLibrary.h"
+#include "service/SignInFlow.h"
 
 #include <juce_events/juce_events.h>
 
@@ -369,19 +370,8 @@ private:
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
-    void requestOAuthStartValidation();
-    void continueLoginAfterOAuthStartValidation();
-    void startLoginTimeout();
-    void scheduleBrokerPoll (int attemptNumber);
-    void pollBrokerCallback (int attemptNumber);
-    // Drops the reply of an attempt that a newer one replaced.
-    void handlePollReply (int attemptNumber, const HttpResponse& reply);
-    int currentLoginAttemptNumber() const;
-    // Whether no newer attempt was begun since `attemptNumber`'s: the start, poll and code
-    // exchange replies of an older attempt are dropped.
-    bool isCurrentLoginAttempt (int attemptNumber) const;
-    void endBrowserPhase();
-    void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
+    // The sign-in flow's calls back: the sign-in state, publication, the user fetch, post.
+    SignInFlow::Hooks signInFlowHooks();
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
@@ -401,7 +391,6 @@ private:
     int requestRevision = 0;
     std::int64_t brokerPollStartMilliseconds = 0;
     juce::String signInNotice;
-    juce::String activeBrowserState;
 
     // What the slots hold: the tone of each slot's loaded pack (pedal, amp, cab), the
     // files loaded in them, and the model lists of the loaded packs' tones.
@@ -433,8 +422,6 @@ private:
     bool publishPending = false;
     std::optional<LoadedAssetSelections> lastPublishedSelections;
     std::shared_ptr<ControllerClock> clock = ControllerClock::system();
-    std::function<bool (const juce::URL&)> openBrowser;
-    SecureRandomSource secureRandom = systemSecureRandomBytes; // the sign-in's verifier and state
 
     // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
     struct ToneListPage
@@ -513,6 +500,9 @@ private:
     // members above whose place is fixed.
     RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
     RigSlotLoader rigSlotLoader { slotAccess };
+    SignInFlow signInFlow { { lock, viewState, session, loginAttempt, loginAttemptNumber, brokerPollStartMilliseconds, signInNotice,
+                              localCallbackServer, clock },
+                            requestGate, liveness, signInFlowHooks() };
     ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
                                     { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
 

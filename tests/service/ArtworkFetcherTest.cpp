@@ -56,7 +56,13 @@ protected:
         };
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
+    // As the owner goes: its token ends before the gate and the fetcher, then the jobs.
+    void TearDown() override
+    {
+        liveness.end();
+        client.removeAllJobs (3000);
+        folder.deleteRecursively();
+    }
 
     // The process's own temporary folder (every test process gets one).
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("artwork-fetcher");

@@ -29,6 +29,13 @@ protected:
         session.expiresAtMilliseconds = clock->nowMilliseconds() + 3600000;
     }
 
+    // As the owner goes: its token ends before the gate, then the jobs.
+    void TearDown() override
+    {
+        liveness.end();
+        client.removeAllJobs (3000);
+    }
+
     // A renewal as the owner would do it: the next token into the session, then the answer.
     void renewWith (const juce::String& token, const std::function<void (bool)>& completion)
     {
