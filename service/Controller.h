@@ -2,17 +2,22 @@
 
 // The TONE3000 controller: while the editor is open, the one object that signs the user
 // in, keeps the session, sends the service's requests and publishes what the tone browser
-// shows. This is its service side: sign-in through the broker, the session in the
-// system's secret store, token refresh, the authenticated request layer with its rate-limit
-// window, and the saved-tone lists of the library.
+// shows. Its public operations are the whole interface; the work is done by the parts it
+// owns, each in its own files: the request gate (token, renewal and one resend, the rate
+// limit), the sign-in flow (the browser attempt through the broker), the list paging, the
+// favourite records, the metadata queue, the artwork fetcher, the rig slot loader and the
+// pack selections. The controller itself keeps the session, the view state and its
+// publication, the slots' records, the library side and the restore, and ties the parts
+// together.
 //
 // Threads. Every public operation runs on the message thread unless its comment says
 // otherwise. Requests run on the HttpClient's pool; their replies come back through post(),
 // which runs a function on the message thread only while the Controller exists. Pool-thread
-// continuations check the Controller's LivenessToken and hold a Use of it while they touch
-// the Controller, and the destructor ends the token first, so no continuation ever sees a
-// half-destroyed Controller. The recursive `lock` guards the view state and the session,
-// which pool threads read; listeners are always called without it.
+// continuations, the parts' among them, check the Controller's LivenessToken and hold a Use
+// of it while they touch the Controller or a part, and the destructor ends the token first,
+// so no continuation ever sees a half-destroyed Controller or part. The recursive `lock`
+// guards the view state, the session and the caches, which pool threads and nested calls
+// reach; the parts take it by reference. Listeners are always called without it.
 
 #include "library/LibraryStore.h"
 #include "library/LoadedAssetSlot.h"
@@ -167,7 +172,8 @@ public:
 
     // Saved tones -----------------------------------------------------------------------
 
-    // [lock held] Recomputes the library flags and whether the source can show results.
+    // [message thread] (lock held) Recomputes the library flags and whether the source can
+    // show results.
     void applyLibraryAvailabilityFlags();
 
     // Rebuilds the recent list from the library, then publishes.
@@ -245,7 +251,8 @@ public:
     void setBrowserSource (BrowserSource source);
     // Switches the layout; publishes only when it changed.
     void setViewMode (BrowserViewMode mode);
-    // [lock held] Rebuilds the visible tones from the cached lists, keeping their order.
+    // [message thread] (lock held) Rebuilds the visible tones from the cached lists, keeping
+    // their order.
     void refreshVisibleToneList();
 
     // The first or next page of the search, and of the user's favorited or created tones.
@@ -382,7 +389,7 @@ private:
     HttpClient httpClient;
     std::unique_ptr<SavedToneLibrary> library = SavedToneLibrary::makeEmpty();
     LocalCallbackServer localCallbackServer;
-    juce::CriticalSection lock;
+    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
     BrowserViewState viewState;
     OAuthSession session;
     OAuthLoginAttempt loginAttempt;
@@ -432,7 +439,8 @@ private:
     };
     // The page's numbers and its mapped tones, of at most the first `pageSize` records.
     static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize);
-    // [lock held] The visible tones again from the cached lists, for the current category.
+    // [message thread] (lock held) The visible tones again from the cached lists, for the
+    // current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
     // `listWord` names the list in the trace: "category=amp", "source=favorites".
@@ -458,9 +466,9 @@ private:
                                const HttpResponse& defaultReply, const HttpResponse& architectureTwoReply);
     void filterCompatibleModels (std::int64_t toneId, const Tone& tone, juce::Array<Model> models);
     bool markToneModelsLoading (std::int64_t toneId);
-    // [lock held] Appends the tone of the slot's service pack to `ids` when its models
-    // are still to be fetched (none cached, or only what a restored state gave), marking
-    // it loading; `library` seeds the list with the tone's models on disk meanwhile.
+    // [message thread] (lock held) Appends the tone of the slot's service pack to `ids` when
+    // its models are still to be fetched (none cached, or only what a restored state gave),
+    // marking it loading; `library` seeds the list with the tone's models on disk meanwhile.
     void collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const LibraryToneIndex& library, const LoadedAssetInfo& info);
     bool clearToneModelsPending (std::int64_t toneId, bool collapse);
     void storeModelsForTone (std::int64_t toneId, const juce::Array<Model>& models);
@@ -473,7 +481,8 @@ private:
     void markToneGoneFromService (std::int64_t toneId);
     // [message thread] The fresh record into every copy of the tone and into the library.
     void applyRefreshedTone (const Tone& queued, const Tone& fresh);
-    // [message thread] (lock held) The listed copies of the tone replaced by `merged`, where the view shows it.
+    // [message thread] (lock held) The listed copies of the tone replaced by `merged`, where
+    // the view shows it.
     void replaceListedTone (std::int64_t toneId, const Tone& merged);
     void handleImageResponse (const Tone& tone, const HttpResponse& response);
     void updateToneEverywhere (AssetCategory category, std::int64_t toneId, const std::function<void (Tone&)>& change);
@@ -484,7 +493,7 @@ private:
     // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
     // when the controller has no record of it; `summary` unchanged when the slot is empty.
     LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
-    // [lock held] Sets the seeded models of a restored slot's tone.
+    // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
     ListPaging listPaging; // the list request in flight and each source's page

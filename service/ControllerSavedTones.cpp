@@ -73,8 +73,9 @@ void Controller::reloadRecentModels (const juce::String& statusText)
     publishStateChange();
 }
 
-// [lock held] Replaces the lists, models and visible tones with `lists` as the source and
-// category show them, with the library flags, favourite changes and slot flags applied.
+// [message thread] (lock held) Replaces the lists, models and visible tones with `lists` as
+// the source and category show them, with the library flags, favourite changes and slot flags
+// applied.
 void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText)
 {
     viewState.toneListsByCategory.clear();
