@@ -2,17 +2,22 @@
 
 // The TONE3000 controller: while the editor is open, the one object that signs the user
 // in, keeps the session, sends the service's requests and publishes what the tone browser
-// shows. This is its service side: sign-in through the broker, the session in the
-// system's secret store, token refresh, the authenticated request layer with its rate-limit
-// window, and the saved-tone lists of the library.
+// shows. Its public operations are the whole interface; the work is done by the parts it
+// owns, each in its own files: the request gate (token, renewal and one resend, the rate
+// limit), the sign-in flow (the browser attempt through the broker), the list paging, the
+// favourite records, the metadata queue, the artwork fetcher, the rig slot loader and the
+// pack selections. The controller itself keeps the session, the view state and its
+// publication, the slots' records, the library side and the restore, and ties the parts
+// together.
 //
 // Threads. Every public operation runs on the message thread unless its comment says
 // otherwise. Requests run on the HttpClient's pool; their replies come back through post(),
 // which runs a function on the message thread only while the Controller exists. Pool-thread
-// continuations check the Controller's LivenessToken and hold a Use of it while they touch
-// the Controller, and the destructor ends the token first, so no continuation ever sees a
-// half-destroyed Controller. The recursive `lock` guards the view state and the session,
-// which pool threads read; listeners are always called without it.
+// continuations, the parts' among them, check the Controller's LivenessToken and hold a Use
+// of it while they touch the Controller or a part, and the destructor ends the token first,
+// so no continuation ever sees a half-destroyed Controller or part. The recursive `lock`
+// guards the view state, the session and the caches, which pool threads and nested calls
+// reach; the parts take it by reference. Listeners are always called without it.
 
 #include "library/LibraryStore.h"
 #include "library/LoadedAssetSlot.h"
@@ -23,17 +28,24 @@
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
 #include "library/slots/LoadedPack.h"
-#include "rig/Access.h"
-#include "rig/CabImpulseAccess.h"
+#include "library/slots/RigSlotAccess.h"
+#include "library/slots/RigSlotLoader.h"
+#include "service/ArtworkFetcher.h"
 #include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
+#include "service/ControllerListeners.h"
+#include "service/FavoriteRecords.h"
 #include "service/HttpClient.h"
+#include "service/ListPaging.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
+#include "service/RequestGate.h"
 #include "service/SavedToneLibrary.h"
+#include "service/SignInFlow.h"
 
 #include <juce_events/juce_events.h>
 
@@ -51,34 +63,12 @@ namespace Karvo::Pelorin::Tone3000
 class Controller : private juce::Timer
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
+    // The tone browser panel listens through the first, the rig editor through the second.
+    using Listener = ControllerListener;
+    using LoadedAssetListener = Tone3000::LoadedAssetListener;
 
-        // [message thread] A copy of the state just published.
-        virtual void controllerChanged (const BrowserViewState& state) = 0;
-    };
-
-    class LoadedAssetListener
-    {
-    public:
-        virtual ~LoadedAssetListener() = default;
-
-        // [message thread] What the three slots hold, only when it changed.
-        virtual void onLoadedAssetChanged (const LoadedAssetSelections& selections) = 0;
-    };
-
-    // The rig's five slot access interfaces, in the rig's order; any may be null (a slot
-    // without that loader).
-    struct SlotAccess
-    {
-        Karvo::NeuralAmpLoader::Access* pedalModel = nullptr;
-        Karvo::Pelorin::CabImpulseAccess* pedalImpulse = nullptr;
-        Karvo::NeuralAmpLoader::Access* ampModel = nullptr;
-        Karvo::NeuralAmpLoader::Access* cabModel = nullptr;
-        Karvo::Pelorin::CabImpulseAccess* cabImpulse = nullptr;
-    };
+    // The rig's five slot access interfaces, in the rig's order; any may be null.
+    using SlotAccess = RigSlotAccess;
 
     // [message thread] The controller of an open editor: loads into the rig through
     // `access`, brings up the library at its location (reading and rescanning the
@@ -182,7 +172,8 @@ public:
 
     // Saved tones -----------------------------------------------------------------------
 
-    // [lock held] Recomputes the library flags and whether the source can show results.
+    // [message thread] (lock held) Recomputes the library flags and whether the source can
+    // show results.
     void applyLibraryAvailabilityFlags();
 
     // Rebuilds the recent list from the library, then publishes.
@@ -260,7 +251,8 @@ public:
     void setBrowserSource (BrowserSource source);
     // Switches the layout; publishes only when it changed.
     void setViewMode (BrowserViewMode mode);
-    // [lock held] Rebuilds the visible tones from the cached lists, keeping their order.
+    // [message thread] (lock held) Rebuilds the visible tones from the cached lists, keeping
+    // their order.
     void refreshVisibleToneList();
 
     // The first or next page of the search, and of the user's favorited or created tones.
@@ -359,6 +351,13 @@ private:
     };
 
     void timerCallback() override;
+    // [message thread] The tone a library model shows in its slot, with the artwork found
+    // for it in `artwork`: the slots' and the lists' copies, the best picture first.
+    Tone slotToneForModel (const Model& model, juce::File& artwork) const;
+    static LoadedAssetSummary librarySlotSummary (const Model& model, const Tone& tone);
+    // [message thread] The model's tone as a recent pack, when it is a service model of a
+    // known gear.
+    void recordRecentPack (const Model& model, const Tone& tone);
     void loadSlotFile (LoadedAssetSlot slot, const juce::File& file);
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
@@ -372,32 +371,15 @@ private:
     bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
     void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
 
-    // [not the audio thread] Sends with `accessToken` (on the service's host only); after
-    // a 401/403 with `retryAuthOnce`, refreshes and sends once more with the new token.
-    void sendWithToken (HttpRequest request, const juce::String& accessToken, std::function<void (HttpResponse)> onReply, bool retryAuthOnce);
-    // [any thread] The session's access token now.
-    juce::String currentAccessToken() const;
+    // The request gate's renewal (the session's refresh, invisible) and its report of
+    // rate-limited replies (posted to noteRateLimited).
+    RequestGate::Hooks requestGateHooks();
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
-    void requestOAuthStartValidation();
-    void continueLoginAfterOAuthStartValidation();
-    void startLoginTimeout();
-    void scheduleBrokerPoll (int attemptNumber);
-    void pollBrokerCallback (int attemptNumber);
-    // Drops the reply of an attempt that a newer one replaced.
-    void handlePollReply (int attemptNumber, const HttpResponse& reply);
-    int currentLoginAttemptNumber() const;
-    // Whether no newer attempt was begun since `attemptNumber`'s: the start, poll and code
-    // exchange replies of an older attempt are dropped.
-    bool isCurrentLoginAttempt (int attemptNumber) const;
-    void endBrowserPhase();
-    void failSignIn (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
+    // The sign-in flow's calls back: the sign-in state, publication, the user fetch, post.
+    SignInFlow::Hooks signInFlowHooks();
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
-    void applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists);
-    // [lock held] The tone's favourite state as the controller records it: the user's latest
-    // change while the service has not confirmed it, else the last settled answer.
-    std::optional<bool> recordedFavoriteState (std::int64_t toneId) const;
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
     void submitMetadataRefresh();
@@ -407,7 +389,7 @@ private:
     HttpClient httpClient;
     std::unique_ptr<SavedToneLibrary> library = SavedToneLibrary::makeEmpty();
     LocalCallbackServer localCallbackServer;
-    juce::CriticalSection lock;
+    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
     BrowserViewState viewState;
     OAuthSession session;
     OAuthLoginAttempt loginAttempt;
@@ -416,7 +398,6 @@ private:
     int requestRevision = 0;
     std::int64_t brokerPollStartMilliseconds = 0;
     juce::String signInNotice;
-    juce::String activeBrowserState;
 
     // What the slots hold: the tone of each slot's loaded pack (pedal, amp, cab), the
     // files loaded in them, and the model lists of the loaded packs' tones.
@@ -424,8 +405,7 @@ private:
     std::array<juce::File, 3> loadedSlotFiles;
     std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
 
-    juce::Array<Tone> metadataRefreshQueue;
-    std::set<std::int64_t> metadataRefreshIds;
+    MetadataRefreshQueue metadataRefreshes;
 
     juce::ListenerList<Listener> listeners;
     juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
@@ -449,8 +429,6 @@ private:
     bool publishPending = false;
     std::optional<LoadedAssetSelections> lastPublishedSelections;
     std::shared_ptr<ControllerClock> clock = ControllerClock::system();
-    std::function<bool (const juce::URL&)> openBrowser;
-    SecureRandomSource secureRandom = systemSecureRandomBytes; // the sign-in's verifier and state
 
     // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
     struct ToneListPage
@@ -461,7 +439,8 @@ private:
     };
     // The page's numbers and its mapped tones, of at most the first `pageSize` records.
     static ToneListPage parsePageInfo (const juce::String& body, std::optional<AssetCategory> requested, int pageSize);
-    // [lock held] The visible tones again from the cached lists, for the current category.
+    // [message thread] (lock held) The visible tones again from the cached lists, for the
+    // current category.
     void rebuildVisibleTones();
     void applyLibraryStateToTones (const LibraryToneIndex& library);
     // `listWord` names the list in the trace: "category=amp", "source=favorites".
@@ -487,17 +466,24 @@ private:
                                const HttpResponse& defaultReply, const HttpResponse& architectureTwoReply);
     void filterCompatibleModels (std::int64_t toneId, const Tone& tone, juce::Array<Model> models);
     bool markToneModelsLoading (std::int64_t toneId);
-    // [lock held] Appends the tone of the slot's service pack to `ids` when its models
-    // are still to be fetched (none cached, or only what a restored state gave), marking
-    // it loading; `library` seeds the list with the tone's models on disk meanwhile.
+    // [message thread] (lock held) Appends the tone of the slot's service pack to `ids` when
+    // its models are still to be fetched (none cached, or only what a restored state gave),
+    // marking it loading; `library` seeds the list with the tone's models on disk meanwhile.
     void collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const LibraryToneIndex& library, const LoadedAssetInfo& info);
     bool clearToneModelsPending (std::int64_t toneId, bool collapse);
     void storeModelsForTone (std::int64_t toneId, const juce::Array<Model>& models);
     juce::Array<Model> storeSortedModelsForTone (std::int64_t toneId, const LibraryToneIndex& library);
     bool isStaleModelsReply (std::int64_t toneId, int revision);
     void handleMetadataResponse (const Tone& queued, const HttpResponse& response, Tone fresh, bool parsed);
-    void submitImageDownload();
-    void sendImageRequest (const Tone& tone, const juce::URL& url, const juce::File& target, int redirectsLeft);
+    // [message thread] The tone's slot copies are no longer syncing their favourite.
+    void clearSlotFavoriteSyncMarks (std::int64_t toneId);
+    // [message thread] The service no longer has the tone: a manual tone, no favourite.
+    void markToneGoneFromService (std::int64_t toneId);
+    // [message thread] The fresh record into every copy of the tone and into the library.
+    void applyRefreshedTone (const Tone& queued, const Tone& fresh);
+    // [message thread] (lock held) The listed copies of the tone replaced by `merged`, where
+    // the view shows it.
+    void replaceListedTone (std::int64_t toneId, const Tone& merged);
     void handleImageResponse (const Tone& tone, const HttpResponse& response);
     void updateToneEverywhere (AssetCategory category, std::int64_t toneId, const std::function<void (Tone&)>& change);
     void submitFavoriteRequest (std::int64_t toneId, bool favorite, int revision);
@@ -507,28 +493,27 @@ private:
     // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
     // when the controller has no record of it; `summary` unchanged when the slot is empty.
     LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
-    // [lock held] Sets the seeded models of a restored slot's tone.
+    // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
-    int activeRequestRevision = 0;
-    int pendingListResponses = 0;
-    bool activeRequestAppends = false;
-    int browseNextPage = 1;
-    int browseTotalPages = 1;
-    std::map<BrowserSource, std::pair<int, int>> userListPaging; // next page, total pages
+    ListPaging listPaging; // the list request in flight and each source's page
     std::set<std::int64_t> autoLoadPendingToneIds;
-    int metadataRefreshesInFlight = 0;
-    juce::Array<Tone> imageDownloadQueue;
-    int imageDownloadsInFlight = 0;
-    std::set<juce::String> imageDownloadUrls;
-    juce::File imageDownloadsFolder; // the session's downloads folder, found on the message thread
-    std::map<std::int64_t, int> favoriteRequestRevisions;
-    std::map<std::int64_t, bool> pendingFavoriteChanges;
-    std::set<std::int64_t> favoriteSyncsInFlight;
-    std::map<std::int64_t, bool> knownFavoriteStates; // settled by a favourite reply or learned by the recent walk
+    ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
+    FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
 
-    // Last member: ended first in the destructor, before anything above goes.
+    // Ended first in the destructor, before any member goes: no reply, timer or delayed
+    // call of the controller or of the parts below it runs after that.
     LivenessToken liveness;
+
+    // The parts the controller owns, each with its own work; they hold references to the
+    // members above whose place is fixed.
+    RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
+    RigSlotLoader rigSlotLoader { slotAccess };
+    SignInFlow signInFlow { { lock, viewState, session, loginAttempt, loginAttemptNumber, brokerPollStartMilliseconds, signInNotice,
+                              localCallbackServer, clock },
+                            requestGate, liveness, signInFlowHooks() };
+    ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
+                                    { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };

@@ -1,68 +1,26 @@
-// Tone pictures: fetched without the token over https only, at most ten at a time and one
-// at a time per address, into the session's image cache, then copied into the collections
-// that hold the tone and into the artwork of the slots that hold it.
-//
-// Redirects are followed here rather than by the transport, so that every hop is checked
-// again: a picture address that redirects to plain http (or to an address with "@", which
-// hides the real host) is never contacted. Pool threads touch only the counter, the queue
-// and the downloads folder found earlier on the message thread, all under the lock; the
-// library itself is used on the message thread only.
+// Tone pictures: fetched by the artwork fetcher into the session's downloads folder, then
+// moved into the image cache and copied into the collections that hold the tone and into
+// the artwork of the slots that hold it. The library is used on the message thread only.
 
 #include "service/Controller.h"
 
 #include "library/slots/LoadedAssetRecords.h"
-#include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
 namespace
 {
 
-constexpr int maximumImageDownloadsInFlight = 10;
-constexpr int imageTimeoutMs = 20000;
-constexpr int imageRedirectLimit = 3;
-
 bool isFileOnDisk (const juce::File& file)
 {
     return file.getFullPathName().isNotEmpty() && file.existsAsFile();
 }
 
-juce::String pictureUrlOf (const Tone& tone)
-{
-    return tone.imageUrl.isNotEmpty() ? tone.imageUrl : tone.userAvatarUrl;
-}
-
-bool isRedirect (const HttpResponse& reply)
-{
-    return reply.statusCode == 301 || reply.statusCode == 302 || reply.statusCode == 303 || reply.statusCode == 307
-        || reply.statusCode == 308;
-}
-
-// The Location of a redirect resolved against the address that gave it.
-juce::String redirectTarget (const juce::URL& from, const juce::String& location)
-{
-    const auto trimmed = location.trim();
-    if (trimmed.startsWith ("//"))
-        return from.getScheme() + ":" + trimmed;
-    if (trimmed.startsWithChar ('/'))
-    {
-        const auto port = from.getPort();
-        return from.getScheme() + "://" + from.getDomain() + (port > 0 ? ":" + juce::String (port) : juce::String()) + trimmed;
-    }
-    return trimmed; // any other relative form is refused by the https test
-}
-
 } // namespace
-
-bool isHttpsUrl (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    return trimmed.startsWithIgnoreCase ("https://") && ! trimmed.containsChar ('@');
-}
 
 void Controller::downloadImageIfNeeded (const Tone& tone)
 {
-    const auto url = pictureUrlOf (tone);
+    const auto url = ArtworkFetcher::pictureUrlOf (tone);
     if (url.isEmpty() || isFileOnDisk (tone.localImagePath) || libraryStore == nullptr)
         return;
 
@@ -77,81 +35,12 @@ void Controller::downloadImageIfNeeded (const Tone& tone)
         return;
     }
 
-    const auto folder = libraryStore->tempSession().downloadsDirectory();
-    {
-        const juce::ScopedLock guard (lock);
-        imageDownloadsFolder = folder;
-        if (! imageDownloadUrls.insert (url).second)
-            return;
-        imageDownloadQueue.add (tone);
-    }
-    submitImageDownload();
-}
-
-void Controller::submitImageDownload()
-{
-    juce::Array<Tone> batch;
-    juce::File folder;
-    {
-        const juce::ScopedLock guard (lock);
-        folder = imageDownloadsFolder;
-        while (imageDownloadsInFlight < maximumImageDownloadsInFlight && ! imageDownloadQueue.isEmpty())
-        {
-            batch.add (takeFirstQueuedTone (imageDownloadQueue));
-            ++imageDownloadsInFlight;
-        }
-    }
-
-    for (const auto& tone : batch)
-    {
-        folder.createDirectory();
-        const auto target = folder.getChildFile ("image-" + juce::String (tone.id) + ".tmp");
-        target.deleteFile();
-        const auto url = pictureUrlOf (tone);
-        sendImageRequest (tone, isHttpsUrl (url) ? juce::URL (url.trim()) : juce::URL(), target, imageRedirectLimit);
-    }
-}
-
-void Controller::sendImageRequest (const Tone& tone, const juce::URL& url, const juce::File& target, int redirectsLeft)
-{
-    HttpRequest request;
-    request.url = juce::URL (url);
-    request.downloadFile = target;
-    request.timeoutMs = imageTimeoutMs;
-    request.maxRedirects = 0;
-
-    submitDownload (std::move (request), [this, alive = liveness.handle(), tone, url, target, redirectsLeft] (HttpResponse reply)
-    {
-        const auto use = alive.tryUse();
-        if (! use)
-            return;
-
-        if (isRedirect (reply) && redirectsLeft > 0)
-        {
-            const auto next = redirectTarget (url, reply.headers.getValue ("Location", {}));
-            if (isHttpsUrl (next))
-            {
-                sendImageRequest (tone, juce::URL (next), target, redirectsLeft - 1);
-                return;
-            }
-        }
-
-        {
-            const juce::ScopedLock guard (lock);
-            if (imageDownloadsInFlight > 0)
-                --imageDownloadsInFlight;
-        }
-        submitImageDownload();
-        post ([this, tone, reply = std::move (reply)] { handleImageResponse (tone, reply); });
-    });
+    artworkFetcher.fetch (tone, libraryStore->tempSession().downloadsDirectory());
 }
 
 void Controller::handleImageResponse (const Tone& tone, const HttpResponse& response)
 {
-    {
-        const juce::ScopedLock guard (lock);
-        imageDownloadUrls.erase (pictureUrlOf (tone));
-    }
+    artworkFetcher.finished (tone);
 
     const auto downloaded = response.downloadedFile;
     const auto fail = [&downloaded] { downloaded.deleteFile(); };
@@ -232,7 +121,7 @@ void Controller::updateToneEverywhere (AssetCategory category, std::int64_t tone
 int Controller::getImageDownloadsInFlightForTesting() const
 {
     const juce::ScopedLock guard (lock);
-    return imageDownloadsInFlight;
+    return artworkQueue.inFlight;
 }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -152,25 +152,15 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
 
         if (loadMore)
         {
-            if (userList)
+            if (const auto next = listPaging.nextPage (copy.source); next.has_value() && (userList || copy.source == BrowserSource::browse))
             {
-                if (const auto found = userListPaging.find (copy.source); found != userListPaging.end() && found->second.first <= found->second.second)
-                {
-                    road = Road::userList;
-                    page = found->second.first;
-                }
-            }
-            else if (copy.source == BrowserSource::browse && browseNextPage <= browseTotalPages)
-            {
-                road = Road::search;
-                page = browseNextPage;
+                road = userList ? Road::userList : Road::search;
+                page = *next;
             }
         }
         else if (userList || copy.source == BrowserSource::browse)
         {
-            browseNextPage = 1;
-            browseTotalPages = 1;
-            userListPaging.clear();
+            listPaging.restart();
             pendingModelRequests.clear();
             autoLoadPendingToneIds.clear();
             road = userList ? Road::userList : Road::search;
@@ -205,9 +195,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
             viewState.hasMorePages = false;
         }
 
-        activeRequestRevision = revision;
-        pendingListResponses = 1;
-        activeRequestAppends = loadMore;
+        listPaging.startRequest (revision, loadMore);
     }
     publishStateChange();
 

@@ -35,37 +35,12 @@ void removeToneFromLists (std::map<int, juce::Array<Tone>>& lists, std::int64_t 
 
 } // namespace
 
-std::optional<bool> Controller::recordedFavoriteState (std::int64_t toneId) const
-{
-    if (const auto pending = pendingFavoriteChanges.find (toneId); pending != pendingFavoriteChanges.end())
-        return pending->second;
-    if (const auto known = knownFavoriteStates.find (toneId); known != knownFavoriteStates.end())
-        return known->second;
-    return std::nullopt;
-}
-
-void Controller::applyFavoriteOverrides (std::map<int, juce::Array<Tone>>& lists)
-{
-    for (auto& [key, list] : lists)
-        for (auto& tone : list)
-        {
-            if (tone.id <= 0)
-                continue;
-            if (const auto recorded = recordedFavoriteState (tone.id))
-                tone.favorited = *recorded;
-            tone.favoriteSyncInProgress = favoriteSyncsInFlight.count (tone.id) != 0;
-        }
-}
-
 void Controller::syncFavoriteToneLists()
 {
     if (viewState.source != BrowserSource::favorites)
         return;
 
-    for (auto& [key, list] : viewState.toneListsByCategory)
-        for (int i = list.size(); --i >= 0;)
-            if (const auto known = knownFavoriteStates.find (list.getReference (i).id); known != knownFavoriteStates.end() && ! known->second)
-                list.remove (i);
+    favoriteRecords.removeSettledUnfavorites (viewState.toneListsByCategory);
 }
 
 void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
@@ -77,9 +52,9 @@ void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
         if (viewState.authState != AuthState::signedIn)
             return;
 
-        revision = ++favoriteRequestRevisions[toneId];
-        pendingFavoriteChanges[toneId] = favorite;
-        firstInFlight = favoriteSyncsInFlight.insert (toneId).second;
+        const auto wish = favoriteRecords.noteWish (toneId, favorite);
+        revision = wish.revision;
+        firstInFlight = wish.firstInFlight;
 
         const auto mark = [favorite] (Tone& tone)
         {
@@ -118,12 +93,10 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
 {
     {
         const juce::ScopedLock guard (lock);
-        if (const auto current = favoriteRequestRevisions.find (toneId); current != favoriteRequestRevisions.end() && current->second != revision)
+        if (const auto resend = favoriteRecords.newerWish (toneId, revision))
         {
-            const auto wanted = pendingFavoriteChanges[toneId];
-            const auto latest = current->second;
             juce::ScopedUnlock unlocked (lock);
-            submitFavoriteRequest (toneId, wanted, latest);
+            submitFavoriteRequest (toneId, resend->favorite, resend->revision);
             return;
         }
     }
@@ -148,10 +121,8 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
 
     {
         const juce::ScopedLock guard (lock);
-        favoriteSyncsInFlight.erase (toneId);
-        pendingFavoriteChanges.erase (toneId);
         const bool finalState = success ? favorite : ! favorite;
-        knownFavoriteStates[toneId] = finalState;
+        favoriteRecords.settle (toneId, finalState);
 
         for (auto& record : slotRecords)
             if (record.info.hasTone && record.info.tone.id == toneId)

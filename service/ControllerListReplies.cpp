@@ -23,7 +23,6 @@
 #include "service/ToneJson.h"
 #include "service/ToneListQueries.h"
 
-#include <limits>
 #include <vector>
 
 namespace Karvo::Pelorin::Tone3000
@@ -50,11 +49,6 @@ int pageNumber (const juce::var& root, const char* key, int fallback)
 }
 
 // The page after `page`: the largest page number a reply can name has none after it.
-int pageAfter (int page)
-{
-    return page < std::numeric_limits<int>::max() ? page + 1 : page;
-}
-
 void appendOrReplace (juce::Array<Tone>& visible, std::map<std::int64_t, juce::Array<Model>>& modelsByTone,
                       const juce::Array<Tone>& page, bool append)
 {
@@ -235,10 +229,10 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
     {
         const juce::ScopedLock guard (lock);
 
-        if (activeRequestRevision != revision || pendingListResponses-- > 1)
+        if (! listPaging.takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
         viewState.toneListsByCategory.clear();
         for (const auto& tone : viewState.tones)
             viewState.toneListsByCategory[(int) tone.category].add (tone);
@@ -289,11 +283,10 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         }
 
         refreshSlotFileFlags();
-        applyFavoriteOverrides (viewState.toneListsByCategory);
+        favoriteRecords.applyTo (viewState.toneListsByCategory);
         refreshVisibleToneList();
 
-        browseNextPage = pageAfter (page.page);
-        browseTotalPages = juce::jmax (page.totalPages, page.page);
+        listPaging.notePage (BrowserSource::browse, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;
@@ -364,22 +357,22 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
     {
         const juce::ScopedLock guard (lock);
 
-        if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != source
-            || pendingListResponses-- > 1)
+        if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != source
+            || ! listPaging.takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || activeRequestAppends);
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
         viewState.toneListsByCategory.clear();
         for (int key = 0; key <= 7; ++key)
             viewState.toneListsByCategory[key];
         for (const auto& tone : viewState.tones)
             viewState.toneListsByCategory[(int) tone.category].add (tone);
         applyLibraryStateToTones (libraryTones);
-        applyFavoriteOverrides (viewState.toneListsByCategory);
+        favoriteRecords.applyTo (viewState.toneListsByCategory);
         syncFavoriteToneLists();
         refreshVisibleToneList();
 
-        userListPaging[source] = { pageAfter (page.page), juce::jmax (page.totalPages, page.page) };
+        listPaging.notePage (source, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;

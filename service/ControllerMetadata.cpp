@@ -5,50 +5,17 @@
 
 #include "service/Controller.h"
 
-#include "service/BoundedJson.h"
-#include "service/JsonValues.h"
-#include "service/RecordWords.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
-#include "service/ToneJson.h"
 #include "service/ToneListQueries.h"
+#include "service/ToneMetadataMerge.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
-namespace
-{
-
-constexpr int maximumMetadataRefreshesInFlight = 10;
-
-bool isFileOnDisk (const juce::File& file)
-{
-    return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
-Tone parseSingleToneResponse (const juce::String& body, AssetCategory fallbackCategory)
-{
-    const auto root = parseJsonWithNestingLimit (body);
-    if (! isJsonObject (root))
-        return {};
-
-    const auto data = jsonMember (root, "data");
-    return toneFromApiJson (isJsonObject (data) ? data : root, fallbackCategory);
-}
-
-} // namespace
 
 Tone Controller::toneOfReply (const juce::String& body, AssetCategory fallbackCategory)
 {
-    return parseSingleToneResponse (body, fallbackCategory);
-}
-
-Tone takeFirstQueuedTone (juce::Array<Tone>& queue)
-{
-    if (queue.isEmpty())
-        return {};
-    auto first = queue.getFirst();
-    queue.remove (0);
-    return first;
+    return toneOfMetadataReply (body, fallbackCategory);
 }
 
 void Controller::submitMetadataRefresh()
@@ -56,11 +23,7 @@ void Controller::submitMetadataRefresh()
     juce::Array<Tone> batch;
     {
         const juce::ScopedLock guard (lock);
-        while (metadataRefreshesInFlight < maximumMetadataRefreshesInFlight && ! metadataRefreshQueue.isEmpty())
-        {
-            batch.add (takeFirstQueuedTone (metadataRefreshQueue));
-            ++metadataRefreshesInFlight;
-        }
+        batch = metadataRefreshes.takeBatch();
     }
 
     for (const auto& tone : batch)
@@ -69,7 +32,7 @@ void Controller::submitMetadataRefresh()
         submitAuthenticated (request, [this, alive = liveness.handle(), tone] (HttpResponse reply)
         {
             const bool parsed = reply.statusClass == HttpStatusClass::success;
-            auto fresh = parsed ? parseSingleToneResponse (reply.body, tone.category) : Tone();
+            auto fresh = parsed ? toneOfMetadataReply (reply.body, tone.category) : Tone();
 
             if (const auto use = alive.tryUse())
                 post ([this, tone, reply = std::move (reply), fresh = std::move (fresh), parsed]
@@ -81,69 +44,57 @@ void Controller::submitMetadataRefresh()
 void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse& response, Tone fresh, bool parsed)
 {
     const auto id = queued.id;
-    const auto clearSlotSyncMarks = [this, id]
-    {
-        for (auto& record : slotRecords)
-            if (record.info.hasTone && record.info.tone.id == id)
-                record.info.tone.favoriteSyncInProgress = false;
-    };
-
     AuthState authState;
     {
         const juce::ScopedLock guard (lock);
-        if (metadataRefreshesInFlight > 0)
-            --metadataRefreshesInFlight;
-        metadataRefreshIds.erase (id);
+        metadataRefreshes.finished (id);
         authState = viewState.authState;
     }
 
-    const auto finish = [this] { submitMetadataRefresh(); };
-
-    if (authState != AuthState::signedIn)
-        return finish();
-
-    if (response.statusClass == HttpStatusClass::notFound)
+    if (authState == AuthState::signedIn)
     {
-        {
-            const juce::ScopedLock guard (lock);
-            pendingFavoriteChanges[id] = false;
-            clearSlotSyncMarks();
-            for (auto& [key, list] : viewState.toneListsByCategory)
-                for (auto& tone : list)
-                    if (tone.id == id)
-                    {
-                        tone.manual = true;
-                        tone.favorited = false;
-                    }
-            rebuildVisibleTones();
-        }
+        if (response.statusClass == HttpStatusClass::success && ! parsed)
+            fresh = toneOfMetadataReply (response.body, queued.category);
+
+        if (response.statusClass == HttpStatusClass::notFound)
+            markToneGoneFromService (id);
+        else if (response.statusClass != HttpStatusClass::success || ! isUsableMetadata (fresh, id))
+            clearSlotFavoriteSyncMarks (id);
+        else
+            applyRefreshedTone (queued, fresh);
+
         notifyListenersSoon();
-        return finish();
     }
 
-    if (response.statusClass != HttpStatusClass::success)
-    {
-        {
-            const juce::ScopedLock guard (lock);
-            clearSlotSyncMarks();
-        }
-        notifyListenersSoon();
-        return finish();
-    }
+    submitMetadataRefresh();
+}
 
-    if (! parsed)
-        fresh = parseSingleToneResponse (response.body, queued.category);
+void Controller::clearSlotFavoriteSyncMarks (std::int64_t toneId)
+{
+    const juce::ScopedLock guard (lock);
+    for (auto& record : slotRecords)
+        if (record.info.hasTone && record.info.tone.id == toneId)
+            record.info.tone.favoriteSyncInProgress = false;
+}
 
-    if (fresh.gear.isEmpty() || fresh.format.isEmpty() || (fresh.id != 0 && fresh.id != id))
-    {
-        {
-            const juce::ScopedLock guard (lock);
-            clearSlotSyncMarks();
-        }
-        notifyListenersSoon();
-        return finish();
-    }
+void Controller::markToneGoneFromService (std::int64_t toneId)
+{
+    const juce::ScopedLock guard (lock);
+    favoriteRecords.noteGone (toneId);
+    clearSlotFavoriteSyncMarks (toneId);
+    for (auto& [key, list] : viewState.toneListsByCategory)
+        for (auto& tone : list)
+            if (tone.id == toneId)
+            {
+                tone.manual = true;
+                tone.favorited = false;
+            }
+    rebuildVisibleTones();
+}
 
+void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
+{
+    const auto id = queued.id;
     Tone merged;
     juce::Array<Model> models;
     {
@@ -154,35 +105,16 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
                 if (tone.id == id)
                     existing = tone;
 
-        merged = fresh;
-        if (merged.id == 0)
-            merged.id = existing.id;
-        merged.category = assetCategoryFromText (merged.gear, merged.format).value_or (existing.category);
-        if (merged.title.isEmpty())
-            merged.title = existing.title;
-        if (merged.localImagePath.getFullPathName().isEmpty() || ! isFileOnDisk (merged.localImagePath))
-            merged.localImagePath = existing.localImagePath;
-        if (merged.availableModelsCount == 0)
-            merged.availableModelsCount = existing.availableModelsCount;
-        merged.manual = existing.manual;
-        merged.created = existing.created;
-        merged.favoriteSyncInProgress = existing.favoriteSyncInProgress;
-        merged.hasDownloadedModels = existing.hasDownloadedModels;
-        merged.hasSavedModels = existing.hasSavedModels;
-        merged.favorited = fresh.favorited || existing.favorited;
-        merged.modelsExpanded = existing.modelsExpanded;
-        merged.modelsRequested = existing.modelsRequested;
-        merged.modelsLoading = existing.modelsLoading;
-        merged.modelsError = existing.modelsError;
+        merged = mergeToneMetadata (existing, fresh);
 
         if (libraryStore != nullptr)
             merged = libraryStore->withCachedImage (merged);
 
         if (merged.id > 0)
         {
-            if (const auto pending = pendingFavoriteChanges.find (id); pending != pendingFavoriteChanges.end())
-                merged.favorited = pending->second;
-            merged.favoriteSyncInProgress = favoriteSyncsInFlight.count (id) != 0;
+            if (const auto pending = favoriteRecords.pendingWish (id))
+                merged.favorited = *pending;
+            merged.favoriteSyncInProgress = favoriteRecords.isSyncing (id);
         }
 
         for (auto& record : slotRecords)
@@ -195,26 +127,7 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
                 record.info.tone.favoriteSyncInProgress = syncing;
             }
 
-        bool removed = false;
-        for (auto& [key, list] : viewState.toneListsByCategory)
-            for (int i = list.size(); --i >= 0;)
-                if (list.getReference (i).id == id)
-                {
-                    list.remove (i);
-                    removed = true;
-                }
-
-        if (removed)
-        {
-            const auto group = browserCategoryFor (merged.category);
-            const bool otherUser = viewState.userName.isNotEmpty() && merged.userName.isNotEmpty() ? viewState.userName != merged.userName
-                                                                                                    : ! merged.created;
-            const bool excluded = (viewState.category != BrowserCategory::all && group != viewState.category)
-                               || (viewState.source == BrowserSource::created && otherUser);
-            if (! excluded)
-                viewState.toneListsByCategory[(int) merged.category].add (merged);
-        }
-
+        replaceListedTone (id, merged);
         syncFavoriteToneLists();
         if (const auto found = viewState.modelsByTone.find (id); found != viewState.modelsByTone.end())
             models = found->second;
@@ -232,14 +145,37 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
     }
 
     downloadImageIfNeeded (merged);
-    notifyListenersSoon();
-    finish();
+}
+
+void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
+{
+    bool removed = false;
+    for (auto& [key, list] : viewState.toneListsByCategory)
+        for (int i = list.size(); --i >= 0;)
+            if (list.getReference (i).id == toneId)
+            {
+                list.remove (i);
+                removed = true;
+            }
+
+    if (! removed)
+        return;
+
+    // The fresh record may move the tone to another category, or show that another user
+    // made it: it is listed again only where the current view still shows it.
+    const auto group = browserCategoryFor (merged.category);
+    const bool otherUser = viewState.userName.isNotEmpty() && merged.userName.isNotEmpty() ? viewState.userName != merged.userName
+                                                                                            : ! merged.created;
+    const bool excluded = (viewState.category != BrowserCategory::all && group != viewState.category)
+                       || (viewState.source == BrowserSource::created && otherUser);
+    if (! excluded)
+        viewState.toneListsByCategory[(int) merged.category].add (merged);
 }
 
 int Controller::getMetadataRefreshesInFlightForTesting() const
 {
     const juce::ScopedLock guard (lock);
-    return metadataRefreshesInFlight;
+    return metadataRefreshes.inFlight();
 }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -63,9 +63,7 @@ void Controller::submitDownloadedTonesRequest (int)
         const juce::ScopedLock guard (lock);
         revision = ++requestRevision;
         installRecentToneList (local, "Updating recent downloads...");
-        activeRequestRevision = revision;
-        pendingListResponses = 1;
-        activeRequestAppends = false;
+        listPaging.startRequest (revision, false);
         viewState.loading = true;
         viewState.loadingMore = false;
         viewState.hasMorePages = false;
@@ -97,10 +95,9 @@ void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse
             local = recentModels->loadRecentPacks (*libraryStore, copy.searchText, BrowserCategory::all, copy.a2ModelsOnly);
         {
             const juce::ScopedLock guard (lock);
-            if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+            if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
                 return;
-            pendingListResponses = 0;
-            activeRequestAppends = false;
+            listPaging.endRequest();
             installRecentToneList (local, "Showing local recent downloads.");
             viewState.canRetry = true;
         }
@@ -258,17 +255,16 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
 
     {
         const juce::ScopedLock guard (lock);
-        if (activeRequestRevision != revision || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+        if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
             return;
 
-        pendingListResponses = 0;
-        activeRequestAppends = false;
+        listPaging.endRequest();
         for (const auto id : favouriteIds)
-            knownFavoriteStates[id] = true;
+            favoriteRecords.learn (id, true);
         if (favouritesComplete)
             for (const auto& tone : list.tones)
                 if (tone.id >= 1 && favouriteIds.count (tone.id) == 0)
-                    knownFavoriteStates[tone.id] = false;
+                    favoriteRecords.learn (tone.id, false);
 
         installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");
     }

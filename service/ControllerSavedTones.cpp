@@ -73,8 +73,9 @@ void Controller::reloadRecentModels (const juce::String& statusText)
     publishStateChange();
 }
 
-// [lock held] Replaces the lists, models and visible tones with `lists` as the source and
-// category show them, with the library flags, favourite changes and slot flags applied.
+// [message thread] (lock held) Replaces the lists, models and visible tones with `lists` as
+// the source and category show them, with the library flags, favourite changes and slot flags
+// applied.
 void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText)
 {
     viewState.toneListsByCategory.clear();
@@ -95,7 +96,7 @@ void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::S
                     target.add (tone);
     }
 
-    applyFavoriteOverrides (viewState.toneListsByCategory);
+    favoriteRecords.applyTo (viewState.toneListsByCategory);
     syncFavoriteToneLists();
     viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
     refreshSlotFileFlags();
@@ -149,10 +150,8 @@ void Controller::queueMetadataRefresh (Tone tone)
     {
         const juce::ScopedLock guard (lock);
 
-        if (viewState.authState != AuthState::signedIn || ! metadataRefreshIds.insert (tone.id).second)
+        if (viewState.authState != AuthState::signedIn || ! metadataRefreshes.add (std::move (tone)))
             return;
-
-        metadataRefreshQueue.add (std::move (tone));
     }
 
     submitMetadataRefresh();

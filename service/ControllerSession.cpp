@@ -323,57 +323,16 @@ void Controller::collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const
         ids.add (toneId);
 }
 
-void Controller::publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)
-{
-    if (activeBrowserState.isEmpty())
-        return;
-
-    const auto state = activeBrowserState;
-    activeBrowserState.clear();
-    brokerPollStartMilliseconds = 0;
-    endBrowserPhase();
-
-    auto report = std::make_unique<juce::DynamicObject>();
-    report->setProperty ("state", state);
-    report->setProperty ("status", success ? "success" : "error");
-    report->setProperty ("message", message);
-
-    if (reply.has_value())
-    {
-        report->setProperty ("httpStatus", reply->statusCode);
-        report->setProperty ("error", errorCodeOfResponse (*reply));
-    }
-
-    submitTokenRequest (HttpRequest::makeJsonPost (brokerOAuthUrl ("/complete"), juce::JSON::toString (juce::var (report.release()), true)), {});
-}
-
-void Controller::endBrowserPhase()
-{
-    bool wasPending;
-    {
-        const juce::ScopedLock guard (lock);
-        wasPending = viewState.browserSignInPending;
-        viewState.browserSignInPending = false;
-    }
-
-    if (wasPending)
-        publishStateChange();
-}
-
 void Controller::signOut()
 {
-    localCallbackServer.stop();
-    brokerPollStartMilliseconds = 0;
-    activeBrowserState.clear();
-    endBrowserPhase();
+    signInFlow.abandon();
     signInNotice.clear();
     SessionKeychain::remove();
     {
         const juce::ScopedLock guard (lock);
         session = {};
         ++requestRevision;
-        metadataRefreshQueue.clear();
-        metadataRefreshIds.clear();
+        metadataRefreshes.clear();
     }
     setAuthState (AuthState::signedOut, "Signed out of TONE3000. Showing saved tones.", false);
 

@@ -50,4 +50,10 @@ juce::String buildToneSearchText (const Tone& tone, const Model& model)
     return words.joinIntoString (" ");
 }
 
+bool isHttpsUrl (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    return trimmed.startsWithIgnoreCase ("https://") && ! trimmed.containsChar ('@');
+}
+
 } // namespace Karvo::Pelorin::Tone3000

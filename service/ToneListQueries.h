@@ -28,9 +28,6 @@ GearQuery gearsParameterForCategory (int& extendedCategories, BrowserCategory ca
 juce::String buildToneSearchText (const Tone& tone, const Model& model);
 void addTrimmedIfNotEmpty (juce::StringArray& list, const juce::String& text);
 
-// [any thread] The queue's first tone, removed from it; a default Tone when it is empty.
-Tone takeFirstQueuedTone (juce::Array<Tone>& queue);
-
 // [any thread] Trimmed, begins with "https://" (any letter case) and holds no "@".
 bool isHttpsUrl (const juce::String& text);
 

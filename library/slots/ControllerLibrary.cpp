@@ -132,12 +132,12 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
         // favourite stays shown after signing out.
         const juce::ScopedLock guard (lock);
         const bool signedIn = viewState.authState == AuthState::signedIn;
-        const auto recorded = recordedFavoriteState (info.tone.id);
-        const auto settled = knownFavoriteStates.find (info.tone.id);
+        const auto recorded = favoriteRecords.recordedState (info.tone.id);
+        const auto settled = favoriteRecords.settledState (info.tone.id);
 
         summary.isFavorite = recorded.value_or (favourite || (signedIn && info.tone.favorited));
         summary.favoriteKnown = favourite || signedIn || recorded.value_or (false);
-        summary.favoriteFromService = settled != knownFavoriteStates.end() ? settled->second : signedIn && info.tone.favorited;
+        summary.favoriteFromService = settled.has_value() ? *settled : signedIn && info.tone.favorited;
         summary.favoriteSyncInProgress = signedIn && info.tone.favoriteSyncInProgress;
     }
 

@@ -5,7 +5,6 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
-#include "library/slots/LibraryAlerts.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "service/AssetKind.h"
 #include "service/ModelLists.h"
@@ -66,59 +65,41 @@ std::optional<AssetCategory> acceptedCategory (const Model& model, AssetKind kin
 
 } // namespace
 
-void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRecents)
+Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) const
 {
     Tone best;
-    juce::File artwork;
+    const juce::ScopedLock guard (lock);
+
+    for (const auto& record : slotRecords)
     {
-        const juce::ScopedLock guard (lock);
-
-        for (const auto& record : slotRecords)
-        {
-            const auto identity = record.info.serviceToneId();
-            if (identity > 0 && identity == model.toneId)
-                considerTone (best, artwork, record.info.tone, model.toneId);
-        }
-
-        for (const auto& [list, tones] : viewState.toneListsByCategory)
-            for (const auto& tone : tones)
-                if (tone.id == model.toneId)
-                    considerTone (best, artwork, tone, model.toneId);
-
-        if (isEmptyTone (best) && hasNoImage (best))
-        {
-            best.category = model.category;
-            best.id = model.toneId;
-            best.title = model.name;
-            best.localImagePath = artwork;
-        }
-
-        // A star toggled since the tone was listed, or settled by the service, shows in
-        // the slot as the browser shows it.
-        if (best.id > 0)
-        {
-            if (const auto recorded = recordedFavoriteState (best.id))
-                best.favorited = *recorded;
-            best.favoriteSyncInProgress = favoriteSyncsInFlight.count (best.id) != 0;
-        }
+        const auto identity = record.info.serviceToneId();
+        if (identity > 0 && identity == model.toneId)
+            considerTone (best, artwork, record.info.tone, model.toneId);
     }
 
-    const auto file = model.localFilePath;
-    auto displayName = best.title.trim();
-    if (displayName.isEmpty())
-        displayName = model.name;
-    if (displayName.isEmpty() && file != juce::File())
-        displayName = file.getFileNameWithoutExtension();
+    for (const auto& [list, tones] : viewState.toneListsByCategory)
+        for (const auto& tone : tones)
+            if (tone.id == model.toneId)
+                considerTone (best, artwork, tone, model.toneId);
 
-    auto fileName = model.name.trim();
-    if (fileName.isEmpty())
-        fileName = file.getFileName();
+    if (isEmptyTone (best) && hasNoImage (best))
+    {
+        best.category = model.category;
+        best.id = model.toneId;
+        best.title = model.name;
+        best.localImagePath = artwork;
+    }
 
-    LoadedAssetInfo info;
-    info.hasTone = ! (isEmptyTone (best) && hasNoImage (best));
-    info.tone = best;
-    info.hasModel = model.id != 0 || model.toneId != 0 || model.name.isNotEmpty() || model.modelUrl.isNotEmpty() || file != juce::File();
-    info.model = model;
+    // A star toggled since the tone was listed, or settled by the service, shows in the
+    // slot as the browser shows it.
+    favoriteRecords.applyTo (best);
+    return best;
+}
+
+void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRecents)
+{
+    juce::File artwork;
+    const auto best = slotToneForModel (model, artwork);
 
     const auto kind = assetKindFromText (model.format);
     if (kind == AssetKind::unknown)
@@ -128,13 +109,14 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     if (! category.has_value())
         return;
 
-    LoadedAssetSummary summary;
-    summary.displayName = displayName;
-    summary.fileName = fileName;
-    summary.category = model.category;
-    summary.hasCategory = true;
-    summary.supportsLite = model.supportsLite;
-    summary.usesLiteParameter = isArchitectureTwoText (model.architectureVersion);
+    const auto file = model.localFilePath;
+    const auto summary = librarySlotSummary (model, best);
+
+    LoadedAssetInfo info;
+    info.hasTone = ! (isEmptyTone (best) && hasNoImage (best));
+    info.tone = best;
+    info.hasModel = model.id != 0 || model.toneId != 0 || model.name.isNotEmpty() || model.modelUrl.isNotEmpty() || file != juce::File();
+    info.model = model;
 
     const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
     const auto stored = LoadedAssetRecords::completeLoadedAssetInfo (info, file.getFullPathName(), artworkPath, summary,
@@ -142,113 +124,84 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
 
     const auto size = isArchitectureTwoText (model.architectureVersion) ? Access::sizeFromLiteParameter : Access::notSlimmable;
-
-    const auto loadImpulse = [this, &file] (Karvo::Pelorin::CabImpulseAccess* impulse, Access* modelAccess)
-    {
-        if (impulse == nullptr)
-            return false;
-
-        const auto result = impulse->loadImpulseResponseFile (file);
-        if (! result.success)
-        {
-            LibraryAlerts::showImpulseResponseLoadWarning (result.message);
-            return false;
-        }
-
-        if (modelAccess != nullptr)
-            modelAccess->clearModel();
-        return true;
-    };
-
-    const auto loadModel = [&file, size] (Karvo::Pelorin::CabImpulseAccess* impulse, Access* modelAccess)
-    {
-        if (impulse != nullptr)
-            impulse->clearImpulseResponse();
-        if (modelAccess != nullptr)
-            modelAccess->loadModelFile (file, size);
-    };
-
-    LoadedAssetSlot slot;
-
-    if (*category == AssetCategory::pedal)
-    {
-        slot = LoadedAssetSlot::pedal;
-        if (kind == AssetKind::ir)
-        {
-            if (! loadImpulse (slotAccess.pedalImpulse, slotAccess.pedalModel))
-                return;
-        }
-        else
-        {
-            loadModel (slotAccess.pedalImpulse, slotAccess.pedalModel);
-        }
-    }
-    else if (*category == AssetCategory::cab || kind == AssetKind::ir)
-    {
-        slot = LoadedAssetSlot::cab;
-        if (kind == AssetKind::ir)
-        {
-            if (! loadImpulse (slotAccess.cabImpulse, slotAccess.cabModel))
-                return;
-        }
-        else
-        {
-            loadModel (slotAccess.cabImpulse, slotAccess.cabModel);
-        }
-    }
-    else
-    {
-        slot = LoadedAssetSlot::amp;
-        if (slotAccess.ampModel != nullptr)
-            slotAccess.ampModel->loadModelFile (file, size);
-    }
+    const auto slot = rigSlotLoader.loadLibraryFile (file, *category, kind, size);
+    if (! slot.has_value())
+        return;
 
     BrowserSource source;
     {
         const juce::ScopedLock guard (lock);
-        auto& record = slotRecords[(size_t) slot];
+        auto& record = slotRecords[(size_t) *slot];
         record.artworkToneId = model.toneId;
         record.artworkFile = artwork;
         record.artworkPng = std::move (png); // moved: JUCE copies an empty block through a null pointer
         record.summary = summary;
         record.info = stored;
         record.filePath = file.getFullPathName();
-        pendingSlotDownloads.erase (slot);
-        loadedPacks.erase (slot);
+        pendingSlotDownloads.erase (*slot);
+        loadedPacks.erase (*slot);
         syncLoadedSlotFiles();
         source = viewState.source;
     }
 
-    const auto packToneId = best.id > 0 ? best.id : model.toneId;
-    const bool recordable = recordInRecents && recentModels != nullptr && packToneId > 0 && model.id > 0
-                         && assetCategoryFromGear (best.gear.isNotEmpty() ? best.gear : model.gear,
-                                                   best.format.isNotEmpty() ? best.format : model.format, false).has_value()
-                         && ! model.manual;
-
-    if (recordable)
-    {
-        auto packTone = best;
-        packTone.id = packToneId;
-        if (packTone.title.isEmpty())
-        {
-            packTone.category = model.category;
-            packTone.title = model.name;
-        }
-        if (packTone.format.isEmpty())
-            packTone.format = model.format;
-        if (packTone.gear.isEmpty())
-            packTone.gear = model.gear.isNotEmpty() ? model.gear : gearListForCategory (model.category).gears;
-        packTone.localImagePath = juce::File();
-        packTone.modelsExpanded = packTone.modelsRequested = packTone.modelsLoading = false;
-        packTone.modelsError = {};
-
-        recentModels->recordModel (model, packTone);
-    }
+    if (recordInRecents)
+        recordRecentPack (model, best);
 
     if (source == BrowserSource::recent)
         reloadRecentModels ("Showing recent models.");
     else
         publishStateChange();
+}
+
+LoadedAssetSummary Controller::librarySlotSummary (const Model& model, const Tone& tone)
+{
+    const auto file = model.localFilePath;
+    auto displayName = tone.title.trim();
+    if (displayName.isEmpty())
+        displayName = model.name;
+    if (displayName.isEmpty() && file != juce::File())
+        displayName = file.getFileNameWithoutExtension();
+
+    auto fileName = model.name.trim();
+    if (fileName.isEmpty())
+        fileName = file.getFileName();
+
+    LoadedAssetSummary summary;
+    summary.displayName = displayName;
+    summary.fileName = fileName;
+    summary.category = model.category;
+    summary.hasCategory = true;
+    summary.supportsLite = model.supportsLite;
+    summary.usesLiteParameter = isArchitectureTwoText (model.architectureVersion);
+    return summary;
+}
+
+void Controller::recordRecentPack (const Model& model, const Tone& best)
+{
+    const auto packToneId = best.id > 0 ? best.id : model.toneId;
+    const bool recordable = recentModels != nullptr && packToneId > 0 && model.id > 0
+                         && assetCategoryFromGear (best.gear.isNotEmpty() ? best.gear : model.gear,
+                                                   best.format.isNotEmpty() ? best.format : model.format, false).has_value()
+                         && ! model.manual;
+    if (! recordable)
+        return;
+
+    auto packTone = best;
+    packTone.id = packToneId;
+    if (packTone.title.isEmpty())
+    {
+        packTone.category = model.category;
+        packTone.title = model.name;
+    }
+    if (packTone.format.isEmpty())
+        packTone.format = model.format;
+    if (packTone.gear.isEmpty())
+        packTone.gear = model.gear.isNotEmpty() ? model.gear : gearListForCategory (model.category).gears;
+    packTone.localImagePath = juce::File();
+    packTone.modelsExpanded = packTone.modelsRequested = packTone.modelsLoading = false;
+    packTone.modelsError = {};
+
+    recentModels->recordModel (model, packTone);
 }
 
 void Controller::updateModel (std::int64_t toneId, const Model& model, const std::function<void (Model&)>& mutate, bool publishSoon)

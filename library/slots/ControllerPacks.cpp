@@ -6,7 +6,7 @@
 
 #include "library/FileChecks.h"
 #include "library/LocalLibrary.h"
-#include "service/ModelLists.h"
+#include "library/slots/PackSelections.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -18,30 +18,6 @@ constexpr int deferredLoadMilliseconds = 45;
 bool inRange (int index, int count)
 {
     return (unsigned) index < (unsigned) count;
-}
-
-// Downloaded, on disk, or downloadable because the user is signed in.
-bool isLoadable (const Model& model, AuthState authState)
-{
-    if (model.downloadState == ModelDownloadState::downloaded || isExistingFile (model.localFilePath))
-        return true;
-
-    const bool canDownload = authState == AuthState::refreshing || authState == AuthState::signedIn;
-    return canDownload && (model.downloadState == ModelDownloadState::notDownloaded || model.downloadState == ModelDownloadState::error);
-}
-
-void markMatchingModels (juce::Array<Model>& models, const LoadedAssetInfo& info, const juce::String& slotPath)
-{
-    for (auto& model : models)
-    {
-        if (LoadedAssetInfo::matchesModel (model, info, slotPath))
-        {
-            model.downloadState = ModelDownloadState::downloaded;
-            model.downloadProgress = 0.0;
-            model.errorMessage = {};
-            model.selected = true;
-        }
-    }
 }
 
 } // namespace
@@ -58,56 +34,29 @@ juce::Array<Model> Controller::getCachedModelsForTone (std::int64_t toneId) cons
 LoadedModelPackSelection Controller::getLoadedModelPackSelection (LoadedAssetSlot slot) const
 {
     const auto index = (int) slot;
-    LoadedAssetInfo info;
-    juce::String slotPath;
-    std::array<juce::File, 3> slotFiles;
-    AuthState authState;
-    PendingSlotDownload pending;
-    LoadedPack pack;
-    int pendingIndex = -1;
+    PackSelections::SlotSnapshot snapshot;
+    snapshot.slot = slot;
     {
         const juce::ScopedLock guard (lock);
-        info = getLoadedAssetInfo (slot);
+        snapshot.info = getLoadedAssetInfo (slot);
         if (inRange (index, 3))
-            slotPath = slotRecords[(size_t) index].filePath;
-        slotFiles = loadedSlotFiles;
-        authState = viewState.authState;
+            snapshot.slotPath = slotRecords[(size_t) index].filePath;
+        snapshot.slotFiles = loadedSlotFiles;
+        snapshot.authState = viewState.authState;
         if (const auto found = pendingSlotDownloads.find (slot); found != pendingSlotDownloads.end())
-            pending = found->second;
+            snapshot.pending = found->second;
         if (const auto found = loadedPacks.find (slot); found != loadedPacks.end())
-            pack = found->second;
+            snapshot.pack = found->second;
         if (const auto found = pendingSlotLoads.find (slot); found != pendingSlotLoads.end())
-            pendingIndex = found->second;
+            snapshot.pendingIndex = found->second;
     }
 
-    LoadedModelPackSelection selection;
+    if (snapshot.pack.local)
+        return PackSelections::ofLocalPack (std::move (snapshot));
 
-    if (pack.local)
-    {
-        const juce::File directory (juce::File::isAbsolutePath (pack.directory) ? juce::File (pack.directory) : juce::File());
-        auto models = pack.models;
-        if (models.isEmpty() && directory.isDirectory())
-            models = buildLocalPack (directory, localTargetForSlot (slot));
-
-        if (slotPath.isEmpty() && pack.selectedRelativePath.isNotEmpty())
-            slotPath = resolveRelativePath (directory, pack.selectedRelativePath).getFullPathName();
-
-        refreshLocalFileFlags (models.begin(), models.size(), slotFiles[0], slotFiles[1], slotFiles[2]);
-        markMatchingModels (models, info, slotPath);
-
-        selection.hasPack = ! models.isEmpty();
-        selection.isModelListComplete = true;
-        selection.isTone3000Pack = false;
-        selection.title = directory.getFileName();
-        selection.selectedIndex = inRange (pendingIndex, models.size()) ? pendingIndex
-                                                                         : findModelIndex (models, info.model, fileFromPath (slotPath));
-        selection.models = models;
-        return selection;
-    }
-
-    const auto toneId = info.serviceToneId();
+    const auto toneId = snapshot.info.serviceToneId();
     if (toneId == 0)
-        return selection;
+        return {};
 
     juce::Array<Model> models;
     bool fetching = false, complete = false;
@@ -119,61 +68,10 @@ LoadedModelPackSelection Controller::getLoadedModelPackSelection (LoadedAssetSlo
     }
 
     if (libraryStore != nullptr)
-    {
         for (auto& model : models)
-        {
-            const auto state = model.downloadState;
-            const auto progress = model.downloadProgress;
-            const auto error = model.errorMessage;
-            model = libraryStore->applyToModel (model);
+            model = PackSelections::withLibraryRecord (model, libraryStore->applyToModel (model));
 
-            if (model.downloadState != ModelDownloadState::downloaded)
-            {
-                if (state == ModelDownloadState::downloading || state == ModelDownloadState::loading)
-                {
-                    model.downloadState = state;
-                    model.downloadProgress = progress;
-                }
-                else if (state == ModelDownloadState::error && error.isNotEmpty())
-                {
-                    model.downloadState = state;
-                    model.errorMessage = error;
-                }
-            }
-        }
-    }
-
-    refreshLocalFileFlags (models.begin(), models.size(), slotFiles[0], slotFiles[1], slotFiles[2]);
-    markMatchingModels (models, info, slotPath);
-
-    selection.hasPack = authState == AuthState::refreshing || authState == AuthState::signedIn || fetching || ! models.isEmpty();
-    selection.isLoading = fetching;
-    selection.isModelListComplete = complete;
-    selection.isTone3000Pack = true;
-    selection.authState = authState;
-    selection.title = info.tone.title.isNotEmpty() ? info.tone.title : info.model.name;
-    selection.selectedIndex = findModelIndex (models, info.model, fileFromPath (slotPath));
-
-    if (pending.active && pending.toneId == toneId)
-    {
-        selection.isLoading = selection.isLoading || pending.isDownloading || pending.isLoading;
-        const auto i = findModelIndex (models, pending.model, pending.model.localFilePath);
-        if (inRange (i, models.size()))
-        {
-            selection.selectedIndex = i;
-            auto& shown = models.getReference (i);
-            if (pending.isDownloading && shown.downloadState != ModelDownloadState::downloaded)
-                shown.downloadState = ModelDownloadState::downloading;
-            else if (pending.isLoading)
-                shown.downloadState = ModelDownloadState::loading;
-        }
-    }
-
-    if (inRange (pendingIndex, models.size()))
-        selection.selectedIndex = pendingIndex;
-
-    selection.models = models;
-    return selection;
+    return PackSelections::ofServiceTone (snapshot, std::move (models), fetching, complete);
 }
 
 void Controller::schedulePendingSlotLoad (LoadedAssetSlot slot, int step)
@@ -182,34 +80,13 @@ void Controller::schedulePendingSlotLoad (LoadedAssetSlot slot, int step)
     if (! selection.hasPack || selection.models.isEmpty())
         return;
 
-    const auto count = selection.models.size();
-    auto i = selection.selectedIndex;
-    const auto start = step > 0 ? -1 : 0;
-    bool chosen = false;
-
-    for (int attempt = 0; attempt < count; ++attempt)
-    {
-        if (step != 0)
-        {
-            const auto from = inRange (i, count) ? i : start;
-            i = (int) (((long long) from + step) % count);
-            if (i < 0)
-                i += count;
-        }
-
-        if (inRange (i, count) && isLoadable (selection.models.getReference (i), selection.authState))
-        {
-            chosen = true;
-            break;
-        }
-    }
-
-    if (! chosen)
+    const auto chosen = PackSelections::steppedLoadableIndex (selection, step);
+    if (! chosen.has_value())
         return;
 
     {
         const juce::ScopedLock guard (lock);
-        pendingSlotLoads[slot] = i;
+        pendingSlotLoads[slot] = *chosen;
     }
 
     notifyListenersSoon();
@@ -252,7 +129,7 @@ void Controller::loadPackModelIntoSlot (LoadedAssetSlot slot, int index)
         return;
 
     const auto model = selection.models[index];
-    if (! isLoadable (model, selection.authState))
+    if (! PackSelections::isLoadable (model, selection.authState))
         return;
 
     LoadedAssetInfo info;

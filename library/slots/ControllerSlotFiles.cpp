@@ -5,25 +5,11 @@
 #include "service/Controller.h"
 
 #include "library/LocalLibrary.h"
-#include "library/slots/LibraryAlerts.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/NamFileInspection.h"
-#include "service/AssetKind.h"
-#include "loader/ModelTextBound.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
-namespace
-{
-
-using Karvo::NeuralAmpLoader::Access;
-
-double sizeArgument (bool slimmable)
-{
-    return slimmable ? Access::sizeFromLiteParameter : Access::notSlimmable;
-}
-
-} // namespace
 
 void Controller::loadFileIntoPedalSlot (const juce::File& file) { loadSlotFile (LoadedAssetSlot::pedal, file); }
 void Controller::loadFileIntoAmpSlot (const juce::File& file) { loadSlotFile (LoadedAssetSlot::amp, file); }
@@ -42,63 +28,11 @@ bool Controller::loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce:
     if (formatWord.isEmpty())
         return false;
 
-    if (slot == LoadedAssetSlot::amp)
-    {
-        if (assetKindFromText (formatWord) != AssetKind::nam)
-            return false;
-
-        // Past the bound the bytes are cut short and parsed by nothing; the slot refuses them.
-        const auto bytes = Karvo::NeuralAmpLoader::readModelFileWithinBound (file);
-        if (bytes.isEmpty())
-            return false;
-
-        const bool slimmable = isSlimmableModelData (bytes.getData(), bytes.getSize());
-        const auto document = parseModelDocument (bytes);
-        const auto category = readNamGearMetadata (document) == NamGearClass::fullRig ? AssetCategory::ampCabCombo : AssetCategory::amp;
-
-        if (slotAccess.ampModel != nullptr)
-            slotAccess.ampModel->loadModelData (bytes, file.getFileNameWithoutExtension(), sizeArgument (slimmable));
-
-        recordSlotFile (slot, file, category, "nam", slimmable);
-        return true;
-    }
-
-    const bool pedal = slot == LoadedAssetSlot::pedal;
-    auto* model = pedal ? slotAccess.pedalModel : slotAccess.cabModel;
-    auto* impulse = pedal ? slotAccess.pedalImpulse : slotAccess.cabImpulse;
-    const auto category = pedal ? AssetCategory::pedal : AssetCategory::cab;
-
-    const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file)
-                                            : Karvo::NeuralAmpLoader::readFileUpTo (file);
-    if (bytes.isEmpty())
+    const auto loaded = rigSlotLoader.loadFileBytes (slot, file, formatWord);
+    if (! loaded.has_value())
         return false;
 
-    const bool slimmable = formatWord == "nam" && isSlimmableModelData (bytes.getData(), bytes.getSize());
-
-    if (formatWord != "ir")
-    {
-        if (impulse != nullptr)
-            impulse->clearImpulseResponse();
-        if (model != nullptr)
-            model->loadModelData (bytes, file.getFileNameWithoutExtension(), sizeArgument (slimmable));
-    }
-    else
-    {
-        if (impulse == nullptr)
-            return false;
-
-        const auto result = impulse->loadImpulseResponseData (bytes, file.getFileNameWithoutExtension(), juce::File());
-        if (! result.success)
-        {
-            LibraryAlerts::showImpulseResponseLoadWarning (result.message);
-            return false;
-        }
-
-        if (model != nullptr)
-            model->clearModel();
-    }
-
-    recordSlotFile (slot, file, category, formatWord, slimmable);
+    recordSlotFile (slot, file, loaded->category, slot == LoadedAssetSlot::amp ? juce::String ("nam") : formatWord, loaded->slimmable);
     return true;
 }
 

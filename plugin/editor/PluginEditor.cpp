@@ -3,6 +3,7 @@
 #include "WindowFit.h"
 
 #include "plugin/PluginProcessor.h"
+#include "service/Controller.h"
 #include "service/JsonValues.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"

@@ -9,7 +9,7 @@
 // raised for exactly its lifetime. The window always uses the rig editor's desktop layout.
 // In the standalone application it also shows the audio settings over itself.
 
-#include "service/Controller.h"
+#include "service/ControllerListeners.h"
 #include "ui/PhoneNavigationBar.h"
 #include "ui/editor/AmpEditorComponent.h"
 #include "ui/editor/AudioSettingsOverlay.h"

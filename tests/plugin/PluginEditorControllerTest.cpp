@@ -5,6 +5,7 @@
 #include "PluginTestFixture.h"
 
 #include "plugin/editor/PluginEditor.h"
+#include "service/Controller.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "presets/PresetFileFormat.h"
 #include "realtime/RealtimeGuard.h"
 #include "rig/ParameterIds.h"
+#include "service/Controller.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 #include "ui/editor/EditorLayout.h"

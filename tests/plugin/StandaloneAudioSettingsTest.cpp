@@ -9,6 +9,7 @@
 #include "tests/ui/editor/TestAudioDevices.h"
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/editor/StandaloneAudioSettings.h"
+#include "service/Controller.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 #include "ui/ScopedMessageBox.h"

@@ -11,6 +11,7 @@
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
 #include "rig/ParameterIds.h"
+#include "service/Controller.h"
 
 namespace plugintest
 {

@@ -1,5 +1,6 @@
 #include "ui/browser/LocalBrowserComponent.h"
 
+#include "service/Controller.h"
 #include "ui/browser/LocalBrowserTreeContent.h"
 #include "ui/SettingsStore.h"
 #include "ui/ProcessFlags.h"

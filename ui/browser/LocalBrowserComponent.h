@@ -20,7 +20,7 @@
 
 #include "ui/KeyboardAuthorizedTextButton.h"
 
-#include "service/Controller.h"
+#include "service/ControllerListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

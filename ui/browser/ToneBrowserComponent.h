@@ -21,7 +21,8 @@
 #include "ui/browser/ToneBrowserRowComponent.h"
 
 #include "service/BrowserViewState.h"
-#include "service/Controller.h"
+#include "service/ControllerListeners.h"
+#include "service/HttpClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +37,7 @@ namespace Karvo::Pelorin::ToneBrowser
 class LocalBrowserComponent;
 
 class ToneBrowserComponent : public juce::Component,
-                             public Tone3000::Controller::Listener,
+                             public Tone3000::ControllerListener,
                              public juce::Timer
 {
 public:

@@ -4,6 +4,7 @@
 
 #include "ui/browser/ToneBrowserComponent.h"
 
+#include "service/Controller.h"
 #include "ui/browser/RowPainters.h"
 #include "ui/browser/ToneBrowserComponentParts.h"
 

@@ -5,6 +5,7 @@
 #include "PhoneSettingsContent.h"
 #include "rig/ParameterIds.h"
 #include "rig/PluginIdentity.h"
+#include "service/Controller.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
 #include "ui/ThemeDrawable.h"

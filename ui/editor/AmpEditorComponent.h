@@ -22,7 +22,9 @@
 #include "presets/PelorinPresetMenu.h"
 #include "presets/ControllerBrowserStateSource.h"
 #include "presets/SessionBrowserStateSource.h"
-#include "service/Controller.h"
+#include "library/LoadedAssetSlot.h"
+#include "library/slots/LoadedAssetSummary.h"
+#include "service/ControllerListeners.h"
 #include "tuner/UI.h"
 #include "ui/browser/ToneBrowserComponent.h"
 #include "ui/AmpLookAndFeel.h"
@@ -59,7 +61,7 @@ namespace Karvo::Pelorin
 class AmpEditorComponent : public juce::Component,
                            public Karvo::NeuralAmpLoader::Access::Listener,
                            public Karvo::Pelorin::CabImpulseAccess::Listener,
-                           public Tone3000::Controller::LoadedAssetListener,
+                           public Tone3000::LoadedAssetListener,
                            public AppearanceManager::Listener,
                            public juce::FocusChangeListener,
                            public juce::KeyListener,

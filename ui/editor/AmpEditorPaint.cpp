@@ -3,6 +3,7 @@
 
 #include "AmpEditorComponent.h"
 
+#include "service/Controller.h"
 #include "ui/AlertLookAndFeel.h"
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"

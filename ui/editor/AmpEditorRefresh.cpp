@@ -5,6 +5,7 @@
 #include "AmpEditorComponent.h"
 
 #include "rig/ParameterIds.h"
+#include "service/Controller.h"
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"

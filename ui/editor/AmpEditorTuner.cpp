@@ -4,6 +4,7 @@
 #include "AmpEditorComponent.h"
 
 #include "AmpEditorTunerTransition.h"
+#include "service/Controller.h"
 #include "ui/ProcessFlags.h"
 
 #include <cmath>
