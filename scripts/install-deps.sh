@@ -4,12 +4,12 @@
 # Xvfb and xauth give the plug-in window and the standalone application a display in CI,
 # and a font lets JUCE draw text there. The service tests run a stand-in server (python3)
 # behind a test certificate authority made with openssl, and keep sessions in gnome-keyring
-# on a private D-Bus session.
+# on a private D-Bus session. kissfft is the FFT under JUCE's convolution (cmake/Juce.cmake).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev
+    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev libkissfft-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring
