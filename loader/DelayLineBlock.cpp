@@ -1,5 +1,6 @@
 #include "DelayLineBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,17 +97,22 @@ bool DelayLineBlock::process (Line& line, int channel, double* samples, int numS
     int& writePosition = writePositions[(size_t) channel];
     int& readPosition = readPositions[(size_t) channel];
 
-    if (writePosition != readPosition || delay + numSamples > size)
+    if (writePosition != readPosition || writePosition < 0 || writePosition >= size || delay + numSamples > size)
         return false;
 
     double* stored = buffer.getWritePointer (channel);
     storeBackwards (stored, size, writePosition, samples, numSamples);
 
-    // At delay 0 every output is the input stored just before it.
+    // At delay 0 every output is the input stored just before it. The positions lie in
+    // 0..size - 1 and delay + numSamples <= size, so one wrap each is enough.
     if (delay > 0)
-        readBackwards (stored, size, (writePosition + delay) % size, samples, numSamples);
+    {
+        const int readStart = writePosition + delay;
+        readBackwards (stored, size, readStart >= size ? readStart - size : readStart, samples, numSamples);
+    }
 
-    writePosition = ((writePosition - numSamples) % size + size) % size;
+    const int nextPosition = writePosition - numSamples;
+    writePosition = nextPosition < 0 ? nextPosition + size : nextPosition;
     readPosition = writePosition;
     line.setDelay (delaySamples);
     return true;
