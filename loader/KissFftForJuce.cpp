@@ -86,6 +86,13 @@ Plan* makePlan (int size, Plan::Kind kind, bool inverse)
     return plan.release();
 }
 
+// The plan behind JUCE's handle when it is one of that kind, else null.
+Plan* planOfKind (void* opaquePlan, Plan::Kind kind) noexcept
+{
+    auto* plan = static_cast<Plan*> (opaquePlan);
+    return plan != nullptr && plan->kind == kind ? plan : nullptr;
+}
+
 } // namespace
 
 PELORIN_FFT_ENTRY void* fftwf_plan_dft_1d (int size, void*, void*, int sign, int)
@@ -108,19 +115,18 @@ PELORIN_FFT_ENTRY void fftwf_destroy_plan (void* plan)
     delete static_cast<Plan*> (plan);
 }
 
+// A plan of another kind, or none, does nothing; a size below 2 is a copy.
 PELORIN_FFT_ENTRY void fftwf_execute_dft (void* opaquePlan, void* input, void* output)
 {
-    auto* plan = static_cast<Plan*> (opaquePlan);
-
-    if (plan == nullptr || plan->kind != Plan::Kind::complexTransform)
-        return;
-
     auto* in = static_cast<const kiss_fft_cpx*> (input);
     auto* out = static_cast<kiss_fft_cpx*> (output);
+    auto* plan = planOfKind (opaquePlan, Plan::Kind::complexTransform);
 
-    if (plan->size < 2)
+    if (plan == nullptr || plan->size < 2)
     {
-        out[0] = in[0];
+        if (plan != nullptr)
+            out[0] = in[0];
+
         return;
     }
 
@@ -135,38 +141,22 @@ PELORIN_FFT_ENTRY void fftwf_execute_dft (void* opaquePlan, void* input, void* o
 
 PELORIN_FFT_ENTRY void fftwf_execute_dft_r2c (void* opaquePlan, void* input, void* output)
 {
-    auto* plan = static_cast<Plan*> (opaquePlan);
-
-    if (plan == nullptr || plan->kind != Plan::Kind::realForward)
-        return;
-
     auto* in = static_cast<const float*> (input);
     auto* out = static_cast<kiss_fft_cpx*> (output);
 
-    if (plan->size < 2)
-    {
+    if (auto* plan = planOfKind (opaquePlan, Plan::Kind::realForward); plan != nullptr && plan->size >= 2)
+        kiss_fftr (plan->realConfig, in, out);
+    else if (plan != nullptr)
         out[0] = { in[0], 0.0f };
-        return;
-    }
-
-    kiss_fftr (plan->realConfig, in, out);
 }
 
 PELORIN_FFT_ENTRY void fftwf_execute_dft_c2r (void* opaquePlan, void* input, void* output)
 {
-    auto* plan = static_cast<Plan*> (opaquePlan);
-
-    if (plan == nullptr || plan->kind != Plan::Kind::realInverse)
-        return;
-
     auto* in = static_cast<const kiss_fft_cpx*> (input);
     auto* out = static_cast<float*> (output);
 
-    if (plan->size < 2)
-    {
+    if (auto* plan = planOfKind (opaquePlan, Plan::Kind::realInverse); plan != nullptr && plan->size >= 2)
+        kiss_fftri (plan->realConfig, in, out);
+    else if (plan != nullptr)
         out[0] = in[0].r;
-        return;
-    }
-
-    kiss_fftri (plan->realConfig, in, out);
 }
