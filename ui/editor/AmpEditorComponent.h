@@ -284,9 +284,16 @@ private:
 
     class FocusTraverser;
 
+    // The construction steps, in their order.
+    void buildPanels();
     void buildTiles();
+    void buildRigControls (Dependencies& d);
+    void buildPhonePages();
+    void readPreferences();
     void buildHeader();
     void buildPopovers();
+    void configureKnobs (double initialZoom);
+    void registerListeners();
     void configureKnob (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, const juce::String& caption, const char* property);
     void attachParameters();
     void setKnobFillColour (juce::Slider& knob, juce::Colour colour);
