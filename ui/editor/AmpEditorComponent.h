@@ -299,7 +299,15 @@ private:
     void setKnobFillColour (juce::Slider& knob, juce::Colour colour);
     void placeKnobInRow (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> slot);
     void placeKnobInBox (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> box);
+    // The desktop arrangement's steps, in their order.
     void placeHeader (const EditorLayout& layout);
+    void placeBrowser (const EditorLayout& layout);
+    void placeTiles (const EditorLayout& layout);
+    void placeKnobsAndSwitches (const EditorLayout& layout);
+    void showRigControls();
+    void placeTunerLayers (juce::Rectangle<int> cover);
+    void placeFooterControls();
+    void bringControlsToFront();
     void placeSpinnerAfterCaption (FrameSpinnerComponent& spinner, const NamModelDropper& tile, const juce::String& caption);
     void resizedForPhone();
     void placePhoneRigPage (juce::Rectangle<int> page);
