@@ -2,7 +2,7 @@
 // for exactly its lifetime, each restored state handed to it while it is open, and its
 // size from the settings file within its limits.
 
-#include "PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "plugin/editor/PluginEditor.h"
 #include "rig/ParameterIds.h"

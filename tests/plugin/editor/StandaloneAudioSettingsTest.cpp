@@ -4,7 +4,7 @@
 // itself, lays it out with the window and lets it go first; a plug-in shows neither.
 
 #include "OwnedTimerClock.h"
-#include "PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "tests/ui/editor/TestAudioDevices.h"
 #include "plugin/editor/PluginEditor.h"
@@ -13,7 +13,7 @@
 #include "ui/ProcessFlags.h"
 #include "ui/ScopedMessageBox.h"
 
-#include "EditorSnapshot.h"
+#include "tests/plugin/EditorSnapshot.h"
 
 #include <gtest/gtest.h>
 

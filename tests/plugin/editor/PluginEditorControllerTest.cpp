@@ -2,7 +2,7 @@
 // browser state, handed every restored state (also one applied at once before audio),
 // and its publications kept in the processor after the window closes.
 
-#include "PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "plugin/editor/PluginEditor.h"
 
