@@ -3,9 +3,9 @@
 // settings page's rows, the rig page's cards and global panel where the layout puts them,
 // and snapshots of both pages in both themes for a person to look at.
 
-#include "EditorSnapshot.h"
+#include "tests/plugin/EditorSnapshot.h"
 #include "OwnedTimerClock.h"
-#include "PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "service/Controller.h"
 #include "ui/AppearanceManager.h"

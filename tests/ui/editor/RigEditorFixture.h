@@ -5,9 +5,9 @@
 // theme and keyboard navigation off at the start and restored after, and a recorder of
 // the host's change gestures.
 
-#include "EditorSnapshot.h"
+#include "tests/plugin/EditorSnapshot.h"
 #include "OwnedTimerClock.h"
-#include "PluginTestFixture.h"
+#include "tests/plugin/PluginTestFixture.h"
 
 #include "plugin/editor/PluginEditor.h"
 #include "ui/AppearanceManager.h"
