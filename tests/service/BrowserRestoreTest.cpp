@@ -10,7 +10,7 @@
 
 #include <limits>
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -146,8 +146,8 @@ TEST_F (BrowserRestoreTest, countsBeyondTheIntegerRangeAreHeldAtItsEnds)
 TEST_F (BrowserRestoreTest, aPackFolderPastTheListingLimitIsTakenForAVanishedPack)
 {
     const auto pack = home().getChildFile ("Packs/Everything");
-    LibraryTest::writeFile (pack.getChildFile ("a.nam"), "{}");
-    LibraryTest::writeFile (pack.getChildFile ("b.nam"), "{}");
+    librarytest::writeFile (pack.getChildFile ("a.nam"), "{}");
+    librarytest::writeFile (pack.getChildFile ("b.nam"), "{}");
     const auto restorePack = [&]
     {
         controller->restoreBrowserState (browserTree ({ { "currentNamLocalPackDirectory", pack.getFullPathName() },
@@ -184,8 +184,8 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
 {
     auto& library = *controller->getLibraryStore();
     const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto inside = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
-    const auto outside = LibraryTest::writeFile (home().getChildFile ("precious.nam"), "keep");
+    const auto inside = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto outside = librarytest::writeFile (home().getChildFile ("precious.nam"), "keep");
     const auto link = favourites.getChildFile ("Amps/link.nam");
     ASSERT_TRUE (outside.createSymbolicLink (link, true));
     ASSERT_TRUE (link.isSymbolicLink());
@@ -208,7 +208,7 @@ TEST_F (BrowserRestoreTest, removalNeverFollowsACollectionFolderReplacedByALinkO
     auto& library = *controller->getLibraryStore();
     const auto favourites = library.collectionDirectory (ModelCollection::favorites);
     const auto elsewhere = home().getChildFile ("elsewhere");
-    const auto precious = LibraryTest::writeFile (elsewhere.getChildFile ("Amps/model-5-Twin.nam"), "keep");
+    const auto precious = librarytest::writeFile (elsewhere.getChildFile ("Amps/model-5-Twin.nam"), "keep");
     ASSERT_TRUE (favourites.deleteRecursively());
     ASSERT_TRUE (elsewhere.createSymbolicLink (favourites, true));
     ASSERT_TRUE (favourites.isSymbolicLink());
@@ -235,7 +235,7 @@ TEST_F (BrowserRestoreTest, removalLeavesTheUsersCreatedAndManualCopiesOfTheMode
         std::vector<juce::File> files;
         for (const auto collection : { ModelCollection::temporary, ModelCollection::favorites, ModelCollection::created, ModelCollection::manual })
         {
-            files.push_back (LibraryTest::writeFile (library.collectionDirectory (collection).getChildFile ("Amps/model-5-Twin.nam"), "nam"));
+            files.push_back (librarytest::writeFile (library.collectionDirectory (collection).getChildFile ("Amps/model-5-Twin.nam"), "nam"));
             auto copy = entry ("Amps/model-5-Twin.nam");
             copy.collection = collection;
             library.assets.push_back (copy);
@@ -281,9 +281,9 @@ TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntri
 {
     auto& library = *controller->getLibraryStore();
     const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto first = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
-    const auto stuck = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-2.nam"), "nam");
-    const auto last = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-3.nam"), "nam");
+    const auto first = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto stuck = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-2.nam"), "nam");
+    const auto last = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-3.nam"), "nam");
     if (! setImmutable (stuck, true))
         GTEST_SKIP() << "no immutable files here";
 
@@ -314,8 +314,8 @@ TEST_F (BrowserRestoreTest, anUnfavouriteWhoseFileCannotBeDeletedKeepsItsEntry)
     signIn();
     auto& library = *controller->getLibraryStore();
     const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto stuck = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
-    const auto gone = LibraryTest::writeFile (favourites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
+    const auto stuck = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto gone = librarytest::writeFile (favourites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
     library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/model-6-Deluxe.nam") };
     library.assets[1].modelId = 6;
     library.writeIndex (ModelCollection::favorites);
@@ -382,4 +382,4 @@ TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

@@ -9,7 +9,7 @@
 
 #include "service/SessionKeychain.h"
 
-namespace browsing_test
+namespace servicetest
 {
 
 using namespace Karvo::Pelorin::Tone3000;
@@ -48,7 +48,7 @@ inline juce::String statusReply (int status, double delay = 0.0, const juce::Str
     return "{\"status\": " + juce::String (status) + ", \"delay\": " + juce::String (delay) + ", \"body\": " + juce::JSON::toString (body) + "}";
 }
 
-class BrowsingFixture : public Karvo::Pelorin::Tone3000::LibraryTest::ControllerFixture
+class BrowsingFixture : public librarytest::ControllerFixture
 {
 protected:
     void SetUp() override
@@ -91,7 +91,7 @@ protected:
                                 const juce::String& toneTitle = {})
     {
         const auto path = "Amps/model-" + juce::String (modelId) + "-" + name + ".nam";
-        const auto file = LibraryTest::writeFile (library().collectionDirectory (collection).getChildFile (path), "nam");
+        const auto file = librarytest::writeFile (library().collectionDirectory (collection).getChildFile (path), "nam");
         LibraryAsset asset;
         asset.toneId = toneId;
         asset.modelId = modelId;
@@ -112,7 +112,7 @@ protected:
     // The entries of the collection's index file as written.
     juce::Array<juce::var> indexEntries (ModelCollection collection)
     {
-        const auto root = LibraryTest::readJsonFile (library().collectionDirectory (collection).getChildFile (".tone3000-library.json"));
+        const auto root = librarytest::readJsonFile (library().collectionDirectory (collection).getChildFile (".tone3000-library.json"));
         if (const auto* entries = root["assets"].getArray())
             return *entries;
         return {};
@@ -128,4 +128,4 @@ struct StateLog : Controller::Listener
     std::vector<BrowserViewState> states;
 };
 
-} // namespace browsing_test
+} // namespace servicetest

@@ -4,7 +4,7 @@
 
 #include "BrowsingFixture.h"
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -181,4 +181,4 @@ TEST_F (HostileNetworkTest, aSearchReplyCutShortShowsAFailureAndOffersARetry)
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

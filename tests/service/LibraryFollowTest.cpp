@@ -6,7 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -149,4 +149,4 @@ TEST_F (LibraryFollowTest, aPictureGoesIntoEveryCollectionHoldingTheToneAndIntoT
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

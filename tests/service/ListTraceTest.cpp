@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -147,4 +147,4 @@ TEST_F (ListTraceTest, userListRepliesAndFailuresNameTheirListInTheTrace)
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -132,4 +132,4 @@ TEST_F (OversizedPageTest, aToneKeepsAHundredModelsOfEachModelsReply)
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

@@ -4,7 +4,7 @@
 
 #include "BrowsingFixture.h"
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -52,7 +52,7 @@ protected:
         model.name = "Model " + juce::String (id);
         model.category = category;
         model.format = format;
-        model.localFilePath = LibraryTest::writeFile (home().getChildFile ("lib/" + juce::String (id) + (format == "ir" ? ".wav" : ".nam")), "{}");
+        model.localFilePath = librarytest::writeFile (home().getChildFile ("lib/" + juce::String (id) + (format == "ir" ? ".wav" : ".nam")), "{}");
         return model;
     }
 
@@ -171,4 +171,4 @@ TEST_F (SlotPackModelsTest, aFailedListLeavesTheRestoredPackIncompleteAndTheNext
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

@@ -6,7 +6,7 @@
 
 #include "service/BrowserStateKeys.h"
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -144,7 +144,7 @@ TEST_F (SlotToneTest, aSlotPlayingALocalPackRemovesNothing)
 {
     const auto file = addLibraryModel (ModelCollection::favorites, 9, 5, "Twin");
     const auto pack = home().getChildFile ("Packs/Crunch");
-    LibraryTest::writeFile (pack.getChildFile ("a.nam"), "nam");
+    librarytest::writeFile (pack.getChildFile ("a.nam"), "nam");
     restoreAmp (serviceTone (9), serviceModel (5, 9), { { "currentNamLocalPackDirectory", pack.getFullPathName() } });
     ASSERT_TRUE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).hasPack);
 
@@ -212,13 +212,13 @@ TEST_F (SlotToneTest, aRemovalWhileSignedOutRebuildsTheSavedOrRecentListItWasMad
 TEST_F (SlotToneTest, aRestoredLocalPackIsRebuiltFromItsFolderForTheSlotsKindOfFile)
 {
     const auto pack = home().getChildFile ("Packs/Crunch");
-    LibraryTest::writeFile (pack.getChildFile ("b.nam"), "nam");
-    LibraryTest::writeFile (pack.getChildFile ("a.nam"), "nam");
-    LibraryTest::writeFile (pack.getChildFile ("Rooms/room.wav"), "RIFF");
-    LibraryTest::writeFile (pack.getChildFile ("notes.txt"), "text");
-    LibraryTest::writeFile (home().getChildFile ("Packs/outside.nam"), "nam");
+    librarytest::writeFile (pack.getChildFile ("b.nam"), "nam");
+    librarytest::writeFile (pack.getChildFile ("a.nam"), "nam");
+    librarytest::writeFile (pack.getChildFile ("Rooms/room.wav"), "RIFF");
+    librarytest::writeFile (pack.getChildFile ("notes.txt"), "text");
+    librarytest::writeFile (home().getChildFile ("Packs/outside.nam"), "nam");
     const auto empty = home().getChildFile ("Packs/Empty");
-    LibraryTest::writeFile (empty.getChildFile ("readme.txt"), "text");
+    librarytest::writeFile (empty.getChildFile ("readme.txt"), "text");
 
     juce::ValueTree tree ("Tone3000Browser");
     tree.setProperty ("currentNamLocalPackDirectory", pack.getFullPathName(), nullptr);
@@ -302,4 +302,4 @@ TEST_F (SlotToneTest, aRestoredServiceSlotSeedsItsTonesListWithTheLibrarysModels
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

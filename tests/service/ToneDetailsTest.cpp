@@ -4,7 +4,7 @@
 
 #include "library/SafePaths.h"
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -199,4 +199,4 @@ TEST_F (ToneDetailsTest, favouritesSendOneRequestPerToneCoalesceAndRollBackOnFai
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

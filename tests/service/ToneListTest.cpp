@@ -4,7 +4,7 @@
 
 #include "BrowsingFixture.h"
 
-namespace browsing_test
+namespace servicetest
 {
 namespace
 {
@@ -294,4 +294,4 @@ TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavourit
 }
 
 } // namespace
-} // namespace browsing_test
+} // namespace servicetest

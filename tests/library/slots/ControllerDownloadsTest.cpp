@@ -6,12 +6,16 @@
 #include "library/slots/ModelDownloadRequest.h"
 #include "service/ServiceEndpoints.h"
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-class ControllerDownloadsTest : public LibraryTest::ControllerFixture
+class ControllerDownloadsTest : public librarytest::ControllerFixture
 {
 protected:
     Model model (const juce::String& url, std::int64_t id = 42)
@@ -76,7 +80,7 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
     EXPECT_EQ (ampModel.files[0], target);
     EXPECT_EQ (cachedCopy (twin).downloadState, ModelDownloadState::downloaded);
 
-    const auto index = LibraryTest::readJsonFile (temporaryIndex());
+    const auto index = librarytest::readJsonFile (temporaryIndex());
     ASSERT_EQ (index["assets"].size(), 1);
     EXPECT_EQ (index["assets"][0]["path"].toString(), "Amps/model-42-Twin.nam");
     EXPECT_TRUE (library().tempSession().downloadsDirectory().findChildFiles (juce::File::findFiles, false).isEmpty());
@@ -121,7 +125,7 @@ TEST_F (ControllerDownloadsTest, aDownloadPublishesItsProgressCoalescedAndReadsE
     ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
     pumpFor (100);
 
-    LibraryTest::PublicationCounter counter;
+    librarytest::PublicationCounter counter;
     controller->addListener (&counter);
     const auto readsBefore = controller->getFileInspectionsForTesting().getFileReadsForTesting();
 
@@ -297,4 +301,4 @@ TEST_F (ControllerDownloadsTest, aNewerPackPickWinsTheSlot)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -9,8 +9,11 @@
 
 #include "support/LibraryTestSupport.h"
 
-namespace plugintest
+namespace librarytest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -45,7 +48,7 @@ class ControllerRigTest : public PluginTest
 protected:
     ControllerRigTest()
     {
-        LibraryTest::clearProgramData();
+        librarytest::clearProgramData();
         prepare();
         runAudio();
 
@@ -135,4 +138,4 @@ TEST_F (ControllerRigTest, aLibraryImpulseResponseLoadsIntoTheCabAndARefusedOneI
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace librarytest

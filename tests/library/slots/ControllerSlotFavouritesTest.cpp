@@ -4,12 +4,16 @@
 
 #include "support/ControllerFixture.h"
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-class ControllerSlotFavouritesTest : public LibraryTest::ControllerFixture
+class ControllerSlotFavouritesTest : public librarytest::ControllerFixture
 {
 protected:
     void signIn()
@@ -35,7 +39,7 @@ protected:
         return model;
     }
 
-    juce::File looseFile() const { return LibraryTest::writeFile (home().getChildFile ("lib/twin.nam"), "{}"); }
+    juce::File looseFile() const { return librarytest::writeFile (home().getChildFile ("lib/twin.nam"), "{}"); }
 
     LoadedAssetSummary ampSummary() const { return controller->getLoadedAmpAssetSummary(); }
     Tone ampTone() const { return controller->getLoadedAssetInfo (LoadedAssetSlot::amp).tone; }
@@ -44,7 +48,7 @@ protected:
 TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibrarysFavouritesCopy)
 {
     auto& library = *controller->getLibraryStore();
-    const auto file = LibraryTest::writeFile (library.collectionDirectory (ModelCollection::favorites).getChildFile ("Amps/model-5-Twin.nam"), "{}");
+    const auto file = librarytest::writeFile (library.collectionDirectory (ModelCollection::favorites).getChildFile ("Amps/model-5-Twin.nam"), "{}");
     LibraryAsset asset;
     asset.toneId = 7;
     asset.modelId = 5;
@@ -101,7 +105,7 @@ TEST_F (ControllerSlotFavouritesTest, aFavouriteTheServiceSettledReachesALaterSl
 {
     // Starred in a list that was replaced before the reply: the library records nothing.
     signIn();
-    LibraryTest::PublicationCounter published;
+    librarytest::PublicationCounter published;
     controller->addListener (&published);
     controller->toggleFavorite (8, true);
     ASSERT_TRUE (pumpUntil ([&] { return published.viewChanges >= 2; })); // the change, then its answer
@@ -121,4 +125,4 @@ TEST_F (ControllerSlotFavouritesTest, aFavouriteTheServiceSettledReachesALaterSl
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -4,16 +4,20 @@
 #include "library/StoragePaths.h"
 #include "service/BrowserStateKeys.h"
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::writeFile;
+using librarytest::writeFile;
 
 constexpr const char* slimmableText = R"({"architecture": "SlimmableContainer", "config": {}})";
 
-class ControllerSlotLoadsTest : public LibraryTest::ControllerFixture
+class ControllerSlotLoadsTest : public librarytest::ControllerFixture
 {
 protected:
     juce::File file (const juce::String& name, const juce::String& text = "{}") { return writeFile (home().getChildFile ("drops/" + name), text); }
@@ -21,7 +25,7 @@ protected:
 
 TEST_F (ControllerSlotLoadsTest, anImpulseResponseOnTheAmpChangesNothingAndOnTheCabReplacesTheModel)
 {
-    LibraryTest::PublicationCounter counter;
+    librarytest::PublicationCounter counter;
     controller->addListener (&counter);
 
     controller->loadFileIntoAmpSlot (file ("room.wav", "RIFF"));
@@ -200,7 +204,7 @@ TEST_F (ControllerSlotLoadsTest, loadedLibraryModelsAreRememberedOnceAmongTheRec
 
 TEST_F (ControllerSlotLoadsTest, unchangedSlotsNotifyTheirListenersOnce)
 {
-    LibraryTest::PublicationCounter counter;
+    librarytest::PublicationCounter counter;
     controller->addListener (&counter);
     controller->addLoadedAssetListener (&counter);
 
@@ -293,7 +297,7 @@ TEST_F (ControllerSlotLoadsTest, aReplacedArtworkImageOfTheSamePathIsNoticed)
     controller->setBrowserSelectionForTesting (BrowserSource::favorites, BrowserCategory::all, {});
     controller->refreshLibraryTones ({});
 
-    LibraryTest::PublicationCounter counter;
+    librarytest::PublicationCounter counter;
     controller->addLoadedAssetListener (&counter);
     controller->loadLibraryModelIntoSlot (library.applyToModel (model), false);
     ASSERT_EQ (counter.assetChanges, 1);
@@ -311,4 +315,4 @@ TEST_F (ControllerSlotLoadsTest, aReplacedArtworkImageOfTheSamePathIsNoticed)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -46,7 +50,7 @@ TEST (LoadedAssetRecordsTest, slimmableDataIsRecognisedFromItsBytes)
 
 TEST (LoadedAssetRecordsTest, displayNamesLoseOnlyTheirLastExtension)
 {
-    LibraryTest::clearProgramData();
+    librarytest::clearProgramData();
     LibraryStore library;
     FileInspectionCache inspections;
     auto summarize = [&] (const juce::String& fileName)
@@ -64,8 +68,8 @@ TEST (LoadedAssetRecordsTest, displayNamesLoseOnlyTheirLastExtension)
 TEST (LoadedAssetRecordsTest, aSlotsFilesAreReadOnceUntilTheyChange)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("inspected");
-    const auto slim = LibraryTest::writeFile (folder.getChildFile ("slim.nam"), R"({"architecture": "SlimmableContainer"})");
-    const auto plain = LibraryTest::writeFile (folder.getChildFile ("plain.nam"), R"({"architecture": "WaveNet"})");
+    const auto slim = librarytest::writeFile (folder.getChildFile ("slim.nam"), R"({"architecture": "SlimmableContainer"})");
+    const auto plain = librarytest::writeFile (folder.getChildFile ("plain.nam"), R"({"architecture": "WaveNet"})");
     const auto artwork = folder.getChildFile ("art.png");
     {
         juce::Image image (juce::Image::RGB, 8, 4, true);
@@ -83,7 +87,7 @@ TEST (LoadedAssetRecordsTest, aSlotsFilesAreReadOnceUntilTheyChange)
     EXPECT_EQ (inspections.getFileReadsForTesting(), 3);
 
     // Rewritten with the same size, a file is read again: its time changed.
-    LibraryTest::writeFile (slim, R"({"architecture": "WaveNetXXXXXXXXXXX"})");
+    librarytest::writeFile (slim, R"({"architecture": "WaveNetXXXXXXXXXXX"})");
     slim.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::days (1));
     EXPECT_EQ (slim.getSize(), juce::String (R"({"architecture": "SlimmableContainer"})").length());
     EXPECT_FALSE (inspections.isSlimmableModelFile (slim));
@@ -91,7 +95,7 @@ TEST (LoadedAssetRecordsTest, aSlotsFilesAreReadOnceUntilTheyChange)
 
     // No file, or one that is not ".nam", is never read.
     EXPECT_FALSE (inspections.isSlimmableModelFile (folder.getChildFile ("gone.nam")));
-    EXPECT_FALSE (inspections.isSlimmableModelFile (LibraryTest::writeFile (folder.getChildFile ("slim.txt"), R"({"architecture": "SlimmableContainer"})")));
+    EXPECT_FALSE (inspections.isSlimmableModelFile (librarytest::writeFile (folder.getChildFile ("slim.txt"), R"({"architecture": "SlimmableContainer"})")));
     EXPECT_TRUE (inspections.artworkPng ({}).isEmpty());
     EXPECT_EQ (inspections.getFileReadsForTesting(), 4);
 }
@@ -120,7 +124,7 @@ TEST (LoadedAssetRecordsTest, artworkIsScaledToAtMost512PixelsNeverToNothing)
         EXPECT_EQ (image.getHeight(), expectedHeight);
     }
 
-    EXPECT_TRUE (LoadedAssetRecords::loadArtworkPngData (LibraryTest::writeFile (folder.getChildFile ("no.png"), "text")).isEmpty());
+    EXPECT_TRUE (LoadedAssetRecords::loadArtworkPngData (librarytest::writeFile (folder.getChildFile ("no.png"), "text")).isEmpty());
     EXPECT_TRUE (LoadedAssetRecords::loadArtworkPngData ({}).isEmpty());
 }
 
@@ -148,4 +152,4 @@ TEST (LoadedAssetRecordsTest, metadataJsonWritesEveryKey)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

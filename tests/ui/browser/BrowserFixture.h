@@ -27,9 +27,11 @@
 #include <functional>
 #include <memory>
 
-namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+namespace uitest
 {
 
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
 using namespace Karvo::Pelorin::Tone3000;
 
 // Counts what the controller publishes.
@@ -59,7 +61,7 @@ protected:
     {
         static const bool displayReady = [] { hosttest::prepareHostDisplay(); return true; }();
         juce::ignoreUnused (displayReady);
-        LibraryTest::clearProgramData();
+        librarytest::clearProgramData();
         SettingsStore::setApplicationDataDirectoryForTesting (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("settings"));
         SettingsStore::getSettingsFile().deleteFile();
         LibraryAlerts::setPresenterForTesting ([] (const juce::String&, const juce::String&) {});
@@ -166,12 +168,12 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::shared_ptr<servicetest::MemorySecretItems> secrets = std::make_shared<servicetest::MemorySecretItems>();
-    LibraryTest::SlotLog log;
-    LibraryTest::FakeModelSlot pedalModel { log, "pedal" };
-    LibraryTest::FakeImpulseSlot pedalImpulse { log, "pedalIr" };
-    LibraryTest::FakeModelSlot ampModel { log, "amp" };
-    LibraryTest::FakeModelSlot cabModel { log, "cab" };
-    LibraryTest::FakeImpulseSlot cabImpulse { log, "cabIr" };
+    librarytest::SlotLog log;
+    librarytest::FakeModelSlot pedalModel { log, "pedal" };
+    librarytest::FakeImpulseSlot pedalImpulse { log, "pedalIr" };
+    librarytest::FakeModelSlot ampModel { log, "amp" };
+    librarytest::FakeModelSlot cabModel { log, "cab" };
+    librarytest::FakeImpulseSlot cabImpulse { log, "cabIr" };
     BrowserSessionState sessionState;
     std::shared_ptr<OwnedTimerClock> clock = std::make_shared<OwnedTimerClock>();
     std::unique_ptr<Controller> controller;
@@ -179,4 +181,4 @@ protected:
     std::unique_ptr<ToneBrowserComponent> panel;
 };
 
-} // namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+} // namespace uitest

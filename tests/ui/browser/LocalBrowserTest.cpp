@@ -7,8 +7,12 @@
 
 #include <filesystem>
 
-namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+namespace uitest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
+
 namespace
 {
 
@@ -329,4 +333,4 @@ TEST_F (LocalBrowserTest, theScannerRunsOnlyWhileShowingAValidRoot)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+} // namespace uitest

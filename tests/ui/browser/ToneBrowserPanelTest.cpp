@@ -4,8 +4,12 @@
 #include "ui/browser/ToneBrowserComponentParts.h"
 #include "ui/browser/ToneBrowserRowControls.h"
 
-namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+namespace uitest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
+
 namespace
 {
 
@@ -345,4 +349,4 @@ TEST_F (ToneBrowserPanelTest, setBrowserExpandedPublishesOnlyOnAChange)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+} // namespace uitest

@@ -8,8 +8,12 @@
 #include "ui/browser/ToneBrowserRowControls.h"
 #include "ui/ProcessFlags.h"
 
-namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+namespace uitest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
+
 namespace
 {
 
@@ -297,4 +301,4 @@ TEST_F (ToneBrowserRowsTest, theLocalChainEndsWithTheSearchControlsWithoutARoot)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+} // namespace uitest

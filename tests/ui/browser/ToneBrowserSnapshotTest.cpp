@@ -9,8 +9,12 @@
 #include "ui/browser/LocalBrowserTreeContent.h"
 #include "ui/ProcessFlags.h"
 
-namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+namespace uitest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
+
 namespace
 {
 
@@ -165,4 +169,4 @@ TEST_F (ToneBrowserSnapshotTest, theLocalTreeAndItsEmptyState)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::ToneBrowser::BrowserTest
+} // namespace uitest

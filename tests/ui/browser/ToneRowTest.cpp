@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::ToneBrowser
+namespace uitest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::ToneBrowser;
+
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
@@ -168,4 +172,4 @@ TEST (BrowserLookAndFeel, verticalThumbsAndMenuItemSizes)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::ToneBrowser
+} // namespace uitest

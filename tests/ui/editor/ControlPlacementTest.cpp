@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -131,4 +131,4 @@ TEST (ControlPlacement, theStripButtonsAndFooterControlsStandUnderTheirCaptions)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
-namespace plugintest
+namespace uitest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -386,4 +389,4 @@ TEST_F (PhonePages, snapshotsOfTheRigAndSettingsPages)
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace uitest

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
-namespace plugintest
+namespace uitest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -221,4 +224,4 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace uitest

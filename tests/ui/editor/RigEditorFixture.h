@@ -15,8 +15,10 @@
 
 #include <map>
 
-namespace plugintest
+namespace uitest
 {
+
+using namespace plugintest;
 
 using Karvo::Pelorin::AmpEditorComponent;
 
@@ -95,4 +97,4 @@ protected:
     std::unique_ptr<PluginEditor> window;
 };
 
-} // namespace plugintest
+} // namespace uitest

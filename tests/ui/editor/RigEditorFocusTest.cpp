@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
-namespace plugintest
+namespace uitest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -198,4 +201,4 @@ TEST_F (RigEditorFocus, theTunersAndThePopoversStopsDrawTheirRings)
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace uitest

@@ -26,8 +26,11 @@
 #include <algorithm>
 #include <thread>
 
-namespace plugintest
+namespace uitest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -969,4 +972,4 @@ TEST_F (RigEditor, openingAndClosingAHundredTimesLeavesNothingBehind)
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace uitest
