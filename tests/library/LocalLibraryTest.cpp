@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::writeFile;
+using librarytest::writeFile;
 
 class LocalLibraryTest : public ::testing::Test
 {
@@ -157,4 +161,4 @@ TEST_F (LocalLibraryTest, supportedFilesAndTargetSlots)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -12,9 +12,9 @@
 
 namespace
 {
-using namespace enginetest;
-using handovertest::MessageLoopTest;
-using handovertest::waitUntil;
+using namespace loadertest;
+using loadertest::MessageLoopTest;
+using loadertest::waitUntil;
 
 // A block's settled peak above this: the slot plays a host-rate model at full gain (a
 // fade's first 64-sample block already ends below it).

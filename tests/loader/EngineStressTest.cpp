@@ -14,8 +14,8 @@
 
 namespace
 {
-using namespace enginetest;
-using handovertest::MessageLoopTest;
+using namespace loadertest;
+using loadertest::MessageLoopTest;
 
 constexpr auto runTime = std::chrono::milliseconds (1200);
 

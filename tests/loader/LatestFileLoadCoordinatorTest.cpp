@@ -11,9 +11,9 @@
 
 namespace
 {
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::waitUntil;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::waitUntil;
 using Coordinator = Karvo::Pelorin::LatestFileLoadCoordinator<TrackedObject>;
 using LoadedFile = Coordinator::LoadedFile;
 

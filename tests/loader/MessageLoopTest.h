@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace handovertest
+namespace loadertest
 {
 
 class MessageLoopTest : public ::testing::Test
@@ -43,4 +43,4 @@ protected:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
-} // namespace handovertest
+} // namespace loadertest

@@ -13,10 +13,10 @@
 
 namespace
 {
-using handovertest::MessageLoopTest;
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::TrackedObjectAdapter;
+using loadertest::MessageLoopTest;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::TrackedObjectAdapter;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 using State = Holder::UpdateState;
 

@@ -88,7 +88,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         for (size_t n = 0; n < sine.size(); ++n)
             sine[n] = 0.4 * std::sin (rigtest::twoPi * 220.0 * (double) n / row.rate);
 
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare (row.size, row.rate);
         ASSERT_TRUE (loadDirectly (Rig::amp, slowRateModel()));
         pumpFor (200);
@@ -96,7 +96,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         EXPECT_GT (expectedLatency, 0);
         const auto expected = renderThrough (*processor, sine, row.size);
 
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare();
         runAudio();
         processor->releaseResources();

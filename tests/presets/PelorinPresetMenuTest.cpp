@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace presetmenutest
+namespace presetstest
 {
 namespace
 {
@@ -399,4 +399,4 @@ TEST_F (PelorinMenu, snapshotsInBothThemes)
 }
 
 } // namespace
-} // namespace presetmenutest
+} // namespace presetstest

@@ -13,8 +13,11 @@
 #include "rig/ParameterIds.h"
 #include "service/Controller.h"
 
-namespace plugintest
+namespace presetstest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -219,7 +222,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     }
 
     // Instance B, fresh, with its window open: the preset through its menu.
-    auto other = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
+    auto other = std::make_unique<PluginProcessor> (plugintest::ordinaryThreads (1));
     other->prepareToPlay (sampleRate, blockSize);
     std::unique_ptr<juce::AudioProcessorEditor> editorB (other->createEditorIfNeeded());
     bool loaded = false;
@@ -377,7 +380,7 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
     EXPECT_TRUE (alerts.empty());
 
     // A response that is not finite fails the load: the sound before plays on.
-    for (const auto& row : irtest::nonFiniteResponses())
+    for (const auto& row : loadertest::nonFiniteResponses())
     {
         SCOPED_TRACE (row.label);
         alerts.clear();
@@ -398,4 +401,4 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace presetstest

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace presetmenutest
+namespace presetstest
 {
 namespace
 {
@@ -367,4 +367,4 @@ TEST_F (PresetBar, aNameTooWideShrinksThenIsCutAndNoRoomEndsAtOnce)
 }
 
 } // namespace
-} // namespace presetmenutest
+} // namespace presetstest

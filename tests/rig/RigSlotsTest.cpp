@@ -433,7 +433,7 @@ TEST_F (RigSlotsTest, ARestoredEstimateIsAppliedOnceWhenTheModelHasBeenBuilt)
 TEST (RigLifecycleTest, ABuiltRigThatIsNeverPreparedStartsNoTuner)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ParameterHost host;
+    hosting::ParameterHost host;
     {
         Rig rig (host.parameters);
         EXPECT_FALSE (rig.getTuner().isThreadRunning());

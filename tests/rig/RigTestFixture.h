@@ -65,7 +65,7 @@ inline juce::MemoryBlock unitImpulseResponse (int delay = 0, int length = 64)
     return wavBytes (response);
 }
 
-class RigTest : public handovertest::MessageLoopTest
+class RigTest : public loadertest::MessageLoopTest
 {
 protected:
     RigTest() { rig = std::make_unique<Rig> (host.parameters); }
@@ -135,7 +135,7 @@ protected:
         return -1;
     }
 
-    ParameterHost host;
+    hosting::ParameterHost host;
     std::unique_ptr<Rig> rig;
     int preparedBlockSize = 64;
     double preparedRate = 48000.0;

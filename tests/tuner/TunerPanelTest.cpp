@@ -15,7 +15,7 @@
 #include <atomic>
 #include <thread>
 
-namespace tunerpaneltest
+namespace tunertest
 {
 namespace
 {
@@ -248,4 +248,4 @@ TEST_F (TunerPanelTest, onTheProcessorItShowsTheOneDetectorBothRigsFeedAndItsRef
 }
 
 } // namespace
-} // namespace tunerpaneltest
+} // namespace tunertest

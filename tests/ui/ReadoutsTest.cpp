@@ -151,7 +151,7 @@ protected:
         int begins = 0, ends = 0, values = 0;
     };
 
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     KeyboardKnobSlider knob;
     KnobReadoutLabel readout;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

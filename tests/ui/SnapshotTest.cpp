@@ -391,7 +391,7 @@ protected:
         return tiles;
     }
 
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     juce::AudioProcessorValueTreeState& parameters = host.parameters;
     Karvo::Tuner::Processor detector;
 };

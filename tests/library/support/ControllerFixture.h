@@ -13,8 +13,11 @@
 
 #include <memory>
 
-namespace Karvo::Pelorin::Tone3000::LibraryTest
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
 
 class ControllerFixture : public servicetest::ServiceTestBase
 {
@@ -80,4 +83,4 @@ struct PublicationCounter : Controller::Listener, Controller::LoadedAssetListene
     LoadedAssetSelections last;
 };
 
-} // namespace Karvo::Pelorin::Tone3000::LibraryTest
+} // namespace librarytest
