@@ -51,14 +51,19 @@ juce::Array<juce::File> listChildren (const juce::File& folder, Budget& budget)
 }
 
 // The file's text as juce::File::loadFileAsString reads it, read only while the budget
-// lasts: a device or a pipe named like a model never ends. None past the budget.
+// lasts. None past the budget. Only a regular file is opened: a pipe named like a model
+// would wait for a writer for ever and a device may never end, so they read as unreadable.
 std::optional<juce::String> readModelText (const juce::File& file, Budget& budget)
 {
     constexpr int chunkSize = 1 << 16;
+
+    if (! SafePaths::isRegularFile (file))
+        return juce::String(); // unreadable: not slimmable
+
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return juce::String(); // unreadable: not slimmable
+        return juce::String();
 
     juce::MemoryOutputStream text;
     juce::HeapBlock<char> chunk (chunkSize);
