@@ -1,6 +1,7 @@
 #include "library/LocalLibrary.h"
 
 #include "library/SafePaths.h"
+#include "loader/RegularFile.h"
 #include "rig/Access.h"
 #include "service/BoundedJson.h"
 
@@ -57,7 +58,7 @@ std::optional<juce::String> readModelText (const juce::File& file, Budget& budge
 {
     constexpr int chunkSize = 1 << 16;
 
-    if (! SafePaths::isRegularFile (file))
+    if (! isRegularFile (file))
         return juce::String(); // unreadable: not slimmable
 
     juce::FileInputStream in (file);

@@ -94,13 +94,6 @@ bool isSymbolicLink (const juce::File& path)
     return fs::is_symlink (fs::symlink_status (fs::path (path.getFullPathName().toStdString()), error));
 }
 
-bool isRegularFile (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    std::error_code error;
-    return path.isNotEmpty() && fs::is_regular_file (fs::path (path.toStdString()), error);
-}
-
 bool deleteFileInside (const juce::File& root, const juce::File& candidate)
 {
     if (! isInside (root, candidate))

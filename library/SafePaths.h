@@ -29,11 +29,6 @@ bool isSessionId (const juce::String& text);
 // [any thread] Whether the entry at `path` is a symbolic link (not followed).
 bool isSymbolicLink (const juce::File& path);
 
-// [any thread] Whether `file` is a regular file, symbolic links followed. Reading a device
-// or a named pipe may never end (a pipe waits for a writer; /dev/zero has no end), so
-// whatever reads a file someone else named reads only these. False for an empty path.
-bool isRegularFile (const juce::File& file);
-
 // [any thread] Deletes the file `candidate` when it lies inside `root` and is no folder
 // (a symbolic link is removed itself, never its target); true when it is gone.
 bool deleteFileInside (const juce::File& root, const juce::File& candidate);

@@ -6,6 +6,7 @@
 #include "ParameterIds.h"
 
 #include "loader/BoundedJson.h"
+#include "loader/RegularFile.h"
 #include "loader/SampleRates.h"
 #include "loader/SlotLatency.h"
 
@@ -44,11 +45,12 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
     const int index = indexOf (slot);
     restoredFromState[(size_t) index].store (false);
 
-    // The file is read for its size only when the caller leaves the size to the rig.
+    // The file is read for its size only when the caller leaves the size to the rig, and
+    // only a regular file: the loader refuses anything else below.
     const bool probe = slimmableSize != Access::notSlimmable && ! (slimmableSize >= 0.0 && slimmableSize <= 1.0);
     juce::MemoryBlock modelBytes;
 
-    if (probe && ! file.isDirectory())
+    if (probe && isRegularFile (file))
         file.loadFileAsData (modelBytes);
 
     const auto choice = chooseSize (slimmableSize, modelBytes);

@@ -8,6 +8,7 @@
 #include "library/slots/LibraryAlerts.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/NamFileInspection.h"
+#include "loader/RegularFile.h"
 #include "service/AssetKind.h"
 #include "service/BoundedJson.h"
 
@@ -18,11 +19,13 @@ namespace
 
 using Karvo::NeuralAmpLoader::Access;
 
-// The whole file, or nothing for a folder, an unopenable file or an empty one.
+// The whole file, or nothing for an unopenable file or an empty one. Only a regular file
+// is read: a folder has no bytes, a pipe would keep the message thread waiting for a
+// writer for ever and a device such as /dev/zero never ends.
 juce::MemoryBlock readWholeFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (file.isDirectory())
+    if (! isRegularFile (file))
         return bytes;
 
     juce::FileInputStream stream (file);

@@ -1,7 +1,7 @@
 #include "library/LocalLibrary.h"
 
 #include "support/LibraryTestSupport.h"
-#include "support/PipeWatchdog.h"
+#include "PipeWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ TEST_F (LocalLibraryTest, pipesAndDevicesNamedLikeModelsAreNeverReadAndALinkToAM
     writeFile (folder.getChildFile ("a.nam"), slimmable);
     ASSERT_TRUE (folder.getChildFile ("a.nam").createSymbolicLink (folder.getChildFile ("linked.nam"), true));
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("endless.nam"), true));
-    const LibraryTest::PipeWatchdog pipe (folder.getChildFile ("pipe.nam"));
-    ASSERT_TRUE (pipe.made());
+    const pipewatchdog::PipeWatchdog pipe (folder.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
 
     // Both roads: the pack a user picks and the pack a saved state names. Neither waits on
     // the pipe nor reads the device; their entries stay in the pack as unreadable models

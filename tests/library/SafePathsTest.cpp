@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace Karvo::Pelorin::Tone3000
 {
 namespace
@@ -99,33 +97,6 @@ TEST_F (SafePathsFilesTest, deletingALinkRemovesTheLinkNotItsTarget)
     EXPECT_FALSE (plain.exists());
     EXPECT_FALSE (SafePaths::deleteFileInside (root, root.getChildFile ("Amps")));
     EXPECT_TRUE (root.getChildFile ("Amps").isDirectory());
-}
-
-TEST_F (SafePathsFilesTest, onlyRegularFilesAndLinksToThemAreRegularFiles)
-{
-    const auto keep = outside.getChildFile ("keep.txt");
-    link (keep, root.getChildFile ("linked.nam"));
-    link (juce::File ("/dev/zero"), root.getChildFile ("zero.nam"));
-    link (root.getChildFile ("gone.nam"), root.getChildFile ("dangling.nam"));
-    ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.nam").getFullPathName().toRawUTF8(), 0600), 0);
-
-    const std::pair<juce::File, bool> cases[] {
-        { keep, true },
-        { root.getChildFile ("linked.nam"), true },
-        { root.getChildFile ("zero.nam"), false },
-        { root.getChildFile ("dangling.nam"), false },
-        { root.getChildFile ("pipe.nam"), false },
-        { juce::File ("/dev/null"), false },
-        { root, false },
-        { root.getChildFile ("missing.nam"), false },
-        { juce::File(), false },
-    };
-
-    for (const auto& [file, regular] : cases)
-    {
-        SCOPED_TRACE (file.getFullPathName());
-        EXPECT_EQ (SafePaths::isRegularFile (file), regular);
-    }
 }
 
 } // namespace
