@@ -31,11 +31,13 @@ inline bool focusWindow (juce::Component& top, int timeoutMs = 10000)
         return false;
 
     const auto window = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
-    peer->grabFocus();
 
+    // Asked again until it is granted: the display refuses the focus to a window it does
+    // not show yet (JUCE's request does nothing while the window has the focus).
     return messagepump::pumpUntil (
         [&]
         {
+            peer->grabFocus();
             hosttest::wakeEventReading (window);
             return top.hasKeyboardFocus (true);
         },
