@@ -5,6 +5,7 @@
 // quickly and without a large allocation.
 
 #include "ImpulseResponseFiles.h"
+#include "PipeWatchdog.h"
 
 #include "loader/ImpulseResponseDecoder.h"
 
@@ -106,6 +107,28 @@ TEST (ImpulseResponseDecoderTest, aFileOfNoFramesIsRefusedByTheFileCheckToo)
     EXPECT_FALSE (result.success);
     EXPECT_EQ (result.message, ImpulseResponseDecoder::fileUndecodableMessage);
     EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
+}
+
+TEST (ImpulseResponseDecoderTest, aPipeOrADeviceNamedLikeAResponseIsRefusedAsUnreadableWithoutWaitingOnIt)
+{
+    loadertest::ScratchDirectory scratch;
+    const pipewatchdog::PipeWatchdog pipe (scratch.get().getChildFile ("pipe.wav"));
+    ASSERT_TRUE (pipe.wasMade());
+    const auto device = scratch.get().getChildFile ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+
+    for (const auto& file : { scratch.get().getChildFile ("pipe.wav"), device })
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock bytes;
+        const auto result = ImpulseResponseDecoder::readFile (file, 48000.0, bytes);
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.message, ImpulseResponseDecoder::fileUnreadableMessage);
+        EXPECT_TRUE (bytes.isEmpty());
+        EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
+    }
+
+    EXPECT_FALSE (pipe.hadToRelease()) << "the decoder waited on the pipe";
 }
 
 TEST (ImpulseResponseDecoderTest, aDecodeGivesUpWhenItIsNoLongerWanted)

@@ -5,6 +5,8 @@
 
 #include "RigTestFixture.h"
 
+#include "PipeWatchdog.h"
+
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
 #include "rig/SwitchableImpulseAccess.h"
@@ -175,6 +177,18 @@ TEST_F (RigSlotsTest, FailedLoadsKeepThePreviousModelAndAreSeen)
     settle();
     EXPECT_FALSE (slot (Rig::pedal).hasModel());
     EXPECT_FALSE (slot (Rig::pedal).isLoading());
+
+    // Nor does a pipe or a device named like a model, and neither the size probe nor the
+    // loader waits on the one or reads the other without end.
+    const pipewatchdog::PipeWatchdog pipe (folder.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.nam"), true));
+    slot (Rig::pedal).loadModelFile (folder.getChildFile ("pipe.nam"), Access::sizeFromLiteParameter);
+    slot (Rig::pedal).loadModelFile (folder.getChildFile ("zero.nam"), Access::sizeFromLiteParameter);
+    settle();
+    EXPECT_FALSE (slot (Rig::pedal).hasModel());
+    EXPECT_FALSE (slot (Rig::pedal).isLoading());
+    EXPECT_FALSE (pipe.hadToRelease()) << "the load waited on the pipe";
 }
 
 TEST_F (RigSlotsTest, ClearingASlotWhoseLoadIsRunningCancelsIt)

@@ -1,4 +1,5 @@
 #include "support/ControllerFixture.h"
+#include "PipeWatchdog.h"
 
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
@@ -137,6 +138,37 @@ TEST_F (ControllerSlotLoadsTest, foldersWithoutSupportedFilesLeaveTheSlotAlone)
     controller->setLoadedLocalPack (folder, 2, {});
     EXPECT_TRUE (log.calls.isEmpty());
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::cab).hasPack);
+}
+
+TEST_F (ControllerSlotLoadsTest, aPipeOrADeviceChosenForASlotIsRefusedLikeAnUnreadableFileWithoutWaiting)
+{
+    controller->loadFileIntoAmpSlot (file ("kept.nam"));
+    controller->loadFileIntoCabSlot (file ("kept.wav", "RIFF"));
+    const auto ampBefore = controller->getLoadedAmpAssetSummary();
+    const auto cabBefore = controller->getLoadedCabAssetSummary();
+    log.calls.clear();
+
+    const auto drops = home().getChildFile ("drops");
+    const pipewatchdog::PipeWatchdog model (drops.getChildFile ("pipe.nam"));
+    const pipewatchdog::PipeWatchdog impulse (drops.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (model.wasMade() && impulse.wasMade());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (drops.getChildFile ("zero.nam"), true));
+
+    // Dropped on a tile, clicked in the local browser, or picked in a pack.
+    controller->loadFileIntoAmpSlot (drops.getChildFile ("pipe.nam"));
+    controller->loadFileIntoPedalSlot (drops.getChildFile ("pipe.nam"));
+    controller->loadFileIntoCabSlot (drops.getChildFile ("pipe.wav"));
+    controller->loadFileIntoAmpSlot (drops.getChildFile ("zero.nam"));
+    controller->loadLocalBrowserFile (drops.getChildFile ("pipe.nam"), 0);
+    controller->setLoadedLocalPack (drops, 0, drops.getChildFile ("pipe.nam"));
+
+    EXPECT_FALSE (model.hadToRelease()) << "a load waited on the pipe";
+    EXPECT_FALSE (impulse.hadToRelease()) << "a load waited on the pipe";
+    EXPECT_TRUE (log.calls.isEmpty()) << log.calls.joinIntoString ("; ").toStdString();
+    EXPECT_EQ (controller->getLoadedAmpAssetSummary(), ampBefore);
+    EXPECT_EQ (controller->getLoadedCabAssetSummary(), cabBefore);
+    EXPECT_FALSE (controller->getLoadedAssetInfo (LoadedAssetSlot::pedal).hasModel);
+    pumpFor (100); // lets the coalesced publication run out
 }
 
 Model libraryModel (std::int64_t id, AssetCategory category, const juce::String& format, const juce::File& file)

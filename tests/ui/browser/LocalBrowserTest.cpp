@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "PipeWatchdog.h"
 
 #include "presets/PresetDialogs.h"
 #include "ui/browser/LocalBrowserComponent.h"
@@ -280,6 +281,25 @@ TEST_F (LocalBrowserTest, clicksAndKeysSelectExpandAndLoad)
     EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_EQ (ampLoads().size(), loads);
     keyboardNavigationActive = false;
+}
+
+TEST_F (LocalBrowserTest, aPipeOrADeviceNamedLikeAModelIsListedButLoadsNothingAndNothingWaitsOnIt)
+{
+    touch ("a.nam");
+    const pipewatchdog::PipeWatchdog pipe (root.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (root.getChildFile ("zero.nam"), true));
+    SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
+    makeLocal();
+    rescan();
+    ASSERT_EQ (rowNames().joinIntoString ("|"), "a.nam|pipe.nam|zero.nam");
+
+    click (1);
+    click (2);
+    EXPECT_TRUE (ampLoads().isEmpty()) << log.calls.joinIntoString ("\n");
+    click (0);
+    EXPECT_EQ (ampLoads().size(), 1);
+    EXPECT_FALSE (pipe.hadToRelease()) << "the scan or a load waited on the pipe";
 }
 
 TEST_F (LocalBrowserTest, filesAreDraggedOutOnlyWhenLoadableAndAfterFivePixels)

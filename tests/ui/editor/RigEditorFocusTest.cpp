@@ -11,6 +11,7 @@
 
 #include "tests/host/HostDisplay.h"
 #include "display/FocusRingCheck.h"
+#include "display/WindowFocus.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"
 #include "ui/browser/LocalBrowserComponent.h"
@@ -110,13 +111,10 @@ protected:
     // Starts keyboard navigation as a user does: the window has the focus and Tab is pressed.
     void startNavigation()
     {
-        // The display's focus event comes first: one that arrived later would hand the
-        // focus back to the window itself (JUCE's answer to a window gaining the focus).
-        peer().grabFocus();
-        ASSERT_TRUE (pumpUntil ([&] { return peer().isFocused(); }));
-        pumpFor (300);
+        // JUCE takes in the display's focus event for the window first: handled later, it
+        // would hand the focus back to the window itself from whichever stop held it then.
+        ASSERT_TRUE (windowfocus::focusWindow (*window));
         window->grabKeyboardFocus();
-        pumpFor (5);
         ASSERT_TRUE (pressKey (juce::KeyPress::tabKey));
         ASSERT_TRUE (keyboardNavigationActive);
     }
@@ -128,7 +126,7 @@ TEST_F (RigEditorFocus, everyTabStopOfTheRigAndTheBrowseTabDrawsItsRing)
         GTEST_SKIP() << "needs an X display";
 
     auto& rig = openWithSlotsLoaded();
-    startNavigation();
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
     const auto stops = tabAround();
 
     // The controls the trial found without a ring are among the stops.
@@ -160,7 +158,7 @@ TEST_F (RigEditorFocus, theLocalTabsStopsDrawTheirRingsAndDownSelectsTheFirstRow
     ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 2; }));
     auto& tree = local.getTreeContent();
 
-    startNavigation();
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
     const auto stops = tabAround();
     EXPECT_NE (std::find (stops.begin(), stops.end(), &tree), stops.end());
     EXPECT_NE (std::find (stops.begin(), stops.end(), &local.rootButton), stops.end());
@@ -182,7 +180,7 @@ TEST_F (RigEditorFocus, theTunersAndThePopoversStopsDrawTheirRings)
         GTEST_SKIP() << "needs an X display";
 
     auto& rig = open (true);
-    startNavigation();
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
 
     rig.setTunerOpen (true);
     ASSERT_TRUE (pumpUntil ([&] { return rig.tunerPanel.isVisible() && ! rig.isAnimationTimerRunning(); }));
