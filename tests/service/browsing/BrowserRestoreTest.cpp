@@ -3,6 +3,7 @@
 
 #include "BrowsingFixture.h"
 
+#include "library/LibraryLocation.h"
 #include "library/StoragePaths.h"
 
 #include <sys/stat.h>
@@ -100,7 +101,7 @@ TEST_F (BrowserRestoreTest, embeddedArtworkGoesToAUserOnlyFolderNamedByItsBytesA
 
     const auto folder = Controller::stateArtworkFolder();
     EXPECT_TRUE (folder.isAChildOf (StoragePaths::tempRootDirectory()));
-    EXPECT_FALSE (folder.isAChildOf (juce::File ("/tmp")));
+    EXPECT_FALSE (LibraryLocation::isInsideTemporaryLocation (folder)) << "a user-only folder, not the shared temporary one";
     struct stat info {};
     ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
