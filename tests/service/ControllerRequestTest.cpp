@@ -26,7 +26,7 @@ protected:
         ReplyBox box;
         controller->submitAuthenticated (controller->makeAuthorizedGetRequest (juce::URL (server().origin() + path)), box.completion(), retryAuthOnce);
         EXPECT_TRUE (pumpUntil ([&] { return box.size() > 0; }));
-        pumpFor (50);
+        EXPECT_TRUE (waitUntilRepliesHandled());
         EXPECT_EQ (box.size(), 1u);
         return box.size() > 0 ? box.at (0) : HttpResponse();
     }
@@ -287,7 +287,9 @@ TEST_F (ControllerRequestTest, aDestroyedControllerDeliversOnlyDirectDownloads)
     controller.reset(); // waits for the running requests
 
     EXPECT_TRUE (direct.waitFor (1));
-    pumpFor (200);
+    // The client went with the controller: what its replies could still do was posted.
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (authenticated.size(), 0u);
     EXPECT_FALSE (postedRan);
 }
@@ -401,6 +403,7 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
     std::atomic<bool> ended { false };
     std::atomic<int> usesAfterEnd { 0 };
     std::atomic<int> inUse { 0 };
+    std::atomic<int> uses { 0 };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 4; ++t)
@@ -409,6 +412,7 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
             for (int i = 0; i < 20000; ++i)
                 if (const auto use = handle.tryUse())
                 {
+                    ++uses;
                     ++inUse;
                     if (ended)
                         ++usesAfterEnd;
@@ -416,7 +420,10 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
                 }
         });
 
-    juce::Thread::sleep (5);
+    // The end comes while the threads use the handle.
+    for (int i = 0; i < 30000 && uses == 0; ++i)
+        juce::Thread::sleep (1);
+    EXPECT_GT (uses, 0);
     token->end();
     ended = true;
     EXPECT_EQ (inUse, 0);

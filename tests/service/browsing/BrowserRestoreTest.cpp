@@ -223,7 +223,11 @@ TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)
 
     const auto published = log.states.size();
     controller.reset();
-    pumpFor (1500); // every reply and the delayed publication arrive to nothing
+    // Every reply and the delayed publication arrive to nothing: the publication's timer is
+    // due before a longer one started now, and the replies were posted before the reset.
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (200));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (log.states.size(), published);
 }
 

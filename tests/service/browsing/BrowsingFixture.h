@@ -63,7 +63,7 @@ protected:
         ControllerFixture::TearDown();
         // Delayed publications still pending fire now, find the controller gone and free
         // their timers, which the message loop's end would otherwise leave behind.
-        pumpFor (150);
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (150));
         SessionKeychain::setStoreForTesting (nullptr);
     }
 
