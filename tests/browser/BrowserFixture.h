@@ -169,7 +169,7 @@ protected:
     // before checking that nothing followed.
     bool waitUntilSettled()
     {
-        return servicetest::waitUntilRepliesHandled (*controller) && messagepump::pumpUntilTimerFired (100)
+        return servicetest::waitUntilRepliesHandled (*controller) && messagepump::pumpUntilSettled()
             && servicetest::waitUntilRepliesHandled (*controller);
     }
 

@@ -63,7 +63,7 @@ protected:
     {
         editor.reset();
         controller.reset();
-        pumpFor (150);
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (150));
         delete Karvo::Pelorin::AppearanceManager::getInstanceWithoutCreating();
         Karvo::Pelorin::keyboardNavigationActive = false;
         Karvo::Pelorin::darkAppearanceActive = true;

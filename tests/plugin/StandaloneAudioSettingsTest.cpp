@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        pumpFor (150);
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (150));
         Standalone::setDeviceManagerForTesting (nullptr);
         manager.reset();
         Karvo::Pelorin::ScopedMessageBox::setPresenterForTesting ({});
@@ -92,9 +92,9 @@ TEST_F (StandaloneAudioSettingsWindow, onlyTheStandaloneShowsTheAudioSettingsBut
         EXPECT_FALSE (rig.audioSetupButton.isVisible());
 
         rig.settingsGear->triggerClick();
-        pumpFor (30);
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
         rig.audioSetupButton.triggerClick();
-        pumpFor (30);
+        ASSERT_TRUE (messagepump::pumpUntilSettled());
 
         if (! standalone)
         {
@@ -131,7 +131,7 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
     EXPECT_FALSE (window->getAudioSettingsOverlay()->isVisible());
     // Shown again before the posted deletion runs: it stays.
     window->showAudioSettings();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     ASSERT_NE (window->getAudioSettingsOverlay(), nullptr);
     EXPECT_TRUE (window->getAudioSettingsOverlay()->isVisible());
 
@@ -155,7 +155,7 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
     // The manager outlives the window: its changes reach no one that has gone.
     manager->sendSynchronousChangeMessage();
     manager->sendChangeMessage();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
 }
 
 TEST_F (StandaloneAudioSettingsWindow, snapshotsOfTheOverlayOverTheWindow)

@@ -320,7 +320,7 @@ TEST_F (PelorinMenu, theSessionRecordFollowsTheMenuAndOnlyTrustedPresetsComeBack
         session.loadedPresetFilePath = c.path;
         session.loadedPresetWasModified = true;
         m.restoreSessionPreset();
-        pumpFor (2);
+        settle();
         EXPECT_EQ (m.getCurrentPresetFile() != juce::File(), c.trusted) << c.name;
         EXPECT_EQ (session.loadedPresetFilePath.isNotEmpty(), c.trusted) << c.name;
         EXPECT_EQ (session.loadedPresetWasModified, c.trusted) << c.name;

@@ -255,7 +255,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     const auto warmUp = noiseSignal (96000, 0.3, 7);
     renderThrough (*processor, warmUp, blockSize);
     renderThrough (*other, warmUp, blockSize);
-    pumpFor (20);
+    ASSERT_TRUE (messagepump::pumpUntilSettled (20));
     const auto input = noiseSignal (9600, 0.3, 11);
     const auto outA = renderThrough (*processor, input, blockSize);
     const auto outB = renderThrough (*other, input, blockSize);
@@ -275,7 +275,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     other->releaseResources();
     other.reset();
     editorA.reset();
-    pumpFor (5);
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
 }
 
 INSTANTIATE_TEST_SUITE_P (SlotKinds, PresetRoundTripThroughController, ::testing::ValuesIn (roundTripCases),
@@ -311,7 +311,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
         processor->setStateInformation (block.getData(), (int) block.getSize());
-        pumpFor (5);
+        ASSERT_TRUE (messagepump::pumpUntilSettled (20));
     };
 
     restoreWithSession (real, true);
@@ -326,7 +326,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
     EXPECT_FALSE (session.loadedPresetWasModified);
 
     editor.reset();
-    pumpFor (5);
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
 }
 
 } // namespace

@@ -55,20 +55,24 @@ TEST_F (PolledAsyncTriggerTest, offTheMessageThreadARequestIsAFlagThatBecomesOne
     EXPECT_EQ (v.locks, 0u);
     EXPECT_EQ (v.allocations, 0u);
 
-    ASSERT_TRUE (pumpUntil ([&] { return updater.updates > 0; }, 2000));
-    pumpFor (4 * PolledAsyncTrigger::pollIntervalMs);
+    // Further polls of the trigger's timer come no later than those of a timer of its
+    // interval started now; an update they set off is posted behind them.
+    ASSERT_TRUE (pumpUntil ([&] { return updater.updates > 0; }, 20000));
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (PolledAsyncTrigger::pollIntervalMs, 4));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (updater.updates, 1);
 
     // On the message thread the update is triggered at once.
     trigger.request();
     EXPECT_TRUE (updater.isUpdatePending());
-    pumpUntil ([&] { return updater.updates == 2; }, 2000);
+    ASSERT_TRUE (pumpUntil ([&] { return updater.updates == 2; }, 20000));
 
     // Stopped, a request waiting or coming later is dropped.
     onAnotherThreadGuarded ([&] { trigger.request(); });
     trigger.stop();
     onAnotherThreadGuarded ([&] { trigger.request(); });
-    pumpFor (5 * PolledAsyncTrigger::pollIntervalMs);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (PolledAsyncTrigger::pollIntervalMs, 5));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (updater.updates, 2);
 }
 
@@ -86,7 +90,7 @@ TEST_F (PolledAsyncTriggerTest, anOffsetOrLiteChangeOnTheAudioThreadTakesNoLockA
     // The offset is applied after its quiet time on the message thread. (The value goes
     // through the listener only; the tree keeps its own, which the recompute reads.)
     host.set (ids::cabPdcOffset, 40.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return rig->getLatencySamples() == 40; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig->getLatencySamples() == 40; }, 20000));
 
     bool liteChanged = false;
     rig->onLiteChanged = [&] { liteChanged = true; };

@@ -63,4 +63,21 @@ inline bool pumpUntilTimerFired (int intervalMs, int times = 1, int timeoutMs = 
     return ok;
 }
 
+// Dispatches until what was posted has run, then until a timer of `timerMs` has fired (so
+// every timer of that interval or shorter running now has had its turn), then until what
+// those posted has run; three rounds of posted messages each time, for messages that post
+// again. The wait before checking that nothing followed. False after `timeoutMs` for a step.
+inline bool pumpUntilSettled (int timerMs = 100, int timeoutMs = 20000)
+{
+    const auto drain = [timeoutMs]
+    {
+        for (int round = 0; round < 3; ++round)
+            if (! pumpUntilPostedMessagesDelivered (timeoutMs))
+                return false;
+        return true;
+    };
+
+    return drain() && pumpUntilTimerFired (timerMs, 1, timeoutMs) && drain();
+}
+
 } // namespace messagepump

@@ -335,9 +335,9 @@ TEST_F (AudioSettingsOverlayTest, teardownWithChangesPendingLeavesNoListenerBehi
     overlay.reset();
     manager->sendSynchronousChangeMessage();
     manager->sendChangeMessage();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     ASSERT_EQ (openTestDevice (*manager, "Test Audio"), juce::String());
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
 }
 
 TEST_F (AudioSettingsOverlayTest, snapshotsOfBothArrangementsInBothThemes)
