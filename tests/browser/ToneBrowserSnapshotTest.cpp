@@ -14,7 +14,7 @@ namespace Karvo::Pelorin::ToneBrowser::BrowserTest
 namespace
 {
 
-const juce::File snapshotFolder { PELORIN_BROWSER_SNAPSHOT_DIR };
+const juce::File snapshotFolder { juce::String::fromUTF8 (PELORIN_BROWSER_SNAPSHOT_DIR) };
 
 class ToneBrowserSnapshotTest : public BrowserFixture
 {

@@ -332,7 +332,7 @@ TEST_F (PelorinMenu, theSessionRecordFollowsTheMenuAndOnlyTrustedPresetsComeBack
 // Snapshots for a person to look at, in the build folder.
 juce::File snapshotFolder()
 {
-    return juce::File (PELORIN_PRESET_SNAPSHOT_DIR);
+    return juce::File (juce::String::fromUTF8 (PELORIN_PRESET_SNAPSHOT_DIR));
 }
 
 TEST_F (PelorinMenu, snapshotsInBothThemes)

@@ -296,7 +296,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
     EXPECT_TRUE (menu.isVisible());
 
     // For a person to look at: the window with its menu at the top.
-    const auto snapshots = juce::File (PELORIN_PRESET_SNAPSHOT_DIR);
+    const auto snapshots = juce::File (juce::String::fromUTF8 (PELORIN_PRESET_SNAPSHOT_DIR));
     snapshots.createDirectory();
     const auto window = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (window, *snapshots.getChildFile ("plugin-window.png").createOutputStream()));

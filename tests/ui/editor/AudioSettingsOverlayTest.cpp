@@ -68,7 +68,7 @@ protected:
 
     void writeSnapshot (juce::Component& c, const juce::String& name)
     {
-        snapshot::writeComponentSnapshot (c, juce::File (PELORIN_OVERLAY_SNAPSHOT_DIR), name);
+        snapshot::writeComponentSnapshot (c, juce::File (juce::String::fromUTF8 (PELORIN_OVERLAY_SNAPSHOT_DIR)), name);
     }
 
     std::unique_ptr<juce::AudioDeviceManager> manager;
