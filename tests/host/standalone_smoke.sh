@@ -20,7 +20,7 @@ fi
 # A home of its own, outside the temporary folders as every test's home: the application's
 # settings, its library and ALSA's user configuration go there. The session bus is one that
 # does not exist, so the application reaches no keyring and starts no bus of its own.
-home="$("$home_tool" create)"
+home="$("$home_tool" create $$)"
 trap '"$home_tool" remove "$home"' EXIT
 cat > "$home/.asoundrc" <<'ALSA'
 pcm.!default { type null }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace Karvo::Pelorin::Tone3000
@@ -103,6 +106,36 @@ TEST (TestHome, removingAHomeRemovesItsLockFilesAndPutsTheFormerHomeBack)
     EXPECT_FALSE (removedHome.exists());
     for (const auto& file : lockFiles)
         EXPECT_FALSE (juce::File (file).exists()) << file;
+}
+
+TEST (TestHome, theHomeOfAProcessThatEndedWithoutRemovingItGoesWhenTheNextIsMade)
+{
+    // A process that ended without its exit handlers, as a killed or crashed test does.
+    const auto ended = fork();
+    ASSERT_GE (ended, 0);
+    if (ended == 0)
+        _exit (0);
+    ASSERT_EQ (waitpid (ended, nullptr, 0), ended);
+
+    std::string whyNot;
+    const auto abandoned = testfolders::createPrivateHome (whyNot, (long) ended);
+    ASSERT_FALSE (abandoned.empty()) << whyNot;
+    const auto lockFiles = testfolders::libraryLockFiles (abandoned);
+    for (const auto& file : lockFiles)
+        ASSERT_TRUE (juce::File (juce::String::fromUTF8 (file.c_str())).create().wasOk());
+
+    // A home of a process that still runs (this one) stays.
+    const auto running = testfolders::createPrivateHome (whyNot, 0);
+    ASSERT_FALSE (running.empty()) << whyNot;
+    EXPECT_FALSE (juce::File (juce::String::fromUTF8 (abandoned.c_str())).exists());
+    for (const auto& file : lockFiles)
+        EXPECT_FALSE (juce::File (juce::String::fromUTF8 (file.c_str())).exists()) << file;
+
+    const auto another = testfolders::createPrivateHome (whyNot, 0);
+    EXPECT_TRUE (juce::File (juce::String::fromUTF8 (running.c_str())).isDirectory());
+    testfolders::removePrivateHome (another);
+    testfolders::removePrivateHome (running);
+    EXPECT_FALSE (juce::File (juce::String::fromUTF8 (running.c_str())).exists());
 }
 
 } // namespace

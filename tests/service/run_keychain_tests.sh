@@ -6,7 +6,7 @@
 set -eu
 executable="$1"
 home_tool="$2"
-home=$("$home_tool" create)
+home=$("$home_tool" create $$)
 trap '"$home_tool" remove "$home"' EXIT
 mkdir -p "$home/run" && chmod 700 "$home/run"
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"

@@ -3,8 +3,10 @@
 #include "../tempdir/SystemTemporaryFolder.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,13 +115,45 @@ std::string lockFileFor (const std::string& prefix, const std::string& sharedPat
     return folder + "/" + prefix + hex;
 }
 
+// The owner's process id of a home's name ("home-<pid>-XXXXXX"), or 0 for another name.
+long ownerOf (const std::string& name)
+{
+    if (name.rfind ("home-", 0) != 0)
+        return 0;
+
+    const auto dash = name.find ('-', 5);
+    if (dash == std::string::npos || dash == 5 || name.size() != dash + 7)
+        return 0;
+
+    long owner = 0;
+    for (auto i = (std::size_t) 5; i < dash; ++i)
+    {
+        if (name[i] < '0' || name[i] > '9' || owner > 100'000'000)
+            return 0;
+        owner = owner * 10 + (name[i] - '0');
+    }
+    return owner;
+}
+
 // Only a folder made by createPrivateHome: a wrong argument must never remove anything else.
 bool isPrivateHome (const fs::path& home)
 {
-    const auto name = home.filename().string();
     const auto parent = home.parent_path().filename().string();
-    return name.rfind ("home-", 0) == 0 && name.size() == 11
+    return ownerOf (home.filename().string()) > 0
         && (parent == ".pelorin-test-homes" || parent.rfind ("pelorin-test-homes-", 0) == 0);
+}
+
+// A test process that was killed or crashed (a time-out, a sanitizer's abort) leaves its
+// home behind: homes whose owner no longer runs go when the next one is made.
+void removeAbandonedHomes (const std::string& parent)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator (parent, error))
+    {
+        const auto owner = ownerOf (entry.path().filename().string());
+        if (owner > 0 && kill ((pid_t) owner, 0) != 0 && errno == ESRCH)
+            removePrivateHome (entry.path().string());
+    }
 }
 
 } // namespace
@@ -135,8 +169,11 @@ bool isInsideTemporaryLocation (const std::string& path)
     return false;
 }
 
-std::string createPrivateHome (std::string& whyNot)
+std::string createPrivateHome (std::string& whyNot, long owner)
 {
+    if (owner <= 0)
+        owner = (long) getpid();
+
     whyNot.clear();
 
     for (const auto& parent : parentCandidates())
@@ -153,7 +190,9 @@ std::string createPrivateHome (std::string& whyNot)
             std::error_code error;
             fs::create_directories (parent, error);
 
-            std::string pattern = formsOf (parent)[0] + "/home-XXXXXX";
+            removeAbandonedHomes (parent);
+
+            std::string pattern = formsOf (parent)[0] + "/home-" + std::to_string (owner) + "-XXXXXX";
             if (mkdtemp (pattern.data()) == nullptr)
                 continue;
 
@@ -195,7 +234,7 @@ std::vector<std::string> libraryLockFiles (const std::string& home)
 
 ScopedPrivateHome::ScopedPrivateHome()
 {
-    home = createPrivateHome (failure);
+    home = createPrivateHome (failure, 0);
     if (home.empty())
         return;
 

@@ -8,7 +8,8 @@
 // them, wherever the checkout and the build folder are (both may be under /tmp). Homes are
 // made below ".pelorin-test-homes" in the real user's home (HOME as the process found it,
 // else the password file's home), else below /var/tmp, whichever first lies outside the
-// temporary locations and takes a folder; the parent goes again with its last home.
+// temporary locations and takes a folder; the parent goes again with its last home, and a
+// home whose process was killed goes when the next is made.
 //
 // The library's two shared files (the recent models and the temporary-download manifest)
 // are guarded by JUCE inter-process locks whose files lie in the system's shared folder
@@ -22,9 +23,10 @@
 namespace testfolders
 {
 
-// Makes a fresh, empty folder to stand for a home. Returns its path, or an empty text with
-// `whyNot` saying why no parent could take one.
-std::string createPrivateHome (std::string& whyNot);
+// Makes a fresh, empty folder to stand for a home of the process `owner` (0: this one),
+// and removes the homes left behind by processes that no longer run. Returns its path, or
+// an empty text with `whyNot` saying why no parent could take one.
+std::string createPrivateHome (std::string& whyNot, long owner);
 
 // Removes a home made by createPrivateHome, the lock files of the library's shared files
 // below it and, when no other home is left in it, the parent.
