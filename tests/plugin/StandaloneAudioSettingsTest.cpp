@@ -39,7 +39,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        EXPECT_TRUE (messagepump::pumpUntilTimerFired (150));
+        // The browser panel's visible refresh (300 ms) and the coalesced publications run out.
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (300));
         Standalone::setDeviceManagerForTesting (nullptr);
         manager.reset();
         Karvo::Pelorin::ScopedMessageBox::setPresenterForTesting ({});
