@@ -88,9 +88,12 @@ protected:
 
         if (onDesktop)
         {
+            // The X server gives the window the focus some time later; until it has, a
+            // component's grab of the keyboard focus is only a request.
             window->addToDesktop (0);
             window->setVisible (true);
-            pumpFor (20);
+            window->toFront (true);
+            pumpUntil ([this] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }, 20000);
         }
 
         return window->getAmpEditor();
