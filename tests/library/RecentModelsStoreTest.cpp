@@ -240,7 +240,7 @@ TEST_F (RecentModelsStoreTest, twoProcessesRecordingAtOnceLoseNothing)
 {
     constexpr int perProcess = 10;
     juce::ChildProcess peer;
-    ASSERT_TRUE (peer.start (juce::StringArray { PELORIN_LIBRARY_PEER, "recent", juce::String (perProcess), "1000" }, 0));
+    ASSERT_TRUE (peer.start (juce::StringArray { juce::String::fromUTF8 (PELORIN_LIBRARY_PEER), "recent", juce::String (perProcess), "1000" }, 0));
 
     RecentModelsStore store (file);
     for (int i = 0; i < perProcess; ++i)

@@ -298,7 +298,7 @@ TEST_F (TempSessionStoreTest, twoProcessesShareOneSession)
     release.deleteFile();
 
     juce::ChildProcess peer;
-    ASSERT_TRUE (peer.start (juce::StringArray { PELORIN_LIBRARY_PEER, "session", ready.getFullPathName(), release.getFullPathName() }, 0));
+    ASSERT_TRUE (peer.start (juce::StringArray { juce::String::fromUTF8 (PELORIN_LIBRARY_PEER), "session", ready.getFullPathName(), release.getFullPathName() }, 0));
 
     for (int i = 0; i < 6000 && ! ready.existsAsFile(); ++i)
         juce::Thread::sleep (10);

@@ -142,7 +142,8 @@ TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeR
     ASSERT_TRUE (processor->isTransitionActive());
 
     processor->releaseResources();
-    pumpFor (20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts.empty(); }));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (alerts[0].title, "Sound Load Failed");
 

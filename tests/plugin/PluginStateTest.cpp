@@ -151,7 +151,7 @@ TEST_F (PluginState, aSecondInstanceRestoredFromASaveSoundsExactlyLikeTheFirst)
 
     reopened->releaseResources();
     reopened.reset();
-    pumpFor (5);
+    messagepump::pumpUntilPostedMessagesDelivered();
 }
 
 TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWhatItShould)

@@ -185,7 +185,7 @@ protected:
         processor->releaseResources();
         // Posted calls of the rigs must find them gone, not half destroyed.
         processor.reset();
-        pumpFor (5);
+        messagepump::pumpUntilPostedMessagesDelivered();
     }
 
     void prepare (int size = blockSize, double rate = sampleRate) { processor->prepareToPlay (rate, size); }

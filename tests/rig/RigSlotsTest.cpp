@@ -129,6 +129,7 @@ TEST_F (RigSlotsTest, EachModelSlotLoadsFromFilesAndDataAndTellsItsListeners)
         // Clearing empties it, resets its offset and says so.
         events.clear();
         access.clearModel();
+        ASSERT_TRUE (pumpUntil ([&] { return ! events.sources.empty(); }));
         settle (100);
         EXPECT_FALSE (access.hasModel());
         EXPECT_TRUE (access.getCurrentModel().data.isEmpty());
@@ -198,6 +199,7 @@ TEST_F (RigSlotsTest, ClearingASlotWhoseLoadIsRunningCancelsIt)
     slot (Rig::cab).loadModelData (identityModel (48000.0, 2000), "slow", -2.0);
     events.clear();
     slot (Rig::cab).clearModel();
+    ASSERT_TRUE (pumpUntil ([&] { return ! slot (Rig::cab).isLoading() && ! events.sources.empty(); }));
     settle (300);
     EXPECT_FALSE (slot (Rig::cab).hasModel());
     EXPECT_FALSE (slot (Rig::cab).isLoading());
@@ -272,8 +274,10 @@ TEST_F (RigSlotsTest, SlimmableModelsFollowTheLiteParameter)
     ASSERT_TRUE (loadModel (Rig::pedal, slimmable, "slim", 0.25));
     EXPECT_EQ (slot (Rig::pedal).getSlimmableSizePercent(), 25.0f);
     host.set (ids::lite, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return slot (Rig::amp).getSlimmableSizePercent() == 100.0f && ! slot (Rig::amp).isLoading(); }));
     settle (200);
     EXPECT_EQ (slot (Rig::pedal).getSlimmableSizePercent(), 25.0f);
+    EXPECT_FALSE (slot (Rig::pedal).isLoading());
     EXPECT_EQ (slot (Rig::amp).getSlimmableSizePercent(), 100.0f);
 
     // -2: no size at all.

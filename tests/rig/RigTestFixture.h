@@ -89,9 +89,6 @@ protected:
         return pumpUntil ([&] { return slot (which).hasModel() && ! slot (which).isLoading() && rig->isFullyLoaded(); });
     }
 
-    // Lets posted notifications and the asynchronous update run.
-    void settle (int milliseconds = 20) { pumpFor (milliseconds); }
-
     void prepare (int blockSize = 64, double sampleRate = 48000.0)
     {
         preparedBlockSize = blockSize;

@@ -4,6 +4,7 @@
 #include "BrowsingFixture.h"
 
 #include "library/LocalLibrary.h"
+#include "library/LibraryLocation.h"
 #include "library/StoragePaths.h"
 
 #include <sys/stat.h>
@@ -103,7 +104,7 @@ TEST_F (BrowserRestoreTest, embeddedArtworkGoesToAUserOnlyFolderNamedByItsBytesA
 
     const auto folder = Controller::stateArtworkFolder();
     EXPECT_TRUE (folder.isAChildOf (StoragePaths::tempRootDirectory()));
-    EXPECT_FALSE (folder.isAChildOf (juce::File ("/tmp")));
+    EXPECT_FALSE (LibraryLocation::isInsideTemporaryLocation (folder)) << "a user-only folder, not the shared temporary one";
     struct stat info {};
     ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
@@ -377,7 +378,11 @@ TEST_F (BrowserRestoreTest, repliesAfterTheControllerIsDestroyedTouchNothing)
 
     const auto published = log.states.size();
     controller.reset();
-    pumpFor (1500); // every reply and the delayed publication arrive to nothing
+    // Every reply and the delayed publication arrive to nothing: the publication's timer is
+    // due before a longer one started now, and the replies were posted before the reset.
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (200));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (log.states.size(), published);
 }
 

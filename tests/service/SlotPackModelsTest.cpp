@@ -81,7 +81,7 @@ TEST_F (SlotPackModelsTest, aSignInAsksOnceForTheModelsOfEachToneTheSlotsHold)
     signInThroughTheUserReply();
     // Each NAM tone once: its default list and its architecture-2 list.
     ASSERT_TRUE (pumpUntil ([&] { return server().requests (modelsPath).size() >= 4; }));
-    pumpFor (500);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (modelsRequests(), "7,7 a2,8,8 a2");
     for (const auto& request : server().requests (modelsPath))
         EXPECT_EQ (request["headers"]["authorization"].toString(), "Bearer token");
@@ -96,7 +96,7 @@ TEST_F (SlotPackModelsTest, aManualSlotFileAsksNothing)
 
     signInThroughTheUserReply();
     ASSERT_TRUE (pumpUntil ([&] { return ! modelsRequests().isEmpty(); }));
-    pumpFor (500);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (modelsRequests(), "8");
 }
 
@@ -132,7 +132,7 @@ TEST_F (SlotPackModelsTest, aRestoredPackIsIncompleteUntilTheServiceListsTheTone
     // The fetched list is final: a later sign-in and the rig editor's request ask nothing more.
     signInThroughTheUserReply();
     controller->showModelsForTone (LoadedAssetSlot::amp);
-    pumpFor (500);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (modelsRequests(), "9,9 a2");
     EXPECT_TRUE (ampPack().isModelListComplete);
 }
@@ -150,7 +150,7 @@ TEST_F (SlotPackModelsTest, theRigEditorAsksForARestoredPackOnceWhileItsRequestI
 
     ASSERT_TRUE (pumpUntil ([&] { return ampPack().isModelListComplete; }));
     EXPECT_FALSE (ampPack().isLoading);
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (modelsRequests(), "9,9 a2");
 }
 

@@ -53,7 +53,7 @@ TEST_F (SlotToneTest, theSlotsToneAsksForItsModelsUntrackedWhileItsListIsOnlyThe
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).isModelListComplete);
 
     controller->showModelsForTone (LoadedAssetSlot::amp); // signed out: nothing is asked
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo (modelsPath), 0);
 
     signIn();
@@ -79,7 +79,7 @@ TEST_F (SlotToneTest, theSlotsToneAsksForItsModelsUntrackedWhileItsListIsOnlyThe
 
     // The service's list is known now: no further request.
     controller->showModelsForTone (LoadedAssetSlot::amp);
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo (modelsPath), 2);
 }
 
@@ -121,7 +121,7 @@ TEST_F (SlotToneTest, onlyASlotHoldingAServiceModelOfANamedToneAsksForModelsOrRe
         }
         else
         {
-            pumpFor (150);
+            ASSERT_TRUE (waitUntilRepliesHandled());
             EXPECT_EQ (requestsTo (modelsPath), 0);
             EXPECT_TRUE (state().modelsByTone.empty()); // nor was anything seeded
         }

@@ -71,7 +71,7 @@ TEST_F (ToneDetailsTest, anImpulseToneAsksOnceAndAnEmptyListShowsTheNoModelsText
     script (modelsPath, "{\"body\": " + juce::JSON::toString ("{\"data\": [" + modelJson (1, "Room", "", "", "zip", "cab") + "]}") + "}");
     controller->toggleToneModels (8);
     ASSERT_TRUE (pumpUntil ([&] { return ! visibleTone (8).modelsLoading; }));
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo (modelsPath), 1);
     EXPECT_EQ (visibleTone (8).modelsError, "No compatible TONE3000 models were returned.");
 }
@@ -135,7 +135,7 @@ TEST_F (ToneDetailsTest, artworkIsFetchedOverHttpsOnlyWithRedirectsCheckedAndOnc
     controller->downloadImageIfNeeded (toneWith (6, "https://user@" + origin.fromFirstOccurrenceOf ("https://", false, false) + "/img/a.png"));
 
     ASSERT_TRUE (pumpUntil ([&] { return controller->getImageDownloadsInFlightForTesting() == 0 && requestsTo ("/img/d.png") == 1; }));
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo ("/img/a.png"), 1);
     EXPECT_EQ (requestsTo ("/img/b.png"), 1);
     EXPECT_EQ (requestsTo ("/plain.png"), 0);
@@ -194,7 +194,7 @@ TEST_F (ToneDetailsTest, favouritesSendOneRequestPerToneCoalesceAndRollBackOnFai
     // Signed out nothing changes or leaves.
     controller->setAuthState (AuthState::signedOut, "", false);
     controller->toggleFavorite (21, true);
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo (path21), 2);
 }
 

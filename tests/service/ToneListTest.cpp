@@ -57,7 +57,7 @@ TEST_F (ToneListTest, aSearchPagePublishesLoadingFirstThenAppendsTheNextPageWith
 
     // No page is left: nothing is sent.
     controller->submitCurrentSourceRequest (true);
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (requestsTo (searchPath), 2);
     controller->removeListener (&log);
 }
@@ -91,7 +91,7 @@ TEST_F (ToneListTest, signedOutNoRequestIsSentAndTheSourcesFallBack)
     controller->setBrowserSource (BrowserSource::local);
     EXPECT_FALSE (state().sourceAvailable);
 
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (server().requests().size(), 0);
 }
 
@@ -181,7 +181,7 @@ TEST_F (ToneListTest, aReplyOfAnOlderRequestChangesNothing)
     controller->submitCurrentSourceRequest (false);
     ASSERT_TRUE (pumpUntil ([&] { return requestsTo (searchPath) == 2; }));
     ASSERT_TRUE (waitForStatus ("No more results found."));
-    pumpFor (800); // the slow first reply arrives and is dropped
+    ASSERT_TRUE (waitUntilRepliesHandled()); // the slow first reply arrives and is dropped
     ASSERT_EQ (state().tones.size(), 1);
     EXPECT_EQ (state().tones[0].id, 2);
 }
@@ -204,14 +204,17 @@ TEST_F (ToneListTest, publicationIsCoalescedToOnePer50MsAndAnImmediateOneCancels
     StateLog log;
     controller->addListener (&log);
 
+    // A second publication would be due with the first, before a timer twice as long.
     for (int i = 0; i < 10; ++i)
         controller->notifyListenersSoon();
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! log.states.empty(); }));
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100));
     EXPECT_EQ (log.states.size(), 1u);
 
     controller->notifyListenersSoon();
     controller->publishStateChange();
-    pumpFor (300);
+    EXPECT_EQ (log.states.size(), 2u);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100));
     EXPECT_EQ (log.states.size(), 2u);
     controller->removeListener (&log);
 }

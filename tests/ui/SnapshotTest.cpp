@@ -47,7 +47,7 @@ namespace
 {
 using namespace Karvo::Pelorin;
 
-const juce::File snapshotFolder (PELORIN_SNAPSHOT_DIR);
+const juce::File snapshotFolder (juce::String::fromUTF8 (PELORIN_SNAPSHOT_DIR));
 
 
 

@@ -69,7 +69,7 @@ TEST_F (ControllerDownloadsTest, aPackPickDownloadsPromotesLoadsAndRemembersTheM
     EXPECT_EQ (cachedCopy (twin).downloadState, ModelDownloadState::downloading);
 
     ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
 
     EXPECT_EQ (server().requests ("/files/twin.nam").size(), 1);
     EXPECT_EQ (server().requests ("/files/twin.nam")[0]["headers"]["authorization"].toString(), "");

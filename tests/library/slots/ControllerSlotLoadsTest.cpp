@@ -104,8 +104,9 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     EXPECT_EQ (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).selectedIndex, 3);
     EXPECT_TRUE (log.calls.isEmpty());
 
+    // Another step's load would be due with the first, before a timer of twice its delay.
     ASSERT_TRUE (pumpUntil ([this] { return ! log.calls.isEmpty(); }));
-    pumpFor (100);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100));
     EXPECT_EQ (log.calls, juce::StringArray ({ "amp loadModelData d -2" }));
     selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
     EXPECT_EQ (selection.selectedIndex, 3);
@@ -128,7 +129,7 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     controller->loadFileIntoAmpSlot (file ("single.nam"));
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).hasPack);
 
-    pumpFor (100); // lets the coalesced publication of the last step run out
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100)); // the coalesced publication of the last step runs out
 }
 
 TEST_F (ControllerSlotLoadsTest, foldersWithoutSupportedFilesLeaveTheSlotAlone)
@@ -248,7 +249,8 @@ TEST_F (ControllerSlotLoadsTest, unchangedSlotsNotifyTheirListenersOnce)
     // A coalesced publication followed by a direct one publishes once.
     controller->notifyListenersSoon();
     controller->publishStateChange();
-    pumpFor (150);
+    EXPECT_EQ (counter.viewChanges, 3);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100)); // past the coalesced one's moment
     EXPECT_EQ (counter.viewChanges, 3);
 
     controller->loadFileIntoCabSlot (file ("room.wav", "RIFF"));

@@ -40,7 +40,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        pumpFor (150);
+        // The browser panel's visible refresh (300 ms) and the coalesced publications run out.
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (300));
         Standalone::setDeviceManagerForTesting (nullptr);
         manager.reset();
         Karvo::Pelorin::ScopedMessageBox::setPresenterForTesting ({});
@@ -93,9 +94,9 @@ TEST_F (StandaloneAudioSettingsWindow, onlyTheStandaloneShowsTheAudioSettingsBut
         EXPECT_FALSE (rig.audioSetupButton.isVisible());
 
         rig.settingsGear->triggerClick();
-        pumpFor (30);
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
         rig.audioSetupButton.triggerClick();
-        pumpFor (30);
+        ASSERT_TRUE (messagepump::pumpUntilSettled());
 
         if (! standalone)
         {
@@ -132,7 +133,7 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
     EXPECT_FALSE (window->getAudioSettingsOverlay()->isVisible());
     // Shown again before the posted deletion runs: it stays.
     window->showAudioSettings();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     ASSERT_NE (window->getAudioSettingsOverlay(), nullptr);
     EXPECT_TRUE (window->getAudioSettingsOverlay()->isVisible());
 
@@ -156,7 +157,7 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
     // The manager outlives the window: its changes reach no one that has gone.
     manager->sendSynchronousChangeMessage();
     manager->sendChangeMessage();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
 }
 
 TEST_F (StandaloneAudioSettingsWindow, snapshotsOfTheOverlayOverTheWindow)

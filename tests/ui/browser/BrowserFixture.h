@@ -8,6 +8,7 @@
 #include "support/FakeSlots.h"
 #include "support/LibraryTestSupport.h"
 #include "support/MemorySecretStore.h"
+#include "support/RepliesHandled.h"
 #include "support/StandInServer.h"
 #include "tests/host/HostDisplay.h"
 #include "OwnedTimerClock.h"
@@ -163,6 +164,16 @@ protected:
     }
 
     void pumpFor (int milliseconds) { messagepump::pumpFor (milliseconds); }
+
+    // Dispatches until every reply has been handled and the controller's coalesced
+    // publication (50 ms) and the panel's polling timer (16 ms) have had their turn, a timer
+    // longer than both having fired, and what that turn sent has been answered too: the wait
+    // before checking that nothing followed.
+    bool waitUntilSettled()
+    {
+        return servicetest::waitUntilRepliesHandled (*controller) && messagepump::pumpUntilSettled()
+            && servicetest::waitUntilRepliesHandled (*controller);
+    }
 
     static servicetest::StandInServer& server() { return servicetest::StandInServer::get(); }
 

@@ -68,7 +68,7 @@ TEST_F (ToneBrowserPanelTest, signedOutBrowseShowsTheLoginCardAndSendsNoSearch)
 {
     makePanel();
     controller->submitCurrentSourceRequest (false);
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_TRUE (searches().isEmpty());
     EXPECT_TRUE (panel->loginCard->isVisible());
     EXPECT_EQ (panel->loginCardTitle.getText(), "Log in to browse TONE3000");
@@ -117,13 +117,14 @@ TEST_F (ToneBrowserPanelTest, typingIsDebouncedIntoOneSearchAndSurroundingSpaceO
     typeSearch ("plai");
     EXPECT_TRUE (panel->isSearchPending());
     ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; }));
-    pumpFor (700);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }));
+    ASSERT_TRUE (waitUntilSettled());
     ASSERT_EQ (searches().size(), before + 1);
     EXPECT_EQ (queryOf (searches().getLast(), "query"), "plai");
 
     typeSearch ("plai ");
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (searches().size(), before + 1);
     EXPECT_EQ (sessionState.copyTree().getProperty ("searchText").toString(), "plai ");
     EXPECT_TRUE (panel->sortCombo.isVisible());
@@ -145,7 +146,7 @@ TEST_F (ToneBrowserPanelTest, theSortOrderIsRequestedAndRemembered)
     // The same order again asks for nothing.
     const int before = searches().size();
     panel->sortCombo.setSelectedId (5, juce::sendNotificationSync);
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (searches().size(), before);
 }
 
@@ -159,10 +160,12 @@ TEST_F (ToneBrowserPanelTest, tabsAndCategoriesGoToTheControllerOnlyWhenTheyChan
     EXPECT_FALSE (panel->browseTab.getToggleState());
     EXPECT_TRUE (panel->sortCombo.getBounds().isEmpty()); // only Browse sorts
 
+    // What the first switch set off (the list, its artwork) is over before the second.
+    ASSERT_TRUE (waitUntilSettled());
     StateLog states;
     controller->addListener (&states);
     panel->favoritesTab.onClick(); // the current tab again: nothing
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_TRUE (states.states.empty());
     controller->removeListener (&states);
 
@@ -192,7 +195,7 @@ TEST_F (ToneBrowserPanelTest, clearingTheSearchSendsOneSearchForTheEmptyTextAndK
     ASSERT_TRUE (pumpUntil ([&] { return panel->isSearchPending(); }));
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->isSearchPending(); }));
     ASSERT_TRUE (pumpUntil ([&] { return searches().size() > before; })) << controller->getViewState().searchText << "|" << searches().size() << " " << before;
-    pumpFor (600);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (searches().size(), before + 1);
     EXPECT_EQ (queryOf (searches().getLast(), "query"), "");
     EXPECT_TRUE (panel->searchBox.hasKeyboardFocus (true));
@@ -254,13 +257,13 @@ TEST_F (ToneBrowserPanelTest, theNextPageIsAskedWhenLessThan91PixelsRemain)
 {
     showResults (25, 2);
     controller->setViewMode (BrowserViewMode::list);
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilSettled());
     const int before = searches().size();
     scriptSearch (tonesPage (200, 25, 2, 2));
 
     auto& viewport = panel->getResultsViewport();
     viewport.setViewPosition (0, panel->getResultsContent().getHeight() - viewport.getHeight() - 95);
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (searches().size(), before);
 
     viewport.setViewPosition (0, panel->getResultsContent().getHeight() - viewport.getHeight() - 80);
@@ -278,7 +281,7 @@ TEST_F (ToneBrowserPanelTest, favoritesSignedOutNeverAskForANextPage)
         s.hasMorePages = true;
     });
     controller->publishStateChange();
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_TRUE (server().requests().isEmpty());
 }
 
@@ -293,7 +296,7 @@ TEST_F (ToneBrowserPanelTest, theVisibleSessionRefreshHappensOnce)
         window->setVisible (false);
         pumpFor (50);
         window->setVisible (true);
-        pumpFor (400);
+        ASSERT_TRUE (waitUntilSettled());
     }
     const auto refreshes = std::count_if (states.states.begin(), states.states.end(), [] (const BrowserViewState& s)
     { return s.authState == AuthState::refreshing && s.statusMessage == "Refreshing your TONE3000 sign-in..."; });
@@ -319,7 +322,7 @@ TEST_F (ToneBrowserPanelTest, signingOutFromRecentEndsWithTheSignOutMessage)
     const int removals = secrets->removals;
 
     panel->accountButton.onClick();
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (controller->getViewState().authState, AuthState::signedOut);
     EXPECT_EQ (controller->getViewState().statusMessage, "Signed out of TONE3000. Showing saved tones.");
     EXPECT_GT (secrets->removals, removals);

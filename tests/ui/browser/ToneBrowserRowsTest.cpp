@@ -79,7 +79,7 @@ TEST_F (ToneBrowserRowsTest, withoutAutoLoadAClickOnlyOpensTheModelList)
     panel->rebuildRows();
     row (0).onActivate();
     ASSERT_TRUE (pumpUntil ([&] { return row (0).getModels().size() == 1; }));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_TRUE (ampModel.files.empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F (ToneBrowserRowsTest, theOpenedPackOfTheGridIsACardOverTheResults)
     overlay->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0, 0, 0, 0, 0, overlay, overlay, now, at, now, 1, false));
     EXPECT_NE (panel->getExpandedCard(), nullptr); // not during the click itself
     ASSERT_TRUE (pumpUntil ([&] { return panel->getExpandedCard() == nullptr; }));
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (panel->getExpandedCard(), nullptr);
 }
 
@@ -198,7 +198,7 @@ TEST_F (ToneBrowserRowsTest, theOpenedPackKeepsTheKeyboardFocusWhereTheUserLeftI
     line->grabKeyboardFocus();
     line->onClick();
     ASSERT_TRUE (pumpUntil ([&] { return ! ampModel.files.empty(); }));
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilSettled());
     ASSERT_NE (panel->getExpandedCard(), nullptr);
     EXPECT_TRUE (panel->getExpandedCard()->getModelFocusButton (1)->hasKeyboardFocus (true));
 

@@ -18,7 +18,7 @@ using namespace Karvo::Pelorin::ToneBrowser;
 namespace
 {
 
-const juce::File snapshotFolder { PELORIN_BROWSER_SNAPSHOT_DIR };
+const juce::File snapshotFolder { juce::String::fromUTF8 (PELORIN_BROWSER_SNAPSHOT_DIR) };
 
 class ToneBrowserSnapshotTest : public BrowserFixture
 {

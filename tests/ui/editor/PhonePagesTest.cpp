@@ -66,7 +66,8 @@ protected:
     {
         editor.reset();
         controller.reset();
-        pumpFor (150);
+        // The browser panel's visible refresh (300 ms) and the coalesced publications run out.
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (300));
         delete Karvo::Pelorin::AppearanceManager::getInstanceWithoutCreating();
         Karvo::Pelorin::keyboardNavigationActive = false;
         Karvo::Pelorin::darkAppearanceActive = true;

@@ -51,8 +51,10 @@ protected:
     void TearDown() override
     {
         window.reset();
-        // The controller's coalesced publications (50 ms) run out before the test ends.
-        pumpFor (150);
+        // The browser panel's visible refresh (300 ms after it shows) and the controller's
+        // coalesced publications (50 ms) run out before the test ends: a delayed call still
+        // pending when the message loop goes is never freed.
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (300));
         delete Karvo::Pelorin::AppearanceManager::getInstanceWithoutCreating();
         Karvo::Pelorin::keyboardNavigationActive = false;
         Karvo::Pelorin::darkAppearanceActive = true;

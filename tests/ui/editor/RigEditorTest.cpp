@@ -59,7 +59,7 @@ TEST_F (RigEditor, openingWithAssetsLoadedWritesNoParameter)
     processor->addListener (&gestures);
 
     open();
-    pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     EXPECT_FLOAT_EQ (parameterValue (ids::postEqLow), 4.0f);
     EXPECT_FLOAT_EQ (parameterValue (ids::irBypass), 1.0f);
     EXPECT_TRUE (gestures.begins.empty());
@@ -81,7 +81,7 @@ TEST_F (RigEditor, aNewLoadResetsTheEqOnlyForItsFlagWithThreeGestures)
 
     // A pedal load leaves the EQ.
     ASSERT_TRUE (loadDirectly (Rig::pedal, delayModel (1)));
-    pumpFor (20);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     EXPECT_FLOAT_EQ (parameterValue (ids::postEqMid), 3.0f);
 
     // An amp load resets all three bands, one gesture each.
@@ -101,7 +101,7 @@ TEST_F (RigEditor, aNewLoadResetsTheEqOnlyForItsFlagWithThreeGestures)
     setParameter (ids::postEqLow, 2.0f);
     editor().latencyChanged (adapter (Rig::amp), 12);
     adapter (Rig::amp).clearModel();
-    pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     EXPECT_FLOAT_EQ (parameterValue (ids::postEqLow), 2.0f);
     processor->removeListener (&gestures);
 }
@@ -131,7 +131,7 @@ TEST_F (RigEditor, aNewAmpLoadSetsIrBypassFromItsKindAndWritesNothingWhenItIsAlr
         gestures.clear();
         controller.loadFileIntoAmpSlot (file);
         ASSERT_TRUE (pumpUntil ([&] { return modelIn (activeRig(), Rig::amp) == bytes && handled(); }));
-        pumpFor (20);
+        ASSERT_TRUE (messagepump::pumpUntilSettled());
     };
 
     struct Step
@@ -246,8 +246,9 @@ TEST_F (RigEditor, tileArtworkLoadsOffTheMessageThreadAndTheLatestWins)
     tile.refreshCurrentFile();
     current = writeImage ("c.png", 30, 30, juce::Colours::blue);
     tile.refreshCurrentFile();
-    pumpFor (200);
-    ASSERT_TRUE (pumpUntil ([&] { return tile.getArtwork().isValid(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! tile.isArtworkLoading(); }));
+    ASSERT_TRUE (messagepump::pumpUntilSettled()); // the first change's decoding arrives too
+    ASSERT_TRUE (tile.getArtwork().isValid());
     EXPECT_EQ (tile.getArtwork().getWidth(), 30);
 
     // The same path with a new modification time loads again; a non-image gives none.
@@ -261,7 +262,7 @@ TEST_F (RigEditor, tileArtworkLoadsOffTheMessageThreadAndTheLatestWins)
     current = settingsFolder.getChildFile ("no-image.png");
     current.replaceWithText ("not an image");
     tile.refreshCurrentFile();
-    pumpFor (200);
+    ASSERT_TRUE (pumpUntil ([&] { return ! tile.isArtworkLoading(); }));
     EXPECT_FALSE (tile.getArtwork().isValid());
 }
 
@@ -317,7 +318,7 @@ TEST_F (RigEditor, packSelectorArrowsPopupSizesAndClosing)
     int steps = 0;
     selector.onStep = [&] (int delta) { steps += delta; };
     selector.previousArrow.triggerClick();
-    pumpFor (10);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (steps, -1);
     selector.showModelListPopup();
     ASSERT_TRUE (pumpUntil ([&] { return selector.getPopup() != nullptr; }));
@@ -432,7 +433,7 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     // The EQ-reset popover opens from its button, hanging 4 px below it with the right
     // edges aligned; a second click closes it.
     rig.eqResetSettingsButton->triggerClick();
-    pumpFor (10);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_TRUE (rig.isEqResetPopoverOpen());
     EXPECT_TRUE (rig.eqResetSettingsButton->getToggleState());
     const auto button = rig.eqResetSettingsButton->getBounds();
@@ -449,7 +450,7 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
     EXPECT_EQ (juce::JSON::toString (Settings::getSection (Settings::load(), "postEq").getProperty ("resetOnLoad", {}), true),
                "[\"pedal\", \"cab\"]");
     rig.eqResetSettingsButton->triggerClick();
-    pumpFor (10);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_FALSE (rig.isEqResetPopoverOpen());
 
     // A delay-compensation popover opens from a press on its slot tile's caption band.
@@ -467,7 +468,7 @@ TEST_F (RigEditor, preferencesAreWrittenAndPopoversOpenFromTheirPlaces)
 
     // Auto load: saved and told to the browser.
     rig.autoLoadSwitch.triggerClick();
-    pumpFor (10);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_FALSE (rig.getAutoLoadFirstModelOnClick());
     EXPECT_FALSE (Settings::readAutoLoadFirstModelOnClick());
     ASSERT_NE (rig.toneBrowser, nullptr);
@@ -968,7 +969,7 @@ TEST_F (RigEditor, openingAndClosingAHundredTimesLeavesNothingBehind)
         EXPECT_FALSE (processor->isEditorOpen());
     }
 
-    pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpUntilSettled());
     EXPECT_EQ (Karvo::Pelorin::Theme::getSharedResourceUseCount(), 0);
 }
 
