@@ -5,6 +5,7 @@
 
 #include "library/FileChecks.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryIndexFields.h"
 #include "library/SafePaths.h"
 #include "service/AssetKind.h"
 #include "service/RecordWords.h"
@@ -211,26 +212,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
         if (toneTitle.isEmpty() && toneSearchText.isEmpty() && ! isExistingFile (toneImage))
             entry.category = r.category;
 
-        const auto fill = [] (juce::String& text, const juce::String& from) { if (text.isEmpty()) text = from; };
-        fill (entry.toneTitle, r.toneTitle);
-        fill (entry.toneDescription, r.toneDescription);
-        fill (entry.userName, r.userName);
-        fill (entry.userAvatarUrl, r.userAvatarUrl);
-        fill (entry.imageUrl, r.imageUrl);
-        fill (entry.format, r.format);
-        fill (entry.gear, r.gear);
-
-        if (entry.makes.isEmpty()) entry.makes = r.makes;
-        if (entry.tags.isEmpty()) entry.tags = r.tags;
-
-        const auto count = [] (std::int32_t& value, std::int32_t from) { if (value == 0) value = from; };
-        count (entry.a1ModelsCount, r.a1ModelsCount);
-        count (entry.a2ModelsCount, r.a2ModelsCount);
-        count (entry.irsCount, r.irsCount);
-        count (entry.customModelsCount, r.customModelsCount);
-        count (entry.downloadsCount, r.downloadsCount);
-        count (entry.favoritesCount, r.favoritesCount);
-        count (entry.availableModelsCount, r.availableModelsCount);
+        fillMissingToneFields<LibraryIndexFields::all> (entry, r);
     }
 
     if (entry.searchText.isEmpty())
