@@ -9,7 +9,7 @@
 #include "library/LibraryIndexJson.h"
 #include "library/RecentModelsJson.h"
 #include "library/TempSessionStore.h"
-#include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/SlotStateProperties.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFileFormat.h"
 #include "rig/EngineStateTree.h"
@@ -226,7 +226,7 @@ void writePresets (const juce::File& root, const std::vector<juce::MemoryBlock>&
 void writeBrowserStates (const juce::File& root)
 {
     namespace tone3000 = Karvo::Pelorin::Tone3000;
-    namespace records = tone3000::LoadedAssetRecords;
+    namespace records = tone3000::SlotStateProperties;
     const auto folder = folderFor (root, "browser_restore");
 
     const auto pack = root.getChildFile ("browser_restore-pack");

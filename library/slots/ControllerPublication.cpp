@@ -6,6 +6,7 @@
 
 #include "library/FileChecks.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/SlotStateProperties.h"
 #include "service/BrowserStateKeys.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -153,8 +154,8 @@ juce::ValueTree Controller::createStateTree() const
     }
 
     for (size_t i = 0; i < 3; ++i)
-        LoadedAssetRecords::writeLocalPackLocation (tree, packs[i], slotKey (slotPrefixes[i], localPackDirectory),
-                                                    slotKey (slotPrefixes[i], localPackSelectedRelativePath));
+        SlotStateProperties::writeLocalPackLocation (tree, packs[i], slotKey (slotPrefixes[i], localPackDirectory),
+                                                     slotKey (slotPrefixes[i], localPackSelectedRelativePath));
 
     for (size_t i = 0; i < 3; ++i)
     {
@@ -183,9 +184,9 @@ juce::ValueTree Controller::createStateTree() const
         const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favouriteFiles[i], artworkPath, summary,
                                                                             record.artworkToneId, defaultCategories[i]);
 
-        LoadedAssetRecords::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);
-        LoadedAssetRecords::toneAndModelToJson (tree, completed, slotKey (slotPrefixes[i], toneMetadataJson),
-                                                slotKey (slotPrefixes[i], modelMetadataJson));
+        SlotStateProperties::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);
+        SlotStateProperties::toneAndModelToJson (tree, completed, slotKey (slotPrefixes[i], toneMetadataJson),
+                                                 slotKey (slotPrefixes[i], modelMetadataJson));
         if (! png.isEmpty())
             tree.setProperty (slotKey (slotPrefixes[i], artworkImageData), juce::var (png), nullptr);
     }
