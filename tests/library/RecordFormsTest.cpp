@@ -178,11 +178,17 @@ void expectRoundTrip (const Record& read, const Record& written, RecordForm form
     forEachField<table> ([&]<const auto& field>
     {
         SCOPED_TRACE (field.key);
+        const bool readAsDefault = std::find_if (readAnyway.begin(), readAnyway.end(),
+                                                 [] (const char* key) { return juce::String (key) == field.key; })
+                                == readAnyway.end();
         if (field.isStoredIn (form))
+        {
             EXPECT_TRUE (read.*field.member == written.*field.member);
-        else if (std::find_if (readAnyway.begin(), readAnyway.end(), [] (const char* key) { return juce::String (key) == field.key; })
-                 == readAnyway.end())
+        }
+        else if (readAsDefault)
+        {
             EXPECT_TRUE (read.*field.member == defaults.*field.member);
+        }
     });
 }
 
@@ -299,10 +305,8 @@ TEST (RecordFormsTest, missingToneFieldsAreFilledFromAnOlderCopy)
         SCOPED_TRACE (field.key);
         if (juce::String (field.key) == "title" || juce::String (field.key) == "id")
             return; // its own, checked below
-        if (field.role == FieldRole::description || field.role == FieldRole::userMark)
-            EXPECT_TRUE (fresh.*field.member == older.*field.member);
-        else
-            EXPECT_TRUE (fresh.*field.member == Tone().*field.member);
+        const bool filled = field.role == FieldRole::description || field.role == FieldRole::userMark;
+        EXPECT_TRUE (fresh.*field.member == (filled ? older : Tone()).*field.member);
     });
     EXPECT_EQ (fresh.id, 5);
     EXPECT_EQ (fresh.title, "New title");
