@@ -120,12 +120,12 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
             return asset.has_value() && asset->collection == ModelCollection::favorites;
         };
 
-        bool favourite = inFavorites (fileFromPath (slotFile));
-        if (! favourite && info.hasModel && info.model.localFilePath != juce::File()
+        bool favorite = inFavorites (fileFromPath (slotFile));
+        if (! favorite && info.hasModel && info.model.localFilePath != juce::File()
             && info.model.localFilePath.getFullPathName() != slotFile)
-            favourite = inFavorites (info.model.localFilePath);
-        if (! favourite)
-            favourite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
+            favorite = inFavorites (info.model.localFilePath);
+        if (! favorite)
+            favorite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
 
         // The controller's record wins over the library, which follows a change only once
         // the service confirmed it: a pending unfavourite shows at once, and a settled
@@ -135,8 +135,8 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
         const auto recorded = favoriteRecords.recordedState (info.tone.id);
         const auto settled = favoriteRecords.settledState (info.tone.id);
 
-        summary.isFavorite = recorded.value_or (favourite || (signedIn && info.tone.favorited));
-        summary.favoriteKnown = favourite || signedIn || recorded.value_or (false);
+        summary.isFavorite = recorded.value_or (favorite || (signedIn && info.tone.favorited));
+        summary.favoriteKnown = favorite || signedIn || recorded.value_or (false);
         summary.favoriteFromService = settled.has_value() ? *settled : signedIn && info.tone.favorited;
         summary.favoriteSyncInProgress = signedIn && info.tone.favoriteSyncInProgress;
     }

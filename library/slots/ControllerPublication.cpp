@@ -127,30 +127,30 @@ juce::ValueTree Controller::createStateTree() const
 
     // The slot's file as the tree records it: the library's file of its model, or the file
     // when it is a Favorites entry; a file from outside the library is not recorded.
-    std::array<juce::String, 3> favouriteFiles;
+    std::array<juce::String, 3> favoriteFiles;
     std::array<LoadedAssetInfo, 3> infos;
     for (size_t i = 0; i < 3; ++i)
     {
-        favouriteFiles[i] = favoriteFileForSlot (records[i].filePath, records[i].info);
+        favoriteFiles[i] = favoriteFileForSlot (records[i].filePath, records[i].info);
         infos[i] = records[i].info;
         if (infos[i].hasModel)
         {
-            const auto favourite = fileFromPath (favouriteFiles[i]);
-            infos[i].model.localFilePath = favourite;
-            infos[i].model.downloadState = isExistingFile (favourite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
+            const auto favorite = fileFromPath (favoriteFiles[i]);
+            infos[i].model.localFilePath = favorite;
+            infos[i].model.downloadState = isExistingFile (favorite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
         }
     }
 
     for (size_t i = 0; i < 3; ++i)
     {
-        const auto favourite = fileFromPath (favouriteFiles[i]);
-        if (! isExistingFile (favourite))
+        const auto favorite = fileFromPath (favoriteFiles[i]);
+        if (! isExistingFile (favorite))
             continue;
 
         if (libraryStore != nullptr)
-            if (const auto asset = libraryStore->findAssetByFile (favourite))
+            if (const auto asset = libraryStore->findAssetByFile (favorite))
                 tree.setProperty (slotKey (slotPrefixes[i], relativePath), asset->path, nullptr);
-        tree.setProperty (slotKey (slotPrefixes[i], absolutePath), favourite.getFullPathName(), nullptr);
+        tree.setProperty (slotKey (slotPrefixes[i], absolutePath), favorite.getFullPathName(), nullptr);
     }
 
     for (size_t i = 0; i < 3; ++i)
@@ -161,11 +161,11 @@ juce::ValueTree Controller::createStateTree() const
     {
         const auto& record = records[i];
         const auto& info = infos[i];
-        const auto favourite = fileFromPath (favouriteFiles[i]);
+        const auto favorite = fileFromPath (favoriteFiles[i]);
 
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
-            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i],
+            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], defaultCategories[i],
                                                                 fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
             summary = rigSlotSummary ((int) i, summary);
@@ -175,13 +175,13 @@ juce::ValueTree Controller::createStateTree() const
             artwork = record.artworkFile;
         else if (info.hasTone && isExistingFile (info.tone.localImagePath))
             artwork = info.tone.localImagePath;
-        else if (libraryStore != nullptr && isExistingFile (favourite))
-            if (const auto asset = libraryStore->findAssetByFile (favourite))
+        else if (libraryStore != nullptr && isExistingFile (favorite))
+            if (const auto asset = libraryStore->findAssetByFile (favorite))
                 artwork = libraryStore->assetImageFile (*asset);
 
         const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections.artworkPng (artwork);
         const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
-        const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favouriteFiles[i], artworkPath, summary,
+        const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favoriteFiles[i], artworkPath, summary,
                                                                             record.artworkToneId, defaultCategories[i]);
 
         SlotStateProperties::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);

@@ -9,7 +9,7 @@ namespace Karvo::Pelorin::Tone3000
 namespace
 {
 
-class ControllerSlotFavouritesTest : public LibraryTest::ControllerFixture
+class ControllerSlotFavoritesTest : public LibraryTest::ControllerFixture
 {
 protected:
     void signIn()
@@ -41,7 +41,7 @@ protected:
     Tone ampTone() const { return controller->getLoadedAssetInfo (LoadedAssetSlot::amp).tone; }
 };
 
-TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibrarysFavouritesCopy)
+TEST_F (ControllerSlotFavoritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibrarysFavouritesCopy)
 {
     auto& library = *controller->getLibraryStore();
     const auto file = LibraryTest::writeFile (library.collectionDirectory (ModelCollection::favorites).getChildFile ("Amps/model-5-Twin.nam"), "{}");
@@ -78,7 +78,7 @@ TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibra
     EXPECT_EQ (server().requests (favouritePath (7))[0]["method"].toString(), "DELETE");
 }
 
-TEST_F (ControllerSlotFavouritesTest, aSlotLoadedWhileAFavouriteIsBeingSentShowsTheWishThenTheRollback)
+TEST_F (ControllerSlotFavoritesTest, aSlotLoadedWhileAFavouriteIsBeingSentShowsTheWishThenTheRollback)
 {
     signIn();
     server().script (favouritePath (9), R"([{"status": 500, "body": "{}", "delay": 0.5}])");
@@ -97,7 +97,7 @@ TEST_F (ControllerSlotFavouritesTest, aSlotLoadedWhileAFavouriteIsBeingSentShows
     EXPECT_FALSE (ampSummary().favoriteSyncInProgress);
 }
 
-TEST_F (ControllerSlotFavouritesTest, aFavouriteTheServiceSettledReachesALaterSlotAndStaysShownSignedOut)
+TEST_F (ControllerSlotFavoritesTest, aFavouriteTheServiceSettledReachesALaterSlotAndStaysShownSignedOut)
 {
     // Starred in a list that was replaced before the reply: the library records nothing.
     signIn();
