@@ -34,9 +34,7 @@ namespace
 
 using namespace BrowserStateKeys;
 
-constexpr AssetCategory defaultCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
 constexpr const char* slotWords[] { "pedal", "amp", "cab" };
-constexpr LocalBrowserTarget localTargets[] { 1, 0, 2 };
 
 struct StateSlotFile
 {
@@ -240,7 +238,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
         {
             slot.slotFile = resolveStateSlotFile (*libraryStore, tree, slotKey (prefix, relativePath), slotKey (prefix, absolutePath));
             slot.summary = LoadedAssetRecords::summarizeLoadedAsset (SlotStateProperties::readStateSummaryHint (tree, prefix), *libraryStore,
-                                                                     slot.slotFile.file.getFullPathName(), defaultCategories[i],
+                                                                     slot.slotFile.file.getFullPathName(), slotCategory ((LoadedAssetSlot) i),
                                                                      fileInspections);
         }
         else
@@ -254,7 +252,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
             slot.artworkBytes = juce::MemoryBlock (*block);
 
         const auto written = writeStateArtworkFile (slot.artworkBytes, slotWords[i]);
-        slot.info = SlotStateProperties::toneFromStateJson (tree, slotKey (prefix, toneMetadataJson), slotKey (prefix, modelMetadataJson), defaultCategories[i]);
+        slot.info = SlotStateProperties::toneFromStateJson (tree, slotKey (prefix, toneMetadataJson), slotKey (prefix, modelMetadataJson), slotCategory ((LoadedAssetSlot) i));
         slot.packFolder = fileFromPath (tree[slotKey (prefix, localPackDirectory)].toString());
         slot.packSelection = tree[slotKey (prefix, localPackSelectedRelativePath)].toString();
 
@@ -266,7 +264,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
         slot.toneId = savedToneId != 0 ? savedToneId : slot.slotFile.libraryToneId;
         slot.info = LoadedAssetRecords::completeLoadedAssetInfo (slot.info, slot.slotFile.file.getFullPathName(),
                                                                 slot.artworkFile.getFullPathName(), slot.summary, slot.toneId,
-                                                                defaultCategories[i]);
+                                                                slotCategory ((LoadedAssetSlot) i));
     }
 
     {
@@ -290,7 +288,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
         }
 
         for (size_t i = 0; i < 3; ++i)
-            seedSlotToneModels (slotRecords[i].info, slots[i].slotFile.file, defaultCategories[i]);
+            seedSlotToneModels (slotRecords[i].info, slots[i].slotFile.file, slotCategory ((LoadedAssetSlot) i));
 
         for (size_t i = 0; i < 3; ++i)
         {
@@ -300,7 +298,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
             if (folder == juce::File() || ! folder.isDirectory())
                 continue;
             // A pack past its limits is taken for gone, as a folder that no longer exists.
-            const auto pack = buildLocalPackWithin (folder, localTargets[i], restoredLocalPackLimits);
+            const auto pack = buildLocalPackWithin (folder, localTargetForSlot (slot), restoredLocalPackLimits);
             if (! pack.has_value() || pack->isEmpty())
                 continue;
             const auto selected = resolveRelativePath (folder, slots[i].packSelection);

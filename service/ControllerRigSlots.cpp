@@ -7,13 +7,6 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
-namespace
-{
-
-constexpr AssetCategory slotCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
-
-} // namespace
-
 LoadedAssetSummary Controller::rigSlotSummary (int slot, LoadedAssetSummary summary) const
 {
     if (slot < 0 || slot > 2 || summary.displayName.isNotEmpty() || summary.fileName.isNotEmpty())
@@ -44,7 +37,7 @@ LoadedAssetSummary Controller::rigSlotSummary (int slot, LoadedAssetSummary summ
         return summary;
     }
 
-    summary.category = slotCategories[slot];
+    summary.category = slotCategory ((LoadedAssetSlot) slot);
     summary.hasCategory = true;
     return summary;
 }

@@ -16,8 +16,6 @@ namespace
 
 constexpr int coalescedPublicationMilliseconds = 50;
 
-constexpr AssetCategory defaultCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
-
 } // namespace
 
 void Controller::notifyListenersSoon()
@@ -165,7 +163,7 @@ juce::ValueTree Controller::createStateTree() const
 
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
-            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], defaultCategories[i],
+            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], slotCategory ((LoadedAssetSlot) i),
                                                                 fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
             summary = rigSlotSummary ((int) i, summary);
@@ -182,7 +180,7 @@ juce::ValueTree Controller::createStateTree() const
         const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections.artworkPng (artwork);
         const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
         const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favoriteFiles[i], artworkPath, summary,
-                                                                            record.artworkToneId, defaultCategories[i]);
+                                                                            record.artworkToneId, slotCategory ((LoadedAssetSlot) i));
 
         SlotStateProperties::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);
         SlotStateProperties::toneAndModelToJson (tree, completed, slotKey (slotPrefixes[i], toneMetadataJson),

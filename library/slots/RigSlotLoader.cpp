@@ -89,7 +89,7 @@ std::optional<RigSlotLoader::FileLoad> RigSlotLoader::loadFileBytes (LoadedAsset
     const bool pedal = slot == LoadedAssetSlot::pedal;
     auto* model = pedal ? access.pedalModel : access.cabModel;
     auto* impulse = pedal ? access.pedalImpulse : access.cabImpulse;
-    const auto category = pedal ? AssetCategory::pedal : AssetCategory::cab;
+    const auto category = slotCategory (slot);
 
     const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file)
                                             : Karvo::NeuralAmpLoader::readFileUpTo (file);

@@ -66,10 +66,6 @@ int targetFromWord (const juce::String& word)
     return 0;
 }
 
-ModelSlot slotOfTarget (LocalLoadTarget target)
-{
-    return target == 1 ? ModelSlot::pedal : target == 2 ? ModelSlot::cab : ModelSlot::amp;
-}
 } // namespace
 
 LocalBrowserComponent::LocalBrowserComponent (Tone3000::Controller& c) : controller (c)
@@ -240,7 +236,7 @@ void LocalBrowserComponent::setLoadTarget (LocalLoadTarget target)
     if (target == loadTarget)
         return;
     loadTarget = target;
-    SettingsStore::writeLocalBrowserLoadIntoTarget (slotOfTarget (target));
+    SettingsStore::writeLocalBrowserLoadIntoTarget (Tone3000::rigSlotFor (Tone3000::slotForLocalTarget (target)));
     updateTargetToggles();
     applyFilterAndRefresh();
 }
