@@ -33,6 +33,10 @@ constexpr unsigned operator| (RecordForm a, RecordForm b)
     return static_cast<unsigned> (a) | static_cast<unsigned> (b);
 }
 
+// The marks of a field that every form stores, and of one that only the saved state does.
+inline constexpr unsigned storedEverywhere = RecordForm::recentModels | RecordForm::savedState;
+inline constexpr unsigned storedInSavedStateOnly = static_cast<unsigned> (RecordForm::savedState);
+
 // What a field tells of its record, for the helpers that copy some fields between two
 // copies of one record.
 enum class FieldRole

@@ -16,40 +16,37 @@
 namespace Karvo::Pelorin::Tone3000::ToneFields
 {
 
-inline constexpr unsigned everyForm = RecordForm::recentModels | RecordForm::savedState;
-inline constexpr unsigned savedStateOnly = static_cast<unsigned> (RecordForm::savedState);
-
 template <typename Value>
 using Field = RecordField<Tone, Value>;
 
 // The service gives no category: the caller of its reader does. Its user's name and avatar
 // come from its "user" object, its image from the first of its "images", and the favourite
 // mark also from "favorite" (service/ToneJson.cpp).
-inline constexpr Field<AssetCategory> category { &Tone::category, "category", nullptr, FieldRole::identity, everyForm };
-inline constexpr Field<std::int64_t> id { &Tone::id, "id", "id", FieldRole::identity, everyForm };
-inline constexpr Field<juce::String> title { &Tone::title, "title", "title", FieldRole::description, everyForm };
-inline constexpr Field<juce::String> description { &Tone::description, "description", "description", FieldRole::description, everyForm };
-inline constexpr Field<juce::String> userName { &Tone::userName, "userName", nullptr, FieldRole::description, everyForm };
-inline constexpr Field<juce::String> userAvatarUrl { &Tone::userAvatarUrl, "userAvatarUrl", nullptr, FieldRole::description, everyForm };
-inline constexpr Field<juce::String> gear { &Tone::gear, "gear", "gear", FieldRole::description, everyForm };
-inline constexpr Field<juce::String> format { &Tone::format, "format", "format", FieldRole::description, everyForm };
-inline constexpr Field<juce::String> imageUrl { &Tone::imageUrl, "imageUrl", nullptr, FieldRole::description, everyForm };
-inline constexpr Field<juce::File> localImagePath { &Tone::localImagePath, "localImagePath", nullptr, FieldRole::localState, savedStateOnly };
-inline constexpr Field<bool> manual { &Tone::manual, "manual", nullptr, FieldRole::localState, savedStateOnly };
-inline constexpr Field<bool> favorited { &Tone::favorited, "favorited", "favorited", FieldRole::userMark, everyForm };
-inline constexpr Field<bool> created { &Tone::created, "created", "created", FieldRole::userMark, everyForm };
-inline constexpr Field<bool> favoriteSyncInProgress { &Tone::favoriteSyncInProgress, "favoriteSyncInProgress", nullptr, FieldRole::localState, savedStateOnly };
-inline constexpr Field<bool> hasDownloadedModels { &Tone::hasDownloadedModels, "hasDownloadedModels", nullptr, FieldRole::localState, savedStateOnly };
-inline constexpr Field<bool> hasSavedModels { &Tone::hasSavedModels, "hasSavedModels", nullptr, FieldRole::localState, savedStateOnly };
-inline constexpr Field<juce::StringArray> makes { &Tone::makes, "makes", "makes", FieldRole::description, everyForm };
-inline constexpr Field<juce::StringArray> tags { &Tone::tags, "tags", "tags", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> a1ModelsCount { &Tone::a1ModelsCount, "a1ModelsCount", "a1_models_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> a2ModelsCount { &Tone::a2ModelsCount, "a2ModelsCount", "a2_models_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> irsCount { &Tone::irsCount, "irsCount", "irs_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> customModelsCount { &Tone::customModelsCount, "customModelsCount", "custom_models_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> downloadsCount { &Tone::downloadsCount, "downloadsCount", "downloads_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> favoritesCount { &Tone::favoritesCount, "favoritesCount", "favorites_count", FieldRole::description, everyForm };
-inline constexpr Field<std::int32_t> availableModelsCount { &Tone::availableModelsCount, "availableModelsCount", "models_count", FieldRole::description, everyForm };
+inline constexpr Field<AssetCategory> category { &Tone::category, "category", nullptr, FieldRole::identity, storedEverywhere };
+inline constexpr Field<std::int64_t> id { &Tone::id, "id", "id", FieldRole::identity, storedEverywhere };
+inline constexpr Field<juce::String> title { &Tone::title, "title", "title", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> description { &Tone::description, "description", "description", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> userName { &Tone::userName, "userName", nullptr, FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> userAvatarUrl { &Tone::userAvatarUrl, "userAvatarUrl", nullptr, FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> gear { &Tone::gear, "gear", "gear", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> format { &Tone::format, "format", "format", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> imageUrl { &Tone::imageUrl, "imageUrl", nullptr, FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::File> localImagePath { &Tone::localImagePath, "localImagePath", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> manual { &Tone::manual, "manual", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> favorited { &Tone::favorited, "favorited", "favorited", FieldRole::userMark, storedEverywhere };
+inline constexpr Field<bool> created { &Tone::created, "created", "created", FieldRole::userMark, storedEverywhere };
+inline constexpr Field<bool> favoriteSyncInProgress { &Tone::favoriteSyncInProgress, "favoriteSyncInProgress", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> hasDownloadedModels { &Tone::hasDownloadedModels, "hasDownloadedModels", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> hasSavedModels { &Tone::hasSavedModels, "hasSavedModels", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<juce::StringArray> makes { &Tone::makes, "makes", "makes", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::StringArray> tags { &Tone::tags, "tags", "tags", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> a1ModelsCount { &Tone::a1ModelsCount, "a1ModelsCount", "a1_models_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> a2ModelsCount { &Tone::a2ModelsCount, "a2ModelsCount", "a2_models_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> irsCount { &Tone::irsCount, "irsCount", "irs_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> customModelsCount { &Tone::customModelsCount, "customModelsCount", "custom_models_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> downloadsCount { &Tone::downloadsCount, "downloadsCount", "downloads_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> favoritesCount { &Tone::favoritesCount, "favoritesCount", "favorites_count", FieldRole::description, storedEverywhere };
+inline constexpr Field<std::int32_t> availableModelsCount { &Tone::availableModelsCount, "availableModelsCount", "models_count", FieldRole::description, storedEverywhere };
 inline constexpr Field<bool> modelsExpanded { &Tone::modelsExpanded, "modelsExpanded", nullptr, FieldRole::browserState };
 inline constexpr Field<bool> modelsRequested { &Tone::modelsRequested, "modelsRequested", nullptr, FieldRole::browserState };
 inline constexpr Field<bool> modelsLoading { &Tone::modelsLoading, "modelsLoading", nullptr, FieldRole::browserState };
