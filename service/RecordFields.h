@@ -50,7 +50,7 @@ enum class FieldRole
 
 // One field of `Record`: its member, its key (the program's own name, which the recent-models
 // file and the saved browser state use), the key of the service's JSON object it is read from
-// as it stands (nullptr when the reader derives it or does not read it), its role and the
+// as it stands (empty when the reader derives it or does not read it), its role and the
 // forms that store it.
 template <typename Record, typename Value>
 struct RecordField
@@ -65,6 +65,7 @@ struct RecordField
     unsigned forms = 0;
 
     constexpr bool isStoredIn (RecordForm form) const { return (forms & static_cast<unsigned> (form)) != 0; }
+    constexpr bool isSentByTheService() const { return serviceKey[0] != '\0'; }
 };
 
 // [any thread] Calls `visit.template operator()<field>()` for each field of `table`, in

@@ -22,22 +22,22 @@ using Field = RecordField<Tone, Value>;
 // The service gives no category: the caller of its reader does. Its user's name and avatar
 // come from its "user" object, its image from the first of its "images", and the favourite
 // mark also from "favorite" (service/ToneJson.cpp).
-inline constexpr Field<AssetCategory> category { &Tone::category, "category", nullptr, FieldRole::identity, storedEverywhere };
+inline constexpr Field<AssetCategory> category { &Tone::category, "category", "", FieldRole::identity, storedEverywhere };
 inline constexpr Field<std::int64_t> id { &Tone::id, "id", "id", FieldRole::identity, storedEverywhere };
 inline constexpr Field<juce::String> title { &Tone::title, "title", "title", FieldRole::description, storedEverywhere };
 inline constexpr Field<juce::String> description { &Tone::description, "description", "description", FieldRole::description, storedEverywhere };
-inline constexpr Field<juce::String> userName { &Tone::userName, "userName", nullptr, FieldRole::description, storedEverywhere };
-inline constexpr Field<juce::String> userAvatarUrl { &Tone::userAvatarUrl, "userAvatarUrl", nullptr, FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> userName { &Tone::userName, "userName", "", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::String> userAvatarUrl { &Tone::userAvatarUrl, "userAvatarUrl", "", FieldRole::description, storedEverywhere };
 inline constexpr Field<juce::String> gear { &Tone::gear, "gear", "gear", FieldRole::description, storedEverywhere };
 inline constexpr Field<juce::String> format { &Tone::format, "format", "format", FieldRole::description, storedEverywhere };
-inline constexpr Field<juce::String> imageUrl { &Tone::imageUrl, "imageUrl", nullptr, FieldRole::description, storedEverywhere };
-inline constexpr Field<juce::File> localImagePath { &Tone::localImagePath, "localImagePath", nullptr, FieldRole::localState, storedInSavedStateOnly };
-inline constexpr Field<bool> manual { &Tone::manual, "manual", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<juce::String> imageUrl { &Tone::imageUrl, "imageUrl", "", FieldRole::description, storedEverywhere };
+inline constexpr Field<juce::File> localImagePath { &Tone::localImagePath, "localImagePath", "", FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> manual { &Tone::manual, "manual", "", FieldRole::localState, storedInSavedStateOnly };
 inline constexpr Field<bool> favorited { &Tone::favorited, "favorited", "favorited", FieldRole::userMark, storedEverywhere };
 inline constexpr Field<bool> created { &Tone::created, "created", "created", FieldRole::userMark, storedEverywhere };
-inline constexpr Field<bool> favoriteSyncInProgress { &Tone::favoriteSyncInProgress, "favoriteSyncInProgress", nullptr, FieldRole::localState, storedInSavedStateOnly };
-inline constexpr Field<bool> hasDownloadedModels { &Tone::hasDownloadedModels, "hasDownloadedModels", nullptr, FieldRole::localState, storedInSavedStateOnly };
-inline constexpr Field<bool> hasSavedModels { &Tone::hasSavedModels, "hasSavedModels", nullptr, FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> favoriteSyncInProgress { &Tone::favoriteSyncInProgress, "favoriteSyncInProgress", "", FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> hasDownloadedModels { &Tone::hasDownloadedModels, "hasDownloadedModels", "", FieldRole::localState, storedInSavedStateOnly };
+inline constexpr Field<bool> hasSavedModels { &Tone::hasSavedModels, "hasSavedModels", "", FieldRole::localState, storedInSavedStateOnly };
 inline constexpr Field<juce::StringArray> makes { &Tone::makes, "makes", "makes", FieldRole::description, storedEverywhere };
 inline constexpr Field<juce::StringArray> tags { &Tone::tags, "tags", "tags", FieldRole::description, storedEverywhere };
 inline constexpr Field<std::int32_t> a1ModelsCount { &Tone::a1ModelsCount, "a1ModelsCount", "a1_models_count", FieldRole::description, storedEverywhere };
@@ -47,10 +47,10 @@ inline constexpr Field<std::int32_t> customModelsCount { &Tone::customModelsCoun
 inline constexpr Field<std::int32_t> downloadsCount { &Tone::downloadsCount, "downloadsCount", "downloads_count", FieldRole::description, storedEverywhere };
 inline constexpr Field<std::int32_t> favoritesCount { &Tone::favoritesCount, "favoritesCount", "favorites_count", FieldRole::description, storedEverywhere };
 inline constexpr Field<std::int32_t> availableModelsCount { &Tone::availableModelsCount, "availableModelsCount", "models_count", FieldRole::description, storedEverywhere };
-inline constexpr Field<bool> modelsExpanded { &Tone::modelsExpanded, "modelsExpanded", nullptr, FieldRole::browserState };
-inline constexpr Field<bool> modelsRequested { &Tone::modelsRequested, "modelsRequested", nullptr, FieldRole::browserState };
-inline constexpr Field<bool> modelsLoading { &Tone::modelsLoading, "modelsLoading", nullptr, FieldRole::browserState };
-inline constexpr Field<juce::String> modelsError { &Tone::modelsError, "modelsError", nullptr, FieldRole::browserState };
+inline constexpr Field<bool> modelsExpanded { &Tone::modelsExpanded, "modelsExpanded", "", FieldRole::browserState };
+inline constexpr Field<bool> modelsRequested { &Tone::modelsRequested, "modelsRequested", "", FieldRole::browserState };
+inline constexpr Field<bool> modelsLoading { &Tone::modelsLoading, "modelsLoading", "", FieldRole::browserState };
+inline constexpr Field<juce::String> modelsError { &Tone::modelsError, "modelsError", "", FieldRole::browserState };
 
 inline constexpr auto all = std::tie (category, id, title, description, userName, userAvatarUrl, gear, format, imageUrl,
                                       localImagePath, manual, favorited, created, favoriteSyncInProgress, hasDownloadedModels,
@@ -83,8 +83,10 @@ void fillMissingToneFields (Record& target, const Record& source)
 
     forEachField<table> ([&target, &source]<const auto& field>
     {
-        constexpr const auto* toneField = toneFieldOf (field);
-        if constexpr (toneField != nullptr && (toneField->role == FieldRole::description || toneField->role == FieldRole::userMark))
+        // Tested at run time: with the undefined-behaviour sanitizer, GCC takes no comparison
+        // of an address for a constant.
+        const auto* toneField = toneFieldOf (field);
+        if (toneField != nullptr && (toneField->role == FieldRole::description || toneField->role == FieldRole::userMark))
             if (auto& value = target.*field.member; isUnsetValue (value))
                 value = source.*field.member;
     });

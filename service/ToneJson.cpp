@@ -45,7 +45,7 @@ void readServiceFields (const juce::var& json, Record& record)
 {
     forEachField<table> ([&json, &record]<const auto& field>
     {
-        if constexpr (field.serviceKey != nullptr)
+        if constexpr (field.isSentByTheService())
             readServiceValue (json, field.serviceKey, record.*field.member);
     });
 }
