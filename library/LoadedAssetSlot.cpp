@@ -61,4 +61,13 @@ AssetCategory slotCategory (LoadedAssetSlot slot)
     return rowOf (slot).category;
 }
 
+LoadedAssetSlot slotForAsset (AssetCategory category, AssetKind kind)
+{
+    if (category == AssetCategory::pedal)
+        return LoadedAssetSlot::pedal;
+    if (category == AssetCategory::cab || kind == AssetKind::ir)
+        return LoadedAssetSlot::cab;
+    return LoadedAssetSlot::amp;
+}
+
 } // namespace Karvo::Pelorin::Tone3000

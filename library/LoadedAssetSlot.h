@@ -6,10 +6,11 @@
 // (ModelSlot, rig/ModelSlot.h: amp, pedal, cab, as the rig's selections and the settings
 // number them); and the local browser's "Load into:" choice (LocalBrowserTarget: 0 amp,
 // 1 pedal, 2 cab). Each slot also has the category its files stand for when nothing else
-// names one: pedal, amp or cab.
+// names one: pedal, amp or cab, and the slot a file of a category goes to.
 
 #include "rig/ModelSlot.h"
 #include "service/AssetCategory.h"
+#include "service/AssetKind.h"
 
 #include <cstdint>
 
@@ -38,5 +39,9 @@ ModelSlot rigSlotFor (LoadedAssetSlot slot);
 // [any thread] The category a slot's files stand for: pedal, amp or cab; amp for a value
 // of 3 or more.
 AssetCategory slotCategory (LoadedAssetSlot slot);
+
+// [any thread] The slot a file of `category` and `kind` goes to: a pedal's the pedal, a
+// cab's or any impulse response the cab, anything else the amp.
+LoadedAssetSlot slotForAsset (AssetCategory category, AssetKind kind);
 
 } // namespace Karvo::Pelorin::Tone3000

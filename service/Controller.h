@@ -364,7 +364,7 @@ private:
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
     // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
     void syncLoadedSlotFiles();
-    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const;
+    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
     juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
     void finishModelDownload (std::int64_t toneId, const Model& model, const juce::File& file, const HttpResponse& reply,
                               std::optional<LoadedAssetSlot> packSlot);

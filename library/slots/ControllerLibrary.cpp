@@ -93,7 +93,7 @@ juce::String Controller::favoriteFileForSlot (const juce::String& slotFile, cons
     return {};
 }
 
-LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const
+LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot) const
 {
     juce::String slotFile;
     LoadedAssetSummary cached;
@@ -110,7 +110,7 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     if (libraryStore == nullptr)
         return labels;
 
-    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, defaultCategory, fileInspections);
+    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, slotCategory (slot), fileInspections);
 
     if (info.hasTone && info.tone.id >= 1)
     {
@@ -144,8 +144,8 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     return summary;
 }
 
-LoadedAssetSummary Controller::getLoadedPedalAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::pedal, AssetCategory::pedal); }
-LoadedAssetSummary Controller::getLoadedAmpAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::amp, AssetCategory::amp); }
-LoadedAssetSummary Controller::getLoadedCabAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::cab, AssetCategory::cab); }
+LoadedAssetSummary Controller::getLoadedPedalAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::pedal); }
+LoadedAssetSummary Controller::getLoadedAmpAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::amp); }
+LoadedAssetSummary Controller::getLoadedCabAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::cab); }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -1,6 +1,6 @@
 // The one translation between the three numberings of the rig's slots: the controller's
 // (pedal, amp, cab), the rig's (amp, pedal, cab) and the local browser's targets (0 amp,
-// 1 pedal, 2 cab), and the category each slot's files stand for.
+// 1 pedal, 2 cab), the category each slot's files stand for and the slot a file goes to.
 
 #include "library/LoadedAssetSlot.h"
 
@@ -38,6 +38,34 @@ TEST (LoadedAssetSlotTest, eachSlotIsTheSameSlotInEveryOrder)
         EXPECT_EQ (localTargetForSlot (row.slot), row.target);
         EXPECT_EQ (slotForLocalTarget (row.target), row.slot);
         EXPECT_EQ (slotCategory (row.slot), row.category);
+    }
+}
+
+TEST (LoadedAssetSlotTest, aFileGoesToTheSlotOfItsCategoryAndAnyImpulseResponseToTheCab)
+{
+    struct Case
+    {
+        AssetCategory category;
+        AssetKind kind;
+        LoadedAssetSlot slot;
+    };
+
+    constexpr Case cases[] {
+        { AssetCategory::pedal, AssetKind::nam, LoadedAssetSlot::pedal },
+        { AssetCategory::pedal, AssetKind::ir, LoadedAssetSlot::pedal },
+        { AssetCategory::cab, AssetKind::nam, LoadedAssetSlot::cab },
+        { AssetCategory::amp, AssetKind::ir, LoadedAssetSlot::cab },
+        { AssetCategory::outboard, AssetKind::ir, LoadedAssetSlot::cab },
+        { AssetCategory::amp, AssetKind::nam, LoadedAssetSlot::amp },
+        { AssetCategory::ampCabCombo, AssetKind::nam, LoadedAssetSlot::amp },
+        { AssetCategory::outboard, AssetKind::unknown, LoadedAssetSlot::amp },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.category);
+        SCOPED_TRACE ((int) c.kind);
+        EXPECT_EQ (slotForAsset (c.category, c.kind), c.slot);
     }
 }
 

@@ -57,13 +57,16 @@ private:
 
 namespace
 {
-int targetFromWord (const juce::String& word)
+using Tone3000::LoadedAssetSlot;
+using Tone3000::localTargetForSlot;
+
+Tone3000::LocalBrowserTarget targetFromWord (const juce::String& word)
 {
     if (word == "pedal")
-        return 1;
+        return localTargetForSlot (LoadedAssetSlot::pedal);
     if (word == "cab")
-        return 2;
-    return 0;
+        return localTargetForSlot (LoadedAssetSlot::cab);
+    return localTargetForSlot (LoadedAssetSlot::amp);
 }
 
 } // namespace
@@ -205,9 +208,9 @@ void LocalBrowserComponent::configureControls()
     loadIntoLabel.setInterceptsMouseClicks (false, false);
 
     rootButton.onClick = [this] { chooseRootDirectory(); };
-    pedalTargetButton.onClick = [this] { setLoadTarget (1); };
-    ampTargetButton.onClick = [this] { setLoadTarget (0); };
-    cabTargetButton.onClick = [this] { setLoadTarget (2); };
+    pedalTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::pedal)); };
+    ampTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::amp)); };
+    cabTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::cab)); };
 }
 
 void LocalBrowserComponent::styleScrollBar()
@@ -226,12 +229,12 @@ void LocalBrowserComponent::applyTheme()
 
 void LocalBrowserComponent::updateTargetToggles()
 {
-    pedalTargetButton.setToggleState (loadTarget == 1, juce::dontSendNotification);
-    ampTargetButton.setToggleState (loadTarget == 0, juce::dontSendNotification);
-    cabTargetButton.setToggleState (loadTarget == 2, juce::dontSendNotification);
+    pedalTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::pedal), juce::dontSendNotification);
+    ampTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::amp), juce::dontSendNotification);
+    cabTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::cab), juce::dontSendNotification);
 }
 
-void LocalBrowserComponent::setLoadTarget (LocalLoadTarget target)
+void LocalBrowserComponent::setLoadTarget (Tone3000::LocalBrowserTarget target)
 {
     if (target == loadTarget)
         return;
