@@ -320,14 +320,14 @@ void writeLibraryIndexes (const juce::File& root)
         entries.add (tone3000::LibraryIndexJson::toJson (asset));
     }
 
-    tone3000::LibraryAsset favourite;
-    favourite.toneId = 9223372036854775807; // past 18 digits: written as text
-    favourite.metadataOnly = true;
-    favourite.sourceType = "tone3000";
-    favourite.gear = "amp";
-    favourite.format = "nam";
-    favourite.toneTitle = "Only a favourite";
-    entries.add (tone3000::LibraryIndexJson::toJson (favourite));
+    tone3000::LibraryAsset favorite;
+    favorite.toneId = 9223372036854775807; // past 18 digits: written as text
+    favorite.metadataOnly = true;
+    favorite.sourceType = "tone3000";
+    favorite.gear = "amp";
+    favorite.format = "nam";
+    favorite.toneTitle = "Only a favourite";
+    entries.add (tone3000::LibraryIndexJson::toJson (favorite));
 
     tone3000::LibraryAsset manual;
     manual.modelId = -12;

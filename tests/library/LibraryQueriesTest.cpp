@@ -72,9 +72,9 @@ TEST_F (LibraryQueriesTest, compatibilityFollowsTheFileKindAndCategory)
 
 TEST_F (LibraryQueriesTest, tonesAndCollectionsHoldUsableEntriesOnly)
 {
-    auto favourite = entry (ModelCollection::favorites, 7, 0, {});
-    favourite.metadataOnly = true;
-    add (favourite);
+    auto favorite = entry (ModelCollection::favorites, 7, 0, {});
+    favorite.metadataOnly = true;
+    add (favorite);
     auto zeroTone = entry (ModelCollection::created, 0, 3, "Amps/zero.nam");
     add (zeroTone);
     auto gone = entry (ModelCollection::manual, 8, 4, "Amps/gone.nam");
@@ -124,10 +124,10 @@ TEST_F (LibraryQueriesTest, modelsAreCompletedFromTheirEntries)
 
 TEST_F (LibraryQueriesTest, savedTonesGroupTheirEntriesAndMatchTheSearch)
 {
-    auto favourite = entry (ModelCollection::favorites, 7, 0, {});
-    favourite.metadataOnly = true;
-    favourite.toneTitle = "Only Metadata";
-    add (favourite);
+    auto favorite = entry (ModelCollection::favorites, 7, 0, {});
+    favorite.metadataOnly = true;
+    favorite.toneTitle = "Only Metadata";
+    add (favorite);
 
     auto a2 = entry (ModelCollection::created, 5, 51, "Amps/a2.nam");
     a2.architecture = "2";
@@ -180,7 +180,7 @@ TEST_F (LibraryQueriesTest, aToneInTwoCollectionsIsListedOncePerCollection)
     EXPECT_EQ (merged.modelsByTone.at (5)[0].collection, ModelCollection::favorites);
 }
 
-TEST_F (LibraryQueriesTest, favouriteTonesAreRecordedAsMetadataOnlyEntries)
+TEST_F (LibraryQueriesTest, favoriteTonesAreRecordedAsMetadataOnlyEntries)
 {
     Tone tone;
     tone.id = 12;
