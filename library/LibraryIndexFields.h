@@ -5,8 +5,8 @@
 // entry holds a field of the tone or of the model it describes, that field of the tone's or
 // model's table. The keys are the index's own ("toneTitle" for the tone's title, "modelId"
 // for the model's id); the links say which record field each one holds, so that the code
-// that fills an entry from a tone or a model, or a tone from an entry, follows the records'
-// tables (fillMissingToneFields).
+// that fills an entry from a tone or a model, or a tone or a model from an entry, follows the
+// records' tables (the copies below, fillMissingToneFields).
 
 #include "library/LibraryAsset.h"
 #include "service/ModelFields.h"
@@ -71,5 +71,28 @@ constexpr const ToneFields::Field<Value>* toneFieldOf (const IndexField<Value>& 
 {
     return field.tone;
 }
+
+// [any thread] The entry's fields that hold a field of the tone (its category and id, its
+// texts, lists and counts) take the tone's values; the entry's other fields stay.
+void copyToneIntoEntry (const Tone& tone, LibraryAsset& entry);
+
+// [any thread] The tone's fields that an entry holds take the entry's values.
+void copyEntryIntoTone (const LibraryAsset& entry, Tone& tone);
+
+// [any thread] The entry's fields that hold a field of the model take the model's values.
+void copyModelIntoEntry (const Model& model, LibraryAsset& entry);
+
+// [any thread] The model's fields that an entry holds take the entry's values.
+void copyEntryIntoModel (const LibraryAsset& entry, Model& model);
+
+// [any thread] Each field of the tone's description (its texts, lists and counts) that
+// `source` holds, a text or list not empty or a count above 0, replaces the entry's; what
+// the source lacks the entry keeps. `source` is the tone or another entry of it. Whether
+// any field changed.
+bool takeToneDescription (LibraryAsset& entry, const Tone& source);
+bool takeToneDescription (LibraryAsset& entry, const LibraryAsset& source);
+
+// [any thread] Whether two entries hold the same value in every field of the index.
+bool sameEntry (const LibraryAsset& a, const LibraryAsset& b);
 
 } // namespace Karvo::Pelorin::Tone3000::LibraryIndexFields

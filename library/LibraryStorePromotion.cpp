@@ -187,20 +187,14 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
         artwork = cacheImage (assetImageFile (*reference), collectionFolder);
 
     LibraryAsset entry;
-    entry.category = model.category;
-    entry.toneId = model.toneId;
-    entry.modelId = model.id;
-    entry.sourceUrl = model.modelUrl;
+    LibraryIndexFields::copyModelIntoEntry (model, entry);
     entry.path = relativeTo (target, collectionFolder);
-    entry.displayName = model.name;
     entry.toneTitle = toneTitle;
     entry.searchText = toneSearchText;
-    entry.format = model.format;
-    entry.gear = model.gear.isNotEmpty() ? model.gear : gearListForCategory (model.category).gears;
-    entry.size = model.size;
-    entry.architecture = model.architectureVersion;
+    if (entry.gear.isEmpty())
+        entry.gear = gearListForCategory (model.category).gears;
     entry.sourceType = "tone3000";
-    entry.supportsLite = model.supportsLite || sizeLabelFromText (model.size) == "lite";
+    entry.supportsLite = entry.supportsLite || sizeLabelFromText (model.size) == "lite";
     entry.imageCachePath = isExistingFile (artwork) ? relativeTo (artwork, collectionFolder) : juce::String();
     entry.collection = collection;
     entry.createdAtMilliseconds = entry.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
@@ -352,22 +346,6 @@ bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<i
                 entryChanged = true;
             }
         };
-        const auto takeList = [&entryChanged] (juce::StringArray& list, const juce::StringArray& value)
-        {
-            if (! value.isEmpty() && list != value)
-            {
-                list = value;
-                entryChanged = true;
-            }
-        };
-        const auto takeCount = [&entryChanged] (std::int32_t& count, std::int32_t value)
-        {
-            if (value > 0 && count != value)
-            {
-                count = value;
-                entryChanged = true;
-            }
-        };
 
         if (e.category != from.category)
         {
@@ -375,22 +353,7 @@ bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<i
             entryChanged = true;
         }
 
-        takeText (e.toneTitle, from.toneTitle);
-        takeText (e.toneDescription, from.toneDescription);
-        takeText (e.userName, from.userName);
-        takeText (e.userAvatarUrl, from.userAvatarUrl);
-        takeText (e.imageUrl, from.imageUrl);
-        takeText (e.format, from.format);
-        takeText (e.gear, from.gear);
-        takeList (e.makes, from.makes);
-        takeList (e.tags, from.tags);
-        takeCount (e.a1ModelsCount, from.a1ModelsCount);
-        takeCount (e.a2ModelsCount, from.a2ModelsCount);
-        takeCount (e.irsCount, from.irsCount);
-        takeCount (e.customModelsCount, from.customModelsCount);
-        takeCount (e.downloadsCount, from.downloadsCount);
-        takeCount (e.favoritesCount, from.favoritesCount);
-        takeCount (e.availableModelsCount, from.availableModelsCount);
+        entryChanged = LibraryIndexFields::takeToneDescription (e, from) || entryChanged;
 
         if (isExistingFile (sourceArtwork))
         {

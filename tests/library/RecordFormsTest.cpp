@@ -1,8 +1,9 @@
 // Every stored form of the records keeps exactly its keys, in its order and with its JSON
 // types, and reads back every field it stores: the recent-models file, the tone and model
-// JSON of the saved browser state and the library index entry. The keys below are the
-// forms' own lists, written out here rather than taken from the field tables, so that a
-// change of a table that would change a stored file fails here.
+// JSON of the saved browser state and the library index entry, which also holds fields of
+// its tone and model under keys of its own. The keys below are the forms' own lists,
+// written out here rather than taken from the field tables, so that a change of a table
+// that would change a stored file fails here.
 
 #include "library/LibraryIndexFields.h"
 #include "library/LibraryIndexJson.h"
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <span>
+#include <type_traits>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -287,6 +290,148 @@ TEST (RecordFormsTest, theLibraryIndexKeepsEveryFieldOfAnEntry)
         SCOPED_TRACE (field.key);
         EXPECT_TRUE (read.*field.member == asset.*field.member);
     });
+}
+
+// Which field of a tone or a model each index key holds, and of which key of that record:
+// the index's own list.
+struct Link
+{
+    const char* entryKey;
+    const char* recordKey;
+};
+
+constexpr Link entryToneLinks[] {
+    { "category", "category" },           { "toneId", "id" },
+    { "toneTitle", "title" },             { "toneDescription", "description" },
+    { "userName", "userName" },           { "userAvatarUrl", "userAvatarUrl" },
+    { "imageUrl", "imageUrl" },           { "makes", "makes" },
+    { "tags", "tags" },                   { "format", "format" },
+    { "gear", "gear" },                   { "a1ModelsCount", "a1ModelsCount" },
+    { "a2ModelsCount", "a2ModelsCount" }, { "irsCount", "irsCount" },
+    { "customModelsCount", "customModelsCount" }, { "downloadsCount", "downloadsCount" },
+    { "favoritesCount", "favoritesCount" }, { "availableModelsCount", "availableModelsCount" },
+};
+
+constexpr Link entryModelLinks[] {
+    { "collection", "collection" }, { "category", "category" },       { "toneId", "toneId" },
+    { "modelId", "id" },            { "sourceUrl", "modelUrl" },      { "displayName", "name" },
+    { "format", "format" },         { "gear", "gear" },               { "size", "size" },
+    { "architecture", "architectureVersion" },                         { "supportsLite", "supportsLite" },
+};
+
+bool sameKey (const char* a, const char* b)
+{
+    return juce::String (a) == b;
+}
+
+// Each field of the entry that `links` names holds the record's field of the linked key;
+// every other field of the entry is its default.
+template <const auto& recordTable, typename Record>
+void expectEntryHolds (const LibraryAsset& entry, const Record& record, std::span<const Link> links)
+{
+    const LibraryAsset defaults;
+    forEachField<LibraryIndexFields::all> ([&]<const auto& entryField>
+    {
+        SCOPED_TRACE (entryField.key);
+        using Value = std::remove_cvref_t<decltype (entry.*entryField.member)>;
+        const auto link = std::find_if (links.begin(), links.end(), [] (const Link& l) { return sameKey (l.entryKey, entryField.key); });
+        if (link == links.end())
+        {
+            EXPECT_TRUE (entry.*entryField.member == defaults.*entryField.member);
+            return;
+        }
+
+        int found = 0;
+        forEachField<recordTable> ([&]<const auto& recordField>
+        {
+            if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype (recordField)>::ValueType, Value>)
+            {
+                if (sameKey (recordField.key, link->recordKey))
+                {
+                    ++found;
+                    EXPECT_TRUE (entry.*entryField.member == record.*recordField.member);
+                }
+            }
+        });
+        EXPECT_EQ (found, 1);
+    });
+}
+
+// Every field of the record that no link names is its default.
+template <const auto& recordTable, typename Record>
+void expectOnlyLinkedFieldsSet (const Record& record, std::span<const Link> links)
+{
+    const Record defaults;
+    forEachField<recordTable> ([&]<const auto& field>
+    {
+        SCOPED_TRACE (field.key);
+        if (std::none_of (links.begin(), links.end(), [] (const Link& l) { return sameKey (l.recordKey, field.key); }))
+        {
+            EXPECT_TRUE (record.*field.member == defaults.*field.member);
+        }
+    });
+}
+
+TEST (RecordFormsTest, anIndexEntryHoldsTheFieldsOfItsToneAndModelUnderItsOwnKeys)
+{
+    const auto tone = fullTone();
+    LibraryAsset ofTone;
+    LibraryIndexFields::copyToneIntoEntry (tone, ofTone);
+    expectEntryHolds<ToneFields::all> (ofTone, tone, entryToneLinks);
+    Tone toneBack;
+    LibraryIndexFields::copyEntryIntoTone (ofTone, toneBack);
+    expectEntryHolds<ToneFields::all> (ofTone, toneBack, entryToneLinks);
+    expectOnlyLinkedFieldsSet<ToneFields::all> (toneBack, entryToneLinks);
+
+    const auto model = fullModel();
+    LibraryAsset ofModel;
+    LibraryIndexFields::copyModelIntoEntry (model, ofModel);
+    expectEntryHolds<ModelFields::all> (ofModel, model, entryModelLinks);
+    Model modelBack;
+    LibraryIndexFields::copyEntryIntoModel (ofModel, modelBack);
+    expectEntryHolds<ModelFields::all> (ofModel, modelBack, entryModelLinks);
+    expectOnlyLinkedFieldsSet<ModelFields::all> (modelBack, entryModelLinks);
+}
+
+// Only what a tone's description says replaces an entry's: a text or a list not empty, a
+// count above 0; the entry's identity and what it says of its model and file stay.
+TEST (RecordFormsTest, anEntryTakesWhatAToneOrAnotherEntryOfItSays)
+{
+    LibraryAsset original;
+    original.category = AssetCategory::cab;
+    original.toneId = 7;
+    original.modelId = 8;
+    original.displayName = "Room";
+    original.toneTitle = "Old title";
+    original.userName = "kim";
+    original.tags = { "room" };
+    original.a1ModelsCount = original.a2ModelsCount = 2;
+
+    Tone says;
+    says.id = 99;
+    says.category = AssetCategory::pedal;
+    says.title = "New title";
+    says.makes = { "Vox" };
+    says.a1ModelsCount = 5;
+    says.a2ModelsCount = -1;
+
+    auto entry = original;
+    EXPECT_TRUE (LibraryIndexFields::takeToneDescription (entry, says));
+    auto expected = original;
+    expected.toneTitle = "New title";
+    expected.makes = { "Vox" };
+    expected.a1ModelsCount = 5;
+    EXPECT_TRUE (LibraryIndexFields::sameEntry (entry, expected));
+    EXPECT_FALSE (LibraryIndexFields::sameEntry (entry, original));
+    EXPECT_FALSE (LibraryIndexFields::takeToneDescription (entry, says)); // nothing new
+
+    LibraryAsset other;
+    other.toneId = 7;
+    other.toneDescription = "Said elsewhere";
+    other.displayName = "Other";
+    EXPECT_TRUE (LibraryIndexFields::takeToneDescription (entry, other));
+    expected.toneDescription = "Said elsewhere";
+    EXPECT_TRUE (LibraryIndexFields::sameEntry (entry, expected));
 }
 
 // A newer copy of a tone keeps what it says and borrows what it lacks from an older one:
