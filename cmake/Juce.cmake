@@ -39,12 +39,21 @@ set(PELORIN_JUCE_DEFINITIONS
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
     JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # JUCE's FFT (the impulse slots' convolution) through the FFTW entry points that
+    # pelorin_juce_fft provides on kissfft, in place of JUCE's slow portable FFT.
+    JUCE_DSP_USE_STATIC_FFTW=1)
+
+# The FFT under JUCE's dsp module (loader/KissFftForJuce.cpp). Every target that compiles
+# JUCE's modules links it: pelorin_juce here, the plug-in in plugin/target.
+pkg_check_modules(PELORIN_KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+add_library(pelorin_juce_fft STATIC ${PROJECT_SOURCE_DIR}/loader/KissFftForJuce.cpp)
+target_link_libraries(pelorin_juce_fft PRIVATE PkgConfig::PELORIN_KISSFFT)
 
 add_library(pelorin_juce STATIC)
 target_link_libraries(pelorin_juce
     PRIVATE ${PELORIN_JUCE_MODULES}
-    PUBLIC juce::juce_recommended_config_flags PkgConfig::PELORIN_SYSTEM_CODECS)
+    PUBLIC juce::juce_recommended_config_flags PkgConfig::PELORIN_SYSTEM_CODECS pelorin_juce_fft)
 # The tests host the built VST3 bundle as a DAW would.
 target_compile_definitions(pelorin_juce PUBLIC ${PELORIN_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=0)
 target_include_directories(pelorin_juce INTERFACE $<TARGET_PROPERTY:pelorin_juce,INCLUDE_DIRECTORIES>)

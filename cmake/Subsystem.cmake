@@ -1,7 +1,8 @@
 # pelorin_add_subsystem(<target> SOURCES <files...> [DEPENDS <targets...>])
 #
 # One JUCE-based subsystem (loader/, rig/, ui/, ...): an INTERFACE library whose sources,
-# named relative to the calling directory, compile into whichever target provides JUCE.
+# named relative to the calling directory (or by a full path, for a leaf of another folder
+# that this subsystem compiles), compile into whichever target provides JUCE.
 # JUCE's modules compile into each consumer, so our code compiles once: inside the
 # plug-in's shared code when the plug-in is built, which the tests, benchmarks, tools and
 # fuzz targets then link as pelorin_app_core (cmake/AppCore.cmake), and otherwise into
@@ -15,9 +16,13 @@ add_library(pelorin_shared_code INTERFACE)
 
 function(pelorin_add_subsystem name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(sources)
+    foreach(source IN LISTS ARG_SOURCES)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        list(APPEND sources ${source})
+    endforeach()
     add_library(${name} INTERFACE)
-    target_sources(${name} INTERFACE ${ARG_SOURCES})
+    target_sources(${name} INTERFACE ${sources})
     # Users include our headers as "<subsystem>/...".
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})

@@ -8,16 +8,29 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
-# Every test process gets a temporary folder of its own (see PrivateTempDirectory.cpp).
+# Every test process gets a temporary folder of its own (see PrivateTempDirectory.cpp) and
+# a home folder of its own outside the temporary locations (see PrivateHomeDirectory.cpp).
+# Object libraries hand their objects only to targets that link them directly, so the
+# shared pieces are a library of their own that each of those links too.
 if(NOT TARGET pelorin_private_temp_directory)
+    add_library(pelorin_test_folders OBJECT
+        ${PROJECT_SOURCE_DIR}/tests/support/tempdir/SystemTemporaryFolder.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/home/PrivateHome.cpp)
     add_library(pelorin_private_temp_directory OBJECT
         ${PROJECT_SOURCE_DIR}/tests/support/tempdir/PrivateTempDirectory.cpp)
+    add_library(pelorin_private_home OBJECT
+        ${PROJECT_SOURCE_DIR}/tests/support/home/PrivateHomeDirectory.cpp)
+    # The scripts' homes (the standalone application, the keyring) come from this tool.
+    add_executable(pelorin_private_home_tool
+        ${PROJECT_SOURCE_DIR}/tests/support/home/PrivateHomeTool.cpp)
+    target_link_libraries(pelorin_private_home_tool PRIVATE pelorin_test_folders)
 endif()
 
 function(pelorin_add_test)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pelorin_private_temp_directory GTest::gtest GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS}
+        pelorin_private_temp_directory pelorin_private_home pelorin_test_folders GTest::gtest GTest::gtest_main)
     # FullMachine.h: the skips that CI turns into failures. Other folders' test helpers are
     # included from the project's root ("tests/loader/LoaderTestModels.h").
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR})

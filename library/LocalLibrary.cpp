@@ -3,6 +3,7 @@
 #include "library/SafePaths.h"
 #include "library/slots/NamFileInspection.h"
 #include "loader/ModelTextBound.h"
+#include "loader/RegularFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -50,16 +51,21 @@ juce::Array<juce::File> listChildren (const juce::File& folder, Budget& budget)
     return children;
 }
 
-// The file's bytes, read only while the budget lasts (a device or a pipe named like a
-// model never ends) and no further than one byte past the model-text bound, which the
-// slimmable check refuses as too large. None past the budget.
+// The file's bytes, read only while the budget lasts and no further than one byte past
+// the model-text bound, which the slimmable check refuses as too large. None past the
+// budget. Only a regular file is opened: a pipe named like a model would wait for a writer
+// for ever and a device may never end, so they read as unreadable.
 std::optional<juce::MemoryBlock> readModelBytes (const juce::File& file, Budget& budget)
 {
     constexpr int chunkSize = 1 << 16;
+
+    if (! isRegularFile (file))
+        return juce::MemoryBlock(); // unreadable: not slimmable
+
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return juce::MemoryBlock(); // unreadable: not slimmable
+        return juce::MemoryBlock();
 
     juce::MemoryOutputStream bytes;
     juce::HeapBlock<char> chunk (chunkSize);

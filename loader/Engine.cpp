@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "DecibelGain.h"
+#include "DelayLineBlock.h"
 #include "ModelLoader.h"
 #include "SlotLatency.h"
 #include "ValueTreeStreamCheck.h"
@@ -169,6 +170,26 @@ void Engine::processLatencyDelay (juce::AudioBuffer<double>& buffer) noexcept
     buffer.setNotClear();
     const int delayedChannels = std::min (numChannels, GrowingDelayLine::numChannels);
     auto* const* channels = buffer.getArrayOfWritePointers();
+
+    // Settled on a whole delay (the usual case): block copies through the line.
+    if (! delayRamp.isSmoothing())
+    {
+        const double sampleDelay = juce::jlimit (0.0, maximumDelay, delayRamp.getTargetValue());
+
+        for (int channel = 0; channel < delayedChannels; ++channel)
+        {
+            if (Karvo::DelayLineBlock::process (*line, channel, channels[channel], numSamples, sampleDelay))
+                continue;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line->pushSample (channel, channels[channel][i]);
+                channels[channel][i] = line->popSample (channel, sampleDelay, true);
+            }
+        }
+
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -1,5 +1,6 @@
 #include "ImpulseResponseDecoder.h"
 
+#include "RegularFile.h"
 #include "SndfileReader.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ std::unique_ptr<SndfileReader> openFile (const juce::File& file)
 {
     const auto families = SndfileReader::familiesForExtension (file.getFileExtension());
 
-    if (families == 0 || file.getSize() > maxFileBytes)
+    if (families == 0 || ! isRegularFile (file) || file.getSize() > maxFileBytes)
         return nullptr;
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
@@ -110,7 +111,11 @@ ImpulseResponseLoadResult ImpulseResponseDecoder::readFile (const juce::File& fi
         return refused (fileMissingMessage);
 
     // Whether the file opens and has bytes is asked before the check, so that an empty or
-    // unreadable file is reported as such rather than as undecodable.
+    // unreadable file is reported as such rather than as undecodable. A pipe or a device is
+    // unreadable: opening the one waits for a writer for ever, the other may never end.
+    if (! isRegularFile (file))
+        return refused (fileUnreadableMessage);
+
     {
         juce::FileInputStream stream (file);
 

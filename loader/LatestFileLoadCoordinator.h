@@ -19,6 +19,8 @@
 // outside the lock would let a worker that finishes a fresh request before its requester
 // has marked the coordinator busy leave it busy for good.
 
+#include "loader/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -117,10 +119,11 @@ public:
     }
 
     // Queues a load of the file (named after it, without extension); false when the file
-    // does not exist or the coordinator has stopped. [any thread]
+    // is no regular file (missing, a folder, or a pipe or device, which the worker could
+    // wait on for ever) or the coordinator has stopped. [any thread]
     bool requestLoad (const juce::File& file, std::uint64_t ownerGeneration, double slimmableSize)
     {
-        if (stopRequested.load() || ! file.existsAsFile())
+        if (stopRequested.load() || ! isRegularFile (file))
         {
             lastFailed.store (true);
             return false;

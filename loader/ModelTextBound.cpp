@@ -1,12 +1,14 @@
 #include "ModelTextBound.h"
 
+#include "loader/RegularFile.h"
+
 namespace Karvo::NeuralAmpLoader
 {
 
 juce::MemoryBlock readFileUpTo (const juce::File& file, juce::int64 largest)
 {
     juce::MemoryBlock bytes;
-    if (file.isDirectory())
+    if (! Karvo::Pelorin::isRegularFile (file))
         return bytes;
 
     juce::FileInputStream stream (file);

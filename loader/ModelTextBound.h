@@ -23,7 +23,8 @@ inline bool isWithinModelTextBound (std::size_t bytes)
 }
 
 // [not the audio thread] A file's bytes, no more than `largest` + 1 of them (all of them
-// when `largest` is negative). Empty for a folder or a file that cannot be opened.
+// when `largest` is negative). Empty for a file that cannot be opened and for anything
+// but a regular file (loader/RegularFile.h).
 juce::MemoryBlock readFileUpTo (const juce::File& file, juce::int64 largest = -1);
 
 // [not the audio thread] A model file's bytes, reading no more than one byte past the

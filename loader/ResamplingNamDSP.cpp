@@ -43,13 +43,19 @@ void ResamplingNamDSP::applyGainAndFlush (juce::AudioBuffer<double>& buffer, int
     const int n = std::min (numSamples, buffer.getNumSamples());
     if (n <= 0)
         return;
+    const double gain = loudnessGain;
+
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         double* samples = buffer.getWritePointer (channel);
-        juce::FloatVectorOperations::multiply (samples, loudnessGain, n);
-        // A network that blows up must not poison the converters and the rest of the chain.
+
+        // One pass: the gain, then a network that blows up must not poison the converters
+        // and the rest of the chain.
         for (int i = 0; i < n; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0;
+        {
+            const double scaled = samples[i] * gain;
+            samples[i] = std::isfinite (scaled) ? scaled : 0.0;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "presets/PresetFileFormat.h"
 
+#include "loader/RegularFile.h"
 #include "presets/ValueTreeStreamCheck.h"
 #include "presets/XmlNestingCheck.h"
 #include "plugin/StateXmlReader.h"
@@ -20,12 +21,6 @@ const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
 constexpr int outputBufferSize = 16384;
-
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return file != juce::File() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-}
 
 // XmlDocument gives up on anything whose first character (after a byte-order mark and
 // white space) is not '<'; testing that first keeps large binary presets from being
@@ -196,7 +191,7 @@ juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml)
         *readAsXml = false;
 
     // A device or a pipe named like a preset would block the reader for ever.
-    if (! isRegularFile (file))
+    if (! Karvo::Pelorin::isRegularFile (file))
         return {};
 
     try
@@ -216,7 +211,7 @@ juce::ValueTree readPresetTree (const juce::File& file, bool* readAsXml)
 
 bool isTrustedPresetFile (const juce::File& file, const juce::String& extension)
 {
-    return hasPresetExtension (file.getFileName(), extension) && isRegularFile (file)
+    return hasPresetExtension (file.getFileName(), extension) && Karvo::Pelorin::isRegularFile (file)
            && readPresetTree (file).isValid();
 }
 

@@ -121,6 +121,11 @@ double CrossfadedBiquad::runSection (const Coefficients& c, std::array<double, 2
     return y;
 }
 
+bool CrossfadedBiquad::isIdentity (const Coefficients& c) noexcept
+{
+    return c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+}
+
 void CrossfadedBiquad::process (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
     const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
@@ -130,28 +135,58 @@ void CrossfadedBiquad::process (juce::AudioBuffer<double>& buffer, int numChanne
         return;
 
     auto* const* data = buffer.getArrayOfWritePointers();
+    const int fading = std::min (numSamples, fadeRemaining);
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < fading; ++n)
     {
-        if (fadeRemaining > 0)
-        {
-            const double t = static_cast<double> (fadeRemaining) / static_cast<double> (fadeLength);
+        const double t = static_cast<double> (fadeRemaining) / static_cast<double> (fadeLength);
 
-            for (int channel = 0; channel < channels; ++channel)
-            {
-                const double x = data[channel][n];
-                const double y = runSection (coefficients, state[(size_t) channel], x);
-                const double yPrevious = runSection (previousCoefficients, previousState[(size_t) channel], x);
-                data[channel][n] = yPrevious + (y - yPrevious) * (1.0 - t);
-            }
-
-            --fadeRemaining;
-        }
-        else
+        for (int channel = 0; channel < channels; ++channel)
         {
-            for (int channel = 0; channel < channels; ++channel)
-                data[channel][n] = runSection (coefficients, state[(size_t) channel], data[channel][n]);
+            const double x = data[channel][n];
+            const double y = runSection (coefficients, state[(size_t) channel], x);
+            const double yPrevious = runSection (previousCoefficients, previousState[(size_t) channel], x);
+            data[channel][n] = yPrevious + (y - yPrevious) * (1.0 - t);
         }
+
+        --fadeRemaining;
+    }
+
+    if (fading == numSamples)
+        return;
+
+    // A flat band at rest passes the signal as it is (its sections would add zeros).
+    if (isIdentity (coefficients))
+    {
+        bool atRest = true;
+
+        for (int channel = 0; channel < channels; ++channel)
+            atRest = atRest && state[(size_t) channel][0] == 0.0 && state[(size_t) channel][1] == 0.0;
+
+        if (atRest)
+            return;
+    }
+
+    // One channel at a time, with the coefficients and the state held in registers.
+    const auto c = coefficients;
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        double* samples = data[channel];
+        auto& s = state[(size_t) channel];
+        double s1 = s[0], s2 = s[1];
+
+        for (int n = fading; n < numSamples; ++n)
+        {
+            const double x = samples[n];
+            const double y = c.b0 * x + s1;
+            s1 = c.b1 * x - c.a1 * y + s2;
+            s2 = c.b2 * x - c.a2 * y;
+            samples[n] = y;
+        }
+
+        s[0] = s1;
+        s[1] = s2;
     }
 }
 

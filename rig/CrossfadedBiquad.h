@@ -59,6 +59,7 @@ private:
     using State = std::array<std::array<double, 2>, 2>;
 
     static double runSection (const Coefficients& c, std::array<double, 2>& s, double x) noexcept;
+    static bool isIdentity (const Coefficients& c) noexcept;
 
     State state {};
     State previousState {};

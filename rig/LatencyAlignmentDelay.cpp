@@ -1,5 +1,8 @@
 #include "LatencyAlignmentDelay.h"
 
+#include "loader/DelayLineBlock.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Karvo::Pelorin
@@ -85,7 +88,10 @@ void LatencyAlignmentDelay::processDelay (juce::AudioBuffer<double>& buffer, boo
 
     auto* const* data = buffer.getArrayOfWritePointers();
 
-    for (int n = 0; n < numSamples; ++n)
+    // Sample by sample while the delay glides, then block copies once it has settled.
+    const int gliding = std::min (numSamples, delay.getRemainingSteps());
+
+    for (int n = 0; n < gliding; ++n)
     {
         const double samplesBack = delay.getNextValue();
 
@@ -93,6 +99,27 @@ void LatencyAlignmentDelay::processDelay (juce::AudioBuffer<double>& buffer, boo
         {
             delayLine.pushSample (channel, data[channel][n]);
             data[channel][n] = delayLine.popSample (channel, samplesBack);
+        }
+    }
+
+    const int settled = numSamples - gliding;
+
+    if (settled <= 0)
+        return;
+
+    const double samplesBack = delay.getTargetValue();
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        double* samples = data[channel] + gliding;
+
+        if (Karvo::DelayLineBlock::process (delayLine, channel, samples, settled, samplesBack))
+            continue;
+
+        for (int n = 0; n < settled; ++n)
+        {
+            delayLine.pushSample (channel, samples[n]);
+            samples[n] = delayLine.popSample (channel, samplesBack);
         }
     }
 }

@@ -70,9 +70,20 @@ public:
     // Advances the ramp by `numSamples` samples. [audio thread]
     void skip (int numSamples) noexcept
     {
+        // The last step lands on the target exactly, so a skip past it needs no steps.
+        if (numSamples >= remaining)
+        {
+            remaining = 0;
+            current = target;
+            return;
+        }
+
         for (int n = 0; n < numSamples; ++n)
             getNextValue();
     }
+
+    // Steps left until the value reaches its target; 0 when settled. [audio thread]
+    int getRemainingSteps() const noexcept { return remaining > 0 ? remaining : 0; }
 
     double getCurrentValue() const noexcept { return remaining > 0 ? current : target; }
     double getTargetValue() const noexcept { return target; }

@@ -7,6 +7,7 @@
 
 #include "loader/BoundedJson.h"
 #include "loader/ModelTextBound.h"
+#include "loader/RegularFile.h"
 #include "loader/SampleRates.h"
 #include "loader/SlotLatency.h"
 
@@ -47,11 +48,12 @@ void Processor::loadModelFromFile (ModelSlot slot, const juce::File& file, doubl
     const int index = indexOf (slot);
     restoredFromState[(size_t) index].store (false);
 
-    // The file is read for its size only when the caller leaves the size to the rig.
+    // The file is read for its size only when the caller leaves the size to the rig, and
+    // only a regular file: the loader refuses anything else below.
     const bool probe = slimmableSize != Access::notSlimmable && ! (slimmableSize >= 0.0 && slimmableSize <= 1.0);
     juce::MemoryBlock modelBytes;
 
-    if (probe)
+    if (probe && isRegularFile (file))
         modelBytes = Karvo::NeuralAmpLoader::readModelFileWithinBound (file);
 
     const auto choice = chooseSize (slimmableSize, modelBytes);

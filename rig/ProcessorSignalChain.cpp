@@ -25,6 +25,25 @@ int rampSteps (double sampleRate) noexcept
     return static_cast<int> (std::floor (0.020 * sampleRate));
 }
 
+// The largest |x| of a block (samples that are not numbers are passed over), in two
+// independent lanes.
+double peakMagnitude (const double* samples, int numSamples) noexcept
+{
+    double even = 0.0, odd = 0.0;
+    int n = 0;
+
+    for (; n + 1 < numSamples; n += 2)
+    {
+        even = std::max (even, std::abs (samples[n]));
+        odd = std::max (odd, std::abs (samples[n + 1]));
+    }
+
+    if (n < numSamples)
+        even = std::max (even, std::abs (samples[n]));
+
+    return std::max (even, odd);
+}
+
 } // namespace
 
 void Processor::prepareToPlay (int blockSize, double sampleRate)
@@ -271,17 +290,34 @@ void Processor::processBlock (juce::AudioBuffer<double>& buffer, bool feedTuner)
         double peak0 = 0.0, peak1 = 0.0;
         auto* const* data = buffer.getArrayOfWritePointers();
 
-        for (int n = 0; n < numSamples; ++n)
+        if (inputGain.isRamping())
         {
-            const double gain = inputGain.getNextValue();
+            for (int n = 0; n < numSamples; ++n)
+            {
+                const double gain = inputGain.getNextValue();
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                data[channel][n] *= gain;
+                for (int channel = 0; channel < numChannels; ++channel)
+                    data[channel][n] *= gain;
 
-            peak0 = std::max (peak0, std::abs (data[0][n]));
+                peak0 = std::max (peak0, std::abs (data[0][n]));
+
+                if (numChannels >= 2)
+                    peak1 = std::max (peak1, std::abs (data[1][n]));
+            }
+        }
+        else
+        {
+            // Settled: one multiply per channel (none at unity), then the peaks.
+            const double gain = inputGain.getTargetValue();
+
+            if (gain != 1.0)
+                for (int channel = 0; channel < numChannels; ++channel)
+                    juce::FloatVectorOperations::multiply (data[channel], gain, numSamples);
+
+            peak0 = peakMagnitude (data[0], numSamples);
 
             if (numChannels >= 2)
-                peak1 = std::max (peak1, std::abs (data[1][n]));
+                peak1 = peakMagnitude (data[1], numSamples);
         }
 
         const int meterChannels = numChannels >= 2 ? 2 : 1;
@@ -435,8 +471,16 @@ void Processor::renderNamSlot (juce::AudioBuffer<double>& buffer, Engine& engine
     }
     else
     {
-        slotView.copyFrom (0, 0, buffer, 0, 0, numSamples);
-        slotView.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        // Channel 0 into both channels, in one pass.
+        const double* source = buffer.getReadPointer (0);
+        double* left = slotView.getWritePointer (0);
+        double* right = slotView.getWritePointer (1);
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            left[n] = source[n];
+            right[n] = source[n];
+        }
     }
 
     {
@@ -474,12 +518,21 @@ void Processor::runEngine (Engine& engine, juce::AudioBuffer<double>& slotView, 
     juce::AudioBuffer<double> dry (dryChannels, 2, numSamples);
     const bool inputSilent = slotView.hasBeenCleared();
 
-    for (int channel = 0; channel < 2; ++channel)
+    if (inputSilent)
     {
-        if (inputSilent)
-            juce::FloatVectorOperations::clear (dryChannels[channel], numSamples);
-        else
-            juce::FloatVectorOperations::copy (dryChannels[channel], slotView.getReadPointer (channel), numSamples);
+        for (auto* dryChannel : dryChannels)
+            juce::FloatVectorOperations::clear (dryChannel, numSamples);
+    }
+    else
+    {
+        const double* left = slotView.getReadPointer (0);
+        const double* right = slotView.getReadPointer (1);
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            dryChannels[0][n] = left[n];
+            dryChannels[1][n] = right[n];
+        }
     }
 
     engine.audioObject.process (slotView, noMidi);

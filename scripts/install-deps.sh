@@ -7,11 +7,12 @@
 # on a private D-Bus session. The idle-CPU measurement (measure-idle-cpu.sh) minimises the
 # standalone window through a small window manager (twm) with xdotool and reads its state
 # with xprop (x11-utils).
+# kissfft is the FFT under JUCE's convolution (cmake/Juce.cmake).
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev
+    juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev libkissfft-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring

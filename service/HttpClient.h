@@ -54,6 +54,10 @@ public:
     // minute since the first counted request (dividing by at least one minute).
     RequestStats getRequestStats() const;
 
+    // [any thread] The requests queued or running. A request stops counting only once its
+    // completion has returned, so at 0 every reply submitted so far has been handed on.
+    int getPendingRequestCount() const noexcept { return pool.getNumJobs(); }
+
     // [message thread] Removes every job, stopping running ones, waiting up to `timeoutMs`.
     void removeAllJobs (int timeoutMs);
 

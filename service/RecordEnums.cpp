@@ -4,7 +4,6 @@
 #include "service/AuthState.h"
 #include "service/ModelCollection.h"
 #include "service/ModelDownloadState.h"
-#include "service/SortOrder.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -61,29 +60,6 @@ ModelCollection modelCollectionFromWord (const juce::String& word)
         return ModelCollection::manual;
 
     return ModelCollection::temporary;
-}
-
-juce::String sortOrderWord (SortOrder order)
-{
-    switch (order)
-    {
-        case SortOrder::bestMatch: return "best-match";
-        case SortOrder::newest: return "newest";
-        case SortOrder::oldest: return "oldest";
-        case SortOrder::trending: return "trending";
-        case SortOrder::downloadsAllTime: return "downloads-all-time";
-    }
-
-    return "best-match";
-}
-
-SortOrder sortOrderFromWord (const juce::String& word)
-{
-    for (auto order : { SortOrder::newest, SortOrder::oldest, SortOrder::trending, SortOrder::downloadsAllTime })
-        if (word == sortOrderWord (order))
-            return order;
-
-    return SortOrder::bestMatch;
 }
 
 juce::String authStateLabel (AuthState state)

@@ -2,7 +2,10 @@
 // blocks of 64, with the amp model "a2_8ch", the pedal model "a2_3ch" and a cab impulse
 // response of 2048 samples.
 //
-//   steady            no asset change under way: one rig plays.
+//   steady            no asset change under way: one rig plays. The run also times the
+//                     rig's two models alone (built from the same files, pedal then amp,
+//                     on the same input), in rounds that alternate with the plug-in's, so
+//                     that the ratio of the two comes from one run on one machine state.
 //   crossfade/worker  only the blocks inside the cross-fade of an asset change, while the
 //                     outgoing rig renders on the real-time worker.
 //   crossfade/inline  the same under a workgroup that lets only the audio thread run, so
@@ -16,6 +19,8 @@
 // Counters: rtf = seconds of audio per second of processing, core_share = the share of
 // one core the audio thread spends (1 / rtf), ns_per_sample, ns_per_block, usable_workers,
 // and allocs_per_block = heap allocations on the audio thread per timed block (must be 0).
+// Steady adds models_ns_per_block (the two models alone) and models_ratio = ns_per_block /
+// models_ns_per_block: what the whole plug-in costs per unit of model.
 // The fades add realtime_worker (1 when the system granted the worker a real-time thread;
 // the bench starts an ordinary one otherwise, so that the worker path is measured at all),
 // fades, ns_first_block (the mean of each fade's first block, which meets cold caches and
@@ -24,6 +29,7 @@
 // a fault in the hand-over to the message thread shows by itself).
 
 #include "bench/support/RigBenchAssets.h"
+#include "engine/ModelFactory.h"
 #include "models/Catalogue.h"
 #include "plugin/PluginProcessor.h"
 #include "realtime/RealtimeGuard.h"
@@ -40,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -54,6 +61,29 @@ constexpr auto waitLimit = std::chrono::seconds (20);
 using Rig = PluginProcessor::Rig;
 using Crossfader = Karvo::Pelorin::RigTransitionCrossfader;
 using Clock = std::chrono::steady_clock;
+
+// The input of every run: a continuous sine, computed once, so that no block pays for it.
+class SineInput
+{
+public:
+    SineInput() : table (static_cast<size_t> (4 * sampleRate))
+    {
+        for (size_t n = 0; n < table.size(); ++n)
+            table[n] = static_cast<float> (0.3 * std::sin (0.0288 * static_cast<double> (n)));
+    }
+
+    // The next block of the sine. [audio thread]
+    const float* next() noexcept
+    {
+        const float* block = table.data() + position;
+        position = (position + blockSize) % (table.size() - blockSize);
+        return block;
+    }
+
+private:
+    std::vector<float> table;
+    size_t position = 0;
+};
 
 // Whether the executor's last worker start got a real-time thread.
 std::atomic<bool> workerIsRealtime { false };
@@ -116,9 +146,7 @@ public:
 
     void processBlock()
     {
-        for (int n = 0; n < blockSize; ++n, phase += 0.0288)
-            block.setSample (0, n, static_cast<float> (0.3 * std::sin (phase)));
-
+        juce::FloatVectorOperations::copy (block.getWritePointer (0), input.next(), blockSize);
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
@@ -192,7 +220,42 @@ private:
     int nextResponse = 0;
     juce::AudioBuffer<float> block { 1, blockSize };
     juce::MidiBuffer midi;
-    double phase = 0.0;
+    SineInput input;
+};
+
+// The rig's two models by themselves, as the engine benchmark runs them: the pedal, then
+// the amp on the pedal's output, in place, on the same sine as the plug-in.
+class ModelsAlone
+{
+public:
+    ModelsAlone()
+    {
+        for (auto* name : { "a2_3ch", "a2_8ch" })
+        {
+            models.push_back (nam::create_dsp_from_json (testmodels::catalogueEntry (name).model));
+            models.back()->reset (sampleRate, blockSize);
+        }
+    }
+
+    void processBlock()
+    {
+        const float* samples = input.next();
+
+        for (int n = 0; n < blockSize; ++n)
+            block[(size_t) n] = static_cast<double> (samples[n]);
+
+        double* channels[] = { block.data() };
+
+        for (auto& model : models)
+            model->process (channels, channels, blockSize);
+
+        benchmark::DoNotOptimize (block.data());
+    }
+
+private:
+    std::vector<std::unique_ptr<nam::DSP>> models;
+    std::vector<double> block = std::vector<double> (blockSize);
+    SineInput input;
 };
 
 void reportSpeed (benchmark::State& state, double seconds, double blocks, double allocations, const LoadedPlugin& plugin)
@@ -213,22 +276,49 @@ void steady (benchmark::State& state)
         return;
     }
 
+    ModelsAlone models;
+
     // Settle the response's cross-fade and the ramps before timing.
     for (int b = 0; b < 2000; ++b)
+    {
         plugin.processBlock();
+        models.processBlock();
+    }
 
-    size_t allocations = 0;
-    const auto start = Clock::now();
+    // Rounds long enough that each side runs from warm caches most of the time; every block
+    // of either side is timed alike.
+    constexpr int roundBlocks = 256;
+    size_t allocations = 0, modelBlocks = 0;
+    double seconds = 0.0, modelSeconds = 0.0;
+    int64_t blocks = 0;
 
     for (auto _ : state)
     {
+        if (blocks++ % roundBlocks == 0)
+        {
+            for (int b = 0; b < roundBlocks; ++b)
+            {
+                const auto start = Clock::now();
+                models.processBlock();
+                modelSeconds += std::chrono::duration<double> (Clock::now() - start).count();
+            }
+
+            modelBlocks += roundBlocks;
+        }
+
         realtime::RealtimeGuard guard;
+        const auto start = Clock::now();
         plugin.processBlock();
+        const double blockSeconds = std::chrono::duration<double> (Clock::now() - start).count();
         allocations += guard.violations().allocations;
+        state.SetIterationTime (blockSeconds);
+        seconds += blockSeconds;
     }
 
-    const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
     reportSpeed (state, seconds, static_cast<double> (state.iterations()), static_cast<double> (allocations), plugin);
+    const double modelsPerBlock = modelSeconds * 1e9 / static_cast<double> (modelBlocks);
+    state.counters["models_ns_per_block"] = modelsPerBlock;
+    state.counters["models_ratio"] = seconds * 1e9 / static_cast<double> (state.iterations()) / modelsPerBlock;
 }
 
 void crossfade (benchmark::State& state, Worker worker)
@@ -292,7 +382,7 @@ void crossfade (benchmark::State& state, Worker worker)
     state.counters["allocs_per_fade_end"] = fades > 0 ? static_cast<double> (fadeEndAllocations) / static_cast<double> (fades) : 0.0;
 }
 
-BENCHMARK (steady)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (steady)->Unit (benchmark::kMicrosecond)->UseManualTime()->MinTime (2.0);
 // A fade is about 38 blocks; a fixed count keeps the run to one processor and a few
 // seconds of changes rather than Google Benchmark's repeated trials.
 BENCHMARK_CAPTURE (crossfade, worker, Worker::available)->Unit (benchmark::kMicrosecond)->UseManualTime()->Iterations (3000);

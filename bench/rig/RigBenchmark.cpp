@@ -29,7 +29,7 @@ using benchassets::catalogueBytes;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 
-using rigtest::ParameterHost;
+using hosting::ParameterHost;
 
 bool pumpUntil (const std::function<bool()>& condition)
 {

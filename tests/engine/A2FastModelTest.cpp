@@ -18,9 +18,9 @@
 namespace
 {
 
-using a2test::a2Config;
-using a2test::a2WeightCount;
-using a2test::a2Weights;
+using enginetest::a2Config;
+using enginetest::a2WeightCount;
+using enginetest::a2Weights;
 using enginetest::processInBlocks;
 using enginetest::relativeRms;
 using enginetest::testSignal;
@@ -127,7 +127,7 @@ std::vector<float> longestPathWeights (int channels)
     const auto push = [&weights] (bool one) { weights.push_back (one ? 1.0f : 0.0f); };
     for (int c = 0; c < channels; ++c)
         push (c == 0);
-    for (int kernelSize : a2test::a2_kernel_sizes)
+    for (int kernelSize : enginetest::a2_kernel_sizes)
     {
         for (int o = 0; o < channels; ++o)
             for (int i = 0; i < channels; ++i)

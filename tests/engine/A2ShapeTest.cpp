@@ -17,8 +17,8 @@
 namespace
 {
 
-using a2test::a2Config;
-using a2test::json;
+using enginetest::a2Config;
+using enginetest::json;
 using nam::wavenet::a2_fast::create_a2_fast_config;
 using nam::wavenet::a2_fast::matches_a2_shape;
 
@@ -30,7 +30,7 @@ json& array (json& config)
 json perLayer (const json& value)
 {
     json entries = json::array();
-    for (int layer = 0; layer < a2test::a2_layer_count; ++layer)
+    for (int layer = 0; layer < enginetest::a2_layer_count; ++layer)
         entries.push_back (value);
     return entries;
 }
@@ -182,7 +182,7 @@ TEST (A2Shape, fastConfigBuildsModelsOfBothWidths)
 {
     for (int channels : { 3, 8 })
     {
-        auto model = create_a2_fast_config (a2Config (channels))->create (a2test::a2Weights (channels, 1), 44100.0);
+        auto model = create_a2_fast_config (a2Config (channels))->create (enginetest::a2Weights (channels, 1), 44100.0);
         ASSERT_NE (model, nullptr);
         EXPECT_EQ (model->num_input_channels(), 1);
         EXPECT_EQ (model->num_output_channels(), 1);
@@ -197,7 +197,7 @@ TEST (A2Shape, filmObjectWithoutActiveLoadsAsTheGeneralModel)
     json config = a2Config (8);
     array (config)["conv_post_film"] = json::object();
     const size_t count = enginetest::wavenetWeightCount (config);
-    EXPECT_EQ (count, a2test::a2WeightCount (8) + 23 * 32);
+    EXPECT_EQ (count, enginetest::a2WeightCount (8) + 23 * 32);
     std::unique_ptr<nam::DSP> model;
     ASSERT_NO_THROW (model = nam::create_dsp_from_json (enginetest::modelObject ("WaveNet", config, enginetest::seededWeights (count, 3))));
     ASSERT_NE (model, nullptr);

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace a2test
+namespace enginetest
 {
 
 using json = nlohmann::json;
@@ -91,4 +91,4 @@ inline std::vector<float> a2Weights (int channels, unsigned seed)
     return weights;
 }
 
-} // namespace a2test
+} // namespace enginetest

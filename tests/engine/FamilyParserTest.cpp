@@ -43,7 +43,7 @@ json twoArrays (const json& first, const json& second)
 
 json a2With (const json& slimmable)
 {
-    auto config = a2test::a2Config (3);
+    auto config = enginetest::a2Config (3);
     config["layers"][0]["slimmable"] = slimmable;
     return config;
 }
@@ -70,7 +70,7 @@ TEST (WaveNetFamilyParser, routingTable)
         { "empty method passed over", twoArrays ({ { "method", "" } }, slice), "slimmable" },
         { "first non-empty method decides", twoArrays (slice, { { "method", "bogus" } }), "slimmable" },
         { "first non-empty method fails", twoArrays ({ { "method", "bogus" } }, slice), unsupported + "bogus'" },
-        { "A2 shape", a2test::a2Config (3), "fast" },
+        { "A2 shape", enginetest::a2Config (3), "fast" },
         // Passed over by the scan, then refused by the shape test (it wants no "slimmable").
         { "A2 shape with an empty method", a2With ({ { "method", "" } }), "general" },
         { "A2 shape with the slice method", a2With (slice), "slimmable" },

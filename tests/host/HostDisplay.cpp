@@ -75,6 +75,22 @@ int xErrorCount()
     return errors.load();
 }
 
+void wakeEventReading (unsigned long window)
+{
+    if (connection == nullptr || window == 0)
+        return;
+
+    // With no event mask the message goes to the client that made the window, whatever
+    // it listens to; JUCE ignores client messages of a type it does not know.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) window;
+    event.xclient.message_type = XInternAtom (connection, "PELORIN_TEST_WAKE", False);
+    event.xclient.format = 32;
+    XSendEvent (connection, (Window) window, False, NoEventMask, &event);
+    XFlush (connection);
+}
+
 std::vector<std::uint32_t> captureWindowArea (unsigned long window, int x, int y, int width, int height)
 {
     std::vector<std::uint32_t> pixels;

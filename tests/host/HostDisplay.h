@@ -28,6 +28,13 @@ bool haveDisplay();
 // X errors reported to this process since it started (any connection, either JUCE copy).
 int xErrorCount();
 
+// Sends the X window `window` a client message that means nothing to its program, so that
+// the program's connection has something to read. Xlib reads events into its own queue
+// while it waits for the reply to a request (JUCE asks the display whether its window has
+// the focus, for one), and JUCE handles that queue only when more arrives on the
+// connection; this makes it handle what is queued. Does nothing without a display.
+void wakeEventReading (unsigned long window);
+
 // The pixels (0xRRGGBB) of the area (x, y, width, height) of the X window `window` as the
 // display shows it now, row by row: what a person looking at the screen sees. Empty
 // without a display, or when the area does not lie inside the window.

@@ -226,7 +226,7 @@ TEST_F (HostEditor, ARestoreFromAnotherThreadWaitsForTheMessageThreadWhileTheWin
 // reaches the plug-in, without an X error or a broken sample, and the closed window's view
 // is gone without harm. A host cannot look into the plug-in's window; that the open
 // window is handed each restored state is checked on the processor and its editor
-// directly (tests/plugin/PluginEditorTest.cpp).
+// directly (tests/plugin/editor/PluginEditorTest.cpp).
 TEST_F (HostEditor, RestoresDuringPlaybackWithTheWindowOpenAndAfterItClosed)
 {
     prepare (*instance, 48000.0, 256);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace hosttest
 {
@@ -26,12 +25,9 @@ class HostEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        // The plug-in finds its per-user folders through HOME: point it at a folder of
-        // our own before the bundle is loaded, so the user's preferences stay untouched.
-        home() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("pelorin-host-test", {}, false);
-        ASSERT_TRUE (home().createDirectory().wasOk());
-        ::setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
+        // The plug-in finds its per-user folders through HOME, which every test process
+        // points at a home of its own before main, so the user's preferences stay untouched.
+        home() = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
         prepareHostDisplay();
         juceRuntime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -42,7 +38,6 @@ public:
         shutDownHosting();
         juceRuntime.reset();
         closeHostDisplay();
-        home().deleteRecursively();
     }
 
 private:

@@ -82,7 +82,7 @@ std::vector<double> renderIn (Instance& instance, const std::vector<double>& inp
 
 juce::File bundleFolder()
 {
-    return juce::File (PELORIN_VST3_BUNDLE);
+    return juce::File (juce::String::fromUTF8 (PELORIN_VST3_BUNDLE));
 }
 
 std::unique_ptr<Instance> createInstance (double sampleRate, int blockSize)

@@ -4,11 +4,12 @@
 # then interrupts it the way JUCE's applications take as "quit" (SIGINT) and expects a
 # clean exit that saved the application's settings. Start-up is awaited, not timed: only
 # a generous hang guard limits it.
-#   standalone_smoke.sh PATH_TO_STANDALONE [SECONDS]
+#   standalone_smoke.sh PATH_TO_STANDALONE PATH_TO_PRIVATE_HOME_TOOL [SECONDS]
 set -euo pipefail
 
 app="$1"
-seconds="${2:-2}"
+home_tool="$2"
+seconds="${3:-2}"
 startup_limit=60
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,15 +17,18 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-# A home of its own: the application's settings and ALSA's user configuration go there.
-home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+# A home of its own, outside the temporary folders as every test's home: the application's
+# settings, its library and ALSA's user configuration go there. The session bus is one that
+# does not exist, so the application reaches no keyring and starts no bus of its own.
+home="$("$home_tool" create $$)"
+trap '"$home_tool" remove "$home"' EXIT
 cat > "$home/.asoundrc" <<'ALSA'
 pcm.!default { type null }
 ctl.!default { type hw card 0 }
 ALSA
 
-HOME="$home" "$app" > "$home/output.log" 2>&1 &
+HOME="$home" DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-session-bus" \
+    env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME "$app" > "$home/output.log" 2>&1 &
 pid=$!
 
 ended_by_itself() {

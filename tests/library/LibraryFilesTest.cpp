@@ -7,8 +7,12 @@
 #include <cmath>
 #include <limits>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -87,7 +91,7 @@ TEST (LibraryFilesTest, largeIdsSurviveAWriteAndReadExactly)
 
 TEST (LibraryFilesTest, deeplyNestedFilesReadAsNothing)
 {
-    const auto file = LibraryTest::writeFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+    const auto file = librarytest::writeFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                                                   .getChildFile ("deep.json"),
                                               juce::String::repeatedString ("[", 200000));
     EXPECT_TRUE (LibraryFiles::readJson (file).isVoid());
@@ -104,4 +108,4 @@ TEST (LibraryFilesTest, lockNamesCarryTheHexadecimalHashOfThePath)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

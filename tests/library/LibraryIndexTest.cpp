@@ -11,18 +11,22 @@
 
 #include <limits>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::object;
-using LibraryTest::writeFile;
+using librarytest::object;
+using librarytest::writeFile;
 
 class LibraryIndexTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LibraryTest::clearProgramData(); }
+    void SetUp() override { librarytest::clearProgramData(); }
 
     const juce::File root = StoragePaths::permanentLibraryRootDirectory();
     const juce::File favorites = root.getChildFile ("Favorites");
@@ -47,7 +51,7 @@ protected:
         return nullptr;
     }
 
-    static juce::var indexAssets (const juce::File& folder) { return LibraryTest::readJsonFile (indexOf (folder))["assets"]; }
+    static juce::var indexAssets (const juce::File& folder) { return librarytest::readJsonFile (indexOf (folder))["assets"]; }
 };
 
 TEST_F (LibraryIndexTest, entriesAreReadIntoTheCollectionTheyName)
@@ -187,7 +191,7 @@ TEST_F (LibraryIndexTest, aScanAddsUnknownFilesWithTheirNamesAndIds)
     EXPECT_EQ (indexAssets (manual).size(), 3);
     EXPECT_TRUE (indexAssets (favorites).isArray());
     EXPECT_EQ (indexAssets (favorites).size(), 0);
-    EXPECT_EQ (LibraryTest::readJsonFile (indexOf (created))["version"], juce::var (2));
+    EXPECT_EQ (librarytest::readJsonFile (indexOf (created))["version"], juce::var (2));
 }
 
 // The scan matches each file against the entries through a lookup built once; what it
@@ -471,4 +475,4 @@ TEST_F (LibraryIndexTest, theAssetBehindAModelPrefersItsOwnCategoryAndCollection
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::writeFile;
+using librarytest::writeFile;
 
 Model makeModel (std::int64_t id, const juce::String& name, const juce::String& format = "nam",
                  AssetCategory category = AssetCategory::amp, const juce::String& url = {})
@@ -31,7 +35,7 @@ class LibraryPromotionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LibraryTest::clearProgramData();
+        librarytest::clearProgramData();
         store = std::make_unique<LibraryStore>();
     }
 
@@ -140,12 +144,12 @@ TEST_F (LibraryPromotionTest, aPromotedDownloadTakesItsLibraryNameAndEntry)
     EXPECT_EQ (entry.toneTitle, "Twin Tone");
     EXPECT_EQ (entry.toneId, 900);
 
-    const auto index = LibraryTest::readJsonFile (store->collectionDirectory (ModelCollection::favorites).getChildFile (".tone3000-library.json"));
+    const auto index = librarytest::readJsonFile (store->collectionDirectory (ModelCollection::favorites).getChildFile (".tone3000-library.json"));
     ASSERT_EQ (index["assets"].size(), 1);
     EXPECT_EQ (index["assets"][0]["modelId"].toString(), "123");
 
     // Promotion into the Favorites collection is no file of the temporary session.
-    EXPECT_TRUE (TempSessionStore::manifestArray (LibraryTest::readJsonFile (store->tempRoot.getChildFile ("manifest.json")), "files").isEmpty());
+    EXPECT_TRUE (TempSessionStore::manifestArray (librarytest::readJsonFile (store->tempRoot.getChildFile ("manifest.json")), "files").isEmpty());
 }
 
 TEST_F (LibraryPromotionTest, aSecondDownloadReplacesTheFileAndKeepsTheCreationTime)
@@ -180,7 +184,7 @@ TEST_F (LibraryPromotionTest, temporaryPromotionsAreRegisteredWithTheSession)
     const auto model = makeModel (5, "Pedal", "nam", AssetCategory::pedal);
     ASSERT_TRUE (store->promoteDownload (model, download (model, "x"), {}, {}, {}, ModelCollection::temporary));
 
-    const auto files = TempSessionStore::manifestArray (LibraryTest::readJsonFile (store->tempRoot.getChildFile ("manifest.json")), "files");
+    const auto files = TempSessionStore::manifestArray (librarytest::readJsonFile (store->tempRoot.getChildFile ("manifest.json")), "files");
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].toString(), "sessions/" + store->tempSession().getSessionId() + "/Pedals/model-5-Pedal.nam");
 }
@@ -237,4 +241,4 @@ TEST_F (LibraryPromotionTest, toneArtworkOfTheSessionIsNamedByTheHashOfItsAddres
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

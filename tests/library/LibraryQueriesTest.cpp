@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::writeFile;
+using librarytest::writeFile;
 
 LibraryAsset entry (ModelCollection collection, std::int64_t toneId, std::int64_t modelId, const juce::String& path,
                     const juce::String& format = "nam", const juce::String& gear = "amp",
@@ -34,7 +38,7 @@ class LibraryQueriesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LibraryTest::clearProgramData();
+        librarytest::clearProgramData();
         store = std::make_unique<LibraryStore>();
     }
 
@@ -290,4 +294,4 @@ TEST_F (LibraryQueriesTest, syncingAToneTakesWhatItHoldsAndKeepsTheRest)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

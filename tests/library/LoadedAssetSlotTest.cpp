@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -82,4 +86,4 @@ TEST (LoadedAssetSlotTest, numbersOutsideTheSlotsAreTheAmp)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

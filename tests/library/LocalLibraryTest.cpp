@@ -1,15 +1,20 @@
 #include "library/LocalLibrary.h"
 
 #include "support/LibraryTestSupport.h"
+#include "PipeWatchdog.h"
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::writeFile;
+using librarytest::writeFile;
 
 class LocalLibraryTest : public ::testing::Test
 {
@@ -120,10 +125,32 @@ TEST_F (LocalLibraryTest, aPackWithinItsLimitsIsTheWholePackAndOnePastThemIsNone
     EXPECT_FALSE (buildLocalPackWithin (folder, 0, { 4, 53 }).has_value());
 }
 
-TEST_F (LocalLibraryTest, aModelThatNeverEndsIsReadOnlyUpToTheLimit)
+TEST_F (LocalLibraryTest, pipesAndDevicesNamedLikeModelsAreNeverReadAndALinkToAModelIs)
 {
+    const auto slimmable = R"({"architecture": "SlimmableContainer", "config": {}})";
+    writeFile (folder.getChildFile ("a.nam"), slimmable);
+    ASSERT_TRUE (folder.getChildFile ("a.nam").createSymbolicLink (folder.getChildFile ("linked.nam"), true));
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("endless.nam"), true));
-    EXPECT_FALSE (buildLocalPackWithin (folder, 0, { 10, 1 << 20 }).has_value());
+    const pipewatchdog::PipeWatchdog pipe (folder.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
+
+    // Both roads: the pack a user picks and the pack a saved state names. Neither waits on
+    // the pipe nor reads the device; their entries stay in the pack as unreadable models
+    // do, not slimmable.
+    const auto picked = buildLocalPack (folder, 0);
+    const auto restored = buildLocalPackWithin (folder, 0, restoredLocalPackLimits);
+    EXPECT_FALSE (pipe.hadToRelease()) << "the pack builder waited on the pipe";
+    ASSERT_TRUE (restored.has_value());
+
+    for (const auto& pack : { picked, *restored })
+    {
+        EXPECT_EQ (names (pack), juce::StringArray ({ "a.nam", "endless.nam", "linked.nam", "pipe.nam" }));
+        ASSERT_EQ (pack.size(), 4);
+        EXPECT_TRUE (pack[0].supportsLite);
+        EXPECT_FALSE (pack[1].supportsLite);
+        EXPECT_TRUE (pack[2].supportsLite);
+        EXPECT_FALSE (pack[3].supportsLite);
+    }
 }
 
 TEST_F (LocalLibraryTest, relativePathsStayBelowTheirRoot)
@@ -157,4 +184,4 @@ TEST_F (LocalLibraryTest, supportedFilesAndTargetSlots)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -8,12 +8,16 @@
 
 #include <limits>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::object;
+using librarytest::object;
 
 juce::var toneJson (std::int64_t id, const juce::String& gear = "amp", const juce::String& format = "nam")
 {
@@ -58,11 +62,11 @@ Tone tone (std::int64_t id)
 class RecentModelsStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LibraryTest::clearProgramData(); }
+    void SetUp() override { librarytest::clearProgramData(); }
 
     void writePacks (juce::Array<juce::var> packs)
     {
-        LibraryTest::writeFile (file, juce::JSON::toString (object ({ { "version", 1 }, { "packs", packs } })));
+        librarytest::writeFile (file, juce::JSON::toString (object ({ { "version", 1 }, { "packs", packs } })));
     }
 
     const juce::File file = StoragePaths::recentModelsFile();
@@ -163,7 +167,7 @@ TEST_F (RecentModelsStoreTest, brokenFilesReadAsAnEmptyList)
 {
     for (const juce::String text : { juce::String(), juce::String ("[]"), juce::String ("{\"packs\": 3}"), juce::String ("{ broken"), juce::String::repeatedString ("[", 100000) })
     {
-        LibraryTest::writeFile (file, text);
+        librarytest::writeFile (file, text);
         RecentModelsStore store (file);
         EXPECT_TRUE (store.packs.empty());
     }
@@ -236,7 +240,7 @@ TEST_F (RecentModelsStoreTest, twoProcessesRecordingAtOnceLoseNothing)
 {
     constexpr int perProcess = 10;
     juce::ChildProcess peer;
-    ASSERT_TRUE (peer.start (juce::StringArray { PELORIN_LIBRARY_PEER, "recent", juce::String (perProcess), "1000" }, 0));
+    ASSERT_TRUE (peer.start (juce::StringArray { juce::String::fromUTF8 (PELORIN_LIBRARY_PEER), "recent", juce::String (perProcess), "1000" }, 0));
 
     RecentModelsStore store (file);
     for (int i = 0; i < perProcess; ++i)
@@ -252,4 +256,4 @@ TEST_F (RecentModelsStoreTest, twoProcessesRecordingAtOnceLoseNothing)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

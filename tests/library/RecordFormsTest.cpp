@@ -21,8 +21,12 @@
 #include <span>
 #include <type_traits>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -498,4 +502,4 @@ TEST (RecordFormsTest, missingToneFieldsAreFilledFromAnOlderCopy)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

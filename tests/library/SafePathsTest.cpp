@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -54,7 +58,7 @@ protected:
         base.deleteRecursively();
         root.createDirectory();
         outside.createDirectory();
-        LibraryTest::writeFile (outside.getChildFile ("keep.txt"), "keep");
+        librarytest::writeFile (outside.getChildFile ("keep.txt"), "keep");
     }
 
     void TearDown() override { base.deleteRecursively(); }
@@ -92,7 +96,7 @@ TEST_F (SafePathsFilesTest, deletingALinkRemovesTheLinkNotItsTarget)
     EXPECT_FALSE (SafePaths::deleteFileInside (root, outside.getChildFile ("keep.txt")));
     EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
 
-    const auto plain = LibraryTest::writeFile (root.getChildFile ("Amps/x.nam"), "x");
+    const auto plain = librarytest::writeFile (root.getChildFile ("Amps/x.nam"), "x");
     EXPECT_TRUE (SafePaths::deleteFileInside (root, plain));
     EXPECT_FALSE (plain.exists());
     EXPECT_FALSE (SafePaths::deleteFileInside (root, root.getChildFile ("Amps")));
@@ -100,4 +104,4 @@ TEST_F (SafePathsFilesTest, deletingALinkRemovesTheLinkNotItsTarget)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
@@ -46,14 +50,14 @@ TEST (StoragePathsTest, foldersLieBelowTheUsersApplicationDataAndDocuments)
 class LibraryLocationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LibraryTest::clearProgramData(); }
+    void SetUp() override { librarytest::clearProgramData(); }
 
     const juce::File settings = StoragePaths::librarySettingsFile();
     const juce::File defaultRoot = StoragePaths::permanentLibraryRootDirectory();
 
     void writeSetting (const juce::String& folder)
     {
-        LibraryTest::writeFile (settings, juce::JSON::toString (LibraryTest::object ({ { "libraryDirectory", folder } })));
+        librarytest::writeFile (settings, juce::JSON::toString (librarytest::object ({ { "libraryDirectory", folder } })));
     }
 
     // Resolves, repairs as the controller does, and returns the root in use.
@@ -66,7 +70,7 @@ protected:
 
     juce::String settingValue()
     {
-        return LibraryTest::readJsonFile (settings)["libraryDirectory"].toString();
+        return librarytest::readJsonFile (settings)["libraryDirectory"].toString();
     }
 };
 
@@ -81,7 +85,7 @@ TEST_F (LibraryLocationTest, refusedValuesAreReplacedByTheDefaultRoot)
 {
     const auto insideTemporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("library");
     insideTemporary.createDirectory();
-    const auto aFile = LibraryTest::writeFile (home().getChildFile ("not-a-folder"), "x");
+    const auto aFile = librarytest::writeFile (home().getChildFile ("not-a-folder"), "x");
     const auto missing = home().getChildFile ("missing-folder");
     // A relative path names no folder of its own: it would follow the host's working
     // folder, here one where it exists.
@@ -134,7 +138,7 @@ TEST_F (LibraryLocationTest, unreadableOrEmptySettingsKeepTheDefaultAndTheFile)
     for (const auto& text : texts)
     {
         SCOPED_TRACE (text.toStdString());
-        LibraryTest::writeFile (settings, text);
+        librarytest::writeFile (settings, text);
         EXPECT_EQ (start(), defaultRoot);
         EXPECT_EQ (settings.loadFileAsString(), text);
     }
@@ -151,4 +155,4 @@ TEST_F (LibraryLocationTest, theRepairedSettingIsOneLineOfJson)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

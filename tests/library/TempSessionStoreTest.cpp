@@ -10,22 +10,26 @@
 
 #include <memory>
 
-namespace Karvo::Pelorin::Tone3000
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
+
 namespace
 {
 
-using LibraryTest::object;
+using librarytest::object;
 
 class TempSessionStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LibraryTest::clearProgramData(); }
+    void SetUp() override { librarytest::clearProgramData(); }
 
     const juce::File root = StoragePaths::tempRootDirectory();
     const juce::File manifestFile = root.getChildFile ("manifest.json");
 
-    juce::var manifest() { return LibraryTest::readJsonFile (manifestFile); }
+    juce::var manifest() { return librarytest::readJsonFile (manifestFile); }
 
     juce::Array<juce::var> instances() { return TempSessionStore::manifestArray (manifest(), "instances"); }
     juce::Array<juce::var> files() { return TempSessionStore::manifestArray (manifest(), "files"); }
@@ -84,7 +88,7 @@ TEST_F (TempSessionStoreTest, theFirstStoreWritesANewManifestAndCreatesItsSessio
 TEST_F (TempSessionStoreTest, aSecondStoreJoinsAndTheLastToLeaveRemovesTheSession)
 {
     auto first = std::make_unique<TempSessionStore> (root);
-    const auto downloaded = LibraryTest::writeFile (first->downloadsDirectory().getChildFile ("a.tmp"), "x");
+    const auto downloaded = librarytest::writeFile (first->downloadsDirectory().getChildFile ("a.tmp"), "x");
     first->registerFile (downloaded);
 
     auto second = std::make_unique<TempSessionStore> (root);
@@ -131,7 +135,7 @@ TEST_F (TempSessionStoreTest, staleEntriesArePrunedAndALiveOneKeepsTheSession)
 TEST_F (TempSessionStoreTest, aSessionWhoseInstancesAreAllStaleIsReplacedAndRemoved)
 {
     const auto oldId = TempSessionStore::newId();
-    LibraryTest::writeFile (sessionFolder (oldId).getChildFile ("downloads/old.tmp"), "x");
+    librarytest::writeFile (sessionFolder (oldId).getChildFile ("downloads/old.tmp"), "x");
     writeManifest (object ({ { "sessionId", oldId },
                              { "instances", juce::Array<juce::var> { instance ("gone", now() - 300000) } },
                              { "files", juce::Array<juce::var> { "sessions/" + oldId + "/downloads/old.tmp" } } }));
@@ -162,7 +166,7 @@ TEST_F (TempSessionStoreTest, manifestsThatAreNoObjectAreReplaced)
     for (const juce::String text : { "[1, 2]", "42", "{ broken", "" })
     {
         SCOPED_TRACE (text.toStdString());
-        LibraryTest::writeFile (manifestFile, text);
+        librarytest::writeFile (manifestFile, text);
         {
             TempSessionStore store (root);
             EXPECT_TRUE (SafePaths::isSessionId (manifest()["sessionId"].toString()));
@@ -192,7 +196,7 @@ TEST_F (TempSessionStoreTest, filesAreRegisteredOnceAndOnlyInsideTheRoot)
 
 TEST_F (TempSessionStoreTest, leftoverRetiredFoldersAreRemovedAtTheNextOpen)
 {
-    LibraryTest::writeFile (root.getChildFile (".deleting-" + TempSessionStore::newId()).getChildFile ("a/b"), "x");
+    librarytest::writeFile (root.getChildFile (".deleting-" + TempSessionStore::newId()).getChildFile ("a/b"), "x");
 
     TempSessionStore store (root);
     BackgroundRemoval::waitUntilIdleForTesting();
@@ -203,7 +207,7 @@ TEST_F (TempSessionStoreTest, hostileManifestsAndLinksNeverReachFoldersOutsideTh
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto victim = home.getChildFile ("victim");
-    const auto precious = LibraryTest::writeFile (victim.getChildFile ("precious.txt"), "keep");
+    const auto precious = librarytest::writeFile (victim.getChildFile ("precious.txt"), "keep");
 
     // A session id that climbs out, or names a linked folder, with every instance stale.
     const auto linkedId = TempSessionStore::newId();
@@ -237,7 +241,7 @@ TEST_F (TempSessionStoreTest, theHeartbeatKeepsALongRunningInstanceFromBeingTake
     writeManifest (aged);
 
     running.refreshLastSeen();
-    const auto downloads = LibraryTest::writeFile (running.downloadsDirectory().getChildFile ("in-use.tmp"), "x");
+    const auto downloads = librarytest::writeFile (running.downloadsDirectory().getChildFile ("in-use.tmp"), "x");
 
     {
         TempSessionStore newcomer (root);
@@ -271,9 +275,9 @@ TEST_F (TempSessionStoreTest, aSessionRetiredWhileItsInstanceStillRanIsRemovedWh
 
     // The orphan goes on downloading into its own session, which its heartbeat can no
     // longer keep; the folder comes back.
-    ASSERT_TRUE (LibraryTest::writeFile (orphan->downloadsDirectory().getChildFile ("late.tmp"), "x").existsAsFile());
+    ASSERT_TRUE (librarytest::writeFile (orphan->downloadsDirectory().getChildFile ("late.tmp"), "x").existsAsFile());
     orphan->refreshLastSeen();
-    const auto kept = LibraryTest::writeFile (newcomer.downloadsDirectory().getChildFile ("kept.tmp"), "x");
+    const auto kept = librarytest::writeFile (newcomer.downloadsDirectory().getChildFile ("kept.tmp"), "x");
 
     orphan.reset();
     BackgroundRemoval::waitUntilIdleForTesting();
@@ -294,7 +298,7 @@ TEST_F (TempSessionStoreTest, twoProcessesShareOneSession)
     release.deleteFile();
 
     juce::ChildProcess peer;
-    ASSERT_TRUE (peer.start (juce::StringArray { PELORIN_LIBRARY_PEER, "session", ready.getFullPathName(), release.getFullPathName() }, 0));
+    ASSERT_TRUE (peer.start (juce::StringArray { juce::String::fromUTF8 (PELORIN_LIBRARY_PEER), "session", ready.getFullPathName(), release.getFullPathName() }, 0));
 
     for (int i = 0; i < 6000 && ! ready.existsAsFile(); ++i)
         juce::Thread::sleep (10);
@@ -319,4 +323,4 @@ TEST_F (TempSessionStoreTest, twoProcessesShareOneSession)
 }
 
 } // namespace
-} // namespace Karvo::Pelorin::Tone3000
+} // namespace librarytest

@@ -15,7 +15,7 @@
 
 namespace
 {
-using irtest::Encoding;
+using loadertest::Encoding;
 using Karvo::Pelorin::CabImpulseProcessor;
 
 const juce::String fileMissing { "The selected impulse response file does not exist." };
@@ -49,8 +49,8 @@ protected:
     }
 
     CabImpulseProcessor slot { "CabImpulseLoader" };
-    irtest::ScratchDirectory scratch;
-    const juce::MemoryBlock referenceBytes = irtest::encode (Encoding::wav24, irtest::decayingResponse (1, 64, 7), 48000.0);
+    loadertest::ScratchDirectory scratch;
+    const juce::MemoryBlock referenceBytes = loadertest::encode (Encoding::wav24, loadertest::decayingResponse (1, 64, 7), 48000.0);
 };
 
 struct FormatCase
@@ -80,13 +80,13 @@ TEST_F (CabImpulseDecodingTest, everyFormatDecodesTheLeftChannelToTheWrittenSamp
     // Long enough for several 4096-sample chunks; the right channel differs, so a decoder
     // that mixed or picked the wrong channel would show.
     constexpr int length = 10000;
-    const auto signal = irtest::decayingResponse (2, length, 42);
+    const auto signal = loadertest::decayingResponse (2, length, 42);
     const double peak = signal.getMagnitude (0, 0, length);
 
     for (const auto& format : formatCases)
     {
         SCOPED_TRACE (format.label);
-        const auto bytes = irtest::encode (format.encoding, signal, 44100.0);
+        const auto bytes = loadertest::encode (format.encoding, signal, 44100.0);
         ASSERT_FALSE (bytes.isEmpty());
 
         const auto decoded = decode (bytes);
@@ -116,7 +116,7 @@ TEST_F (CabImpulseDecodingTest, everyFormatDecodesTheLeftChannelToTheWrittenSamp
         }
 
         // The file check picks the format by extension, the byte check tries them all.
-        const auto file = scratch.write (juce::String ("response") + irtest::extensionOf (format.encoding), bytes);
+        const auto file = scratch.write (juce::String ("response") + loadertest::extensionOf (format.encoding), bytes);
         EXPECT_TRUE (slot.canDecodeFile (file).success);
         EXPECT_TRUE (slot.canDecodeData (bytes).success);
     }
@@ -169,7 +169,7 @@ TEST_F (CabImpulseDecodingTest, checksMeasureTheAudibleSpanAtTheSlotRate)
         if (row.slotRate > 0.0)
             measuring.prepare (64, row.slotRate);
 
-        const auto bytes = irtest::encode (Encoding::wavFloat, signal, row.fileRate);
+        const auto bytes = loadertest::encode (Encoding::wavFloat, signal, row.fileRate);
         const auto fromBytes = measuring.canDecodeData (bytes);
         EXPECT_TRUE (fromBytes.success);
         EXPECT_TRUE (fromBytes.message.isEmpty());
@@ -301,13 +301,13 @@ TEST_F (CabImpulseDecodingTest, aHeaderClaimingMoreThanTheFileHoldsDecodesOnlyTh
 {
     // Each file holds 16 real bytes after its header, whatever its data chunk claims.
     const ClaimCase claims[] = {
-        { "an honest 8-bit WAV", irtest::wavClaiming (16), 16 },
-        { "8-bit WAV claiming 2^31 samples", irtest::wavClaiming (0x80000000u), 16 },
-        { "8-bit WAV claiming 2^32 - 2 samples", irtest::wavClaiming (0xFFFFFFFEu), 16 },
-        { "16-bit RF64 claiming 2^40 samples", irtest::rf64Claiming (std::uint64_t { 1 } << 40), 8 },
+        { "an honest 8-bit WAV", loadertest::wavClaiming (16), 16 },
+        { "8-bit WAV claiming 2^31 samples", loadertest::wavClaiming (0x80000000u), 16 },
+        { "8-bit WAV claiming 2^32 - 2 samples", loadertest::wavClaiming (0xFFFFFFFEu), 16 },
+        { "16-bit RF64 claiming 2^40 samples", loadertest::rf64Claiming (std::uint64_t { 1 } << 40), 8 },
     };
 
-    const auto peakBefore = irtest::peakAddressSpaceBytes();
+    const auto peakBefore = loadertest::peakAddressSpaceBytes();
 
     for (const auto& claim : claims)
     {
@@ -338,14 +338,14 @@ TEST_F (CabImpulseDecodingTest, aHeaderClaimingMoreThanTheFileHoldsDecodesOnlyTh
     // Room for glibc's per-thread arenas, far below the 8 GiB a buffer of 2^31 floats takes.
     if (peakBefore > 0)
     {
-        EXPECT_LT (irtest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
+        EXPECT_LT (loadertest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
     }
 }
 
 TEST_F (CabImpulseDecodingTest, aRealFileOfTwoToThe31SamplesIsRefusedBeforeItIsReadIntoMemory)
 {
     // A true 2 GiB file, sparse on disk: header plus 2^31 bytes of 8-bit samples.
-    const auto file = scratch.write ("huge.wav", irtest::wavClaiming (0x80000000u));
+    const auto file = scratch.write ("huge.wav", loadertest::wavClaiming (0x80000000u));
     const std::filesystem::path path (file.getFullPathName().toStdString());
     std::error_code error;
     std::filesystem::resize_file (path, 44 + (std::uintmax_t { 1 } << 31), error);
@@ -354,7 +354,7 @@ TEST_F (CabImpulseDecodingTest, aRealFileOfTwoToThe31SamplesIsRefusedBeforeItIsR
         GTEST_SKIP() << "cannot make a 2 GiB sparse file here: " << error.message();
 
     holdReference();
-    const auto peakBefore = irtest::peakAddressSpaceBytes();
+    const auto peakBefore = loadertest::peakAddressSpaceBytes();
 
     const auto result = slot.loadImpulseResponseFile (file);
     EXPECT_FALSE (result.success);
@@ -363,7 +363,7 @@ TEST_F (CabImpulseDecodingTest, aRealFileOfTwoToThe31SamplesIsRefusedBeforeItIsR
 
     if (peakBefore > 0)
     {
-        EXPECT_LT (irtest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
+        EXPECT_LT (loadertest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
     }
 }
 

@@ -20,7 +20,7 @@
 
 namespace
 {
-using irtest::Encoding;
+using loadertest::Encoding;
 using Karvo::Pelorin::CabImpulseProcessor;
 
 constexpr int blockSize = 256;
@@ -30,20 +30,20 @@ constexpr int responseLength = 64;
 // Loads and decodes run on the slot's loader thread.
 constexpr int loaderTimeoutMs = 10000;
 
-using handovertest::waitUntil;
+using loadertest::waitUntil;
 
 // A short response that opens loudly (the convolution trims leading silence, which would
 // shift the output) and differs with the seed.
 juce::AudioBuffer<float> probeResponse (std::uint32_t seed)
 {
-    auto response = irtest::decayingResponse (1, responseLength, seed);
+    auto response = loadertest::decayingResponse (1, responseLength, seed);
     response.setSample (0, 0, 0.5f);
     return response;
 }
 
 juce::MemoryBlock wavOf (const juce::AudioBuffer<float>& response)
 {
-    return irtest::encode (Encoding::wav24, response, rate);
+    return loadertest::encode (Encoding::wav24, response, rate);
 }
 
 // One block with a unit impulse on channel 0 and a marker on channel 1. The block is four
@@ -193,7 +193,7 @@ TEST_F (CabImpulseSlotTest, failuresOnTheLoaderThreadClearTheSlotAndTellTheOwner
     const juce::String text ("not a response");
     const std::pair<const char*, juce::MemoryBlock> failures[] = {
         { "bytes no format reads", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
-        { "a WAV of no frames", irtest::wavClaiming (0) },
+        { "a WAV of no frames", loadertest::wavClaiming (0) },
     };
 
     slot.prepare (blockSize, rate);
@@ -277,7 +277,7 @@ TEST_F (CabImpulseSlotTest, releaseThenPrepareDecodesTheHeldResponseAgain)
 
 TEST_F (CabImpulseSlotTest, aResponseThatIsNotFiniteIsRefusedOnEveryRoadAsIfNoFormatCouldReadIt)
 {
-    irtest::ScratchDirectory scratch;
+    loadertest::ScratchDirectory scratch;
     slot.prepare (blockSize, rate);
 
     const auto playFirst = [&] {
@@ -299,7 +299,7 @@ TEST_F (CabImpulseSlotTest, aResponseThatIsNotFiniteIsRefusedOnEveryRoadAsIfNoFo
         EXPECT_TRUE (leavesSignalAlone (slot));
     };
 
-    for (const auto& row : irtest::nonFiniteResponses())
+    for (const auto& row : loadertest::nonFiniteResponses())
     {
         SCOPED_TRACE (row.label);
         playFirst();
@@ -383,8 +383,8 @@ juce::ValueTree throughBinary (const juce::ValueTree& tree)
 
 TEST_F (CabImpulseSlotTest, theStateChildRestoresTheSameResponse)
 {
-    irtest::ScratchDirectory scratch;
-    const auto bytes = irtest::encode (Encoding::flac24, first, rate);
+    loadertest::ScratchDirectory scratch;
+    const auto bytes = loadertest::encode (Encoding::flac24, first, rate);
     const auto file = scratch.write ("Cab 412.flac", bytes);
     ASSERT_TRUE (slot.loadImpulseResponseFile (file).success);
     slot.prepare (blockSize, rate);

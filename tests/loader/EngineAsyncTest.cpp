@@ -12,9 +12,9 @@
 
 namespace
 {
-using namespace enginetest;
-using handovertest::MessageLoopTest;
-using handovertest::waitUntil;
+using namespace loadertest;
+using loadertest::MessageLoopTest;
+using loadertest::waitUntil;
 
 // A block's settled peak above this: the slot plays a host-rate model at full gain (a
 // fade's first 64-sample block already ends below it).
@@ -177,7 +177,7 @@ TEST_F (EngineAsyncTest, OfTwoQuickLoadsOnlyTheSecondIsEverInstalled)
     engine.loadModelData (modelBytes (96000.0), "second", false, -1.0);
 
     ASSERT_TRUE (pumpUntil ([&] { return settled(); }));
-    pumpFor (50);
+    settle (50);
 
     EXPECT_EQ (ratesSeenPlaying(), (std::vector<double> { 96000.0 }));
     EXPECT_EQ (installedModelRate (engine), 96000.0);
@@ -243,7 +243,7 @@ TEST_F (EngineAsyncTest, ACancelledBackgroundLoadIsNeverInstalled)
     EXPECT_FALSE (engine.loading.load());
     EXPECT_FALSE (engine.loadFailed.load());
     ASSERT_TRUE (pumpUntil ([&] { return ! engine.isPreparationBusy(); }));
-    pumpFor (50);
+    settle (50);
 
     EXPECT_EQ (installedModel (engine), previous);
     EXPECT_EQ (engine.modelData, cancelledBytes);
@@ -295,7 +295,7 @@ TEST_F (EngineAsyncTest, ADirectInstallStopsAFadedSwapThatIsAlreadyRunning)
         playBlocks();
         return settled();
     }));
-    pumpFor (100);
+    settle (100);
 
     EXPECT_EQ (installedModel (engine), newerModel);
     EXPECT_GT (playBlocks(), fullGainPeak) << "full gain";
@@ -343,7 +343,7 @@ TEST_F (EngineAsyncTest, ASwapPostedBeforeANewerRequestLeavesTheSlotAloneWhenItR
 
         c.supersede (engine);
         ASSERT_TRUE (pumpUntil ([&] { return ! engine.isPreparationBusy(); })) << c.what;
-        pumpFor (100);
+        settle (100);
 
         EXPECT_EQ (installedModelRate (engine), c.expectedRate) << c.what;
         EXPECT_EQ (engine.hasModel.load(), c.expectedHasModel) << c.what;

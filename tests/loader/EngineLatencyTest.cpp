@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace enginetest;
+using namespace loadertest;
 
 // A buffer of `channels` channels with a unit impulse at sample 0 of each, run through
 // the engine's dry delay.

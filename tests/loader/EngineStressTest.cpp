@@ -14,8 +14,8 @@
 
 namespace
 {
-using namespace enginetest;
-using handovertest::MessageLoopTest;
+using namespace loadertest;
+using loadertest::MessageLoopTest;
 
 constexpr auto runTime = std::chrono::milliseconds (1200);
 
@@ -108,7 +108,7 @@ TEST_F (EngineStressTest, AudioPlaysThroughLoadsClearsAndRestoresOnOtherThreads)
     engine.pdcOffsetSamples = 0;
     engine.loadModelData (modelBytes (44100.0), "last", false, -1.0);
     ASSERT_TRUE (pumpUntil ([&] { return ! engine.loading.load() && ! engine.isPreparationBusy(); }));
-    pumpFor (100);
+    settle (100);
 
     EXPECT_EQ (installedModelRate (engine), 44100.0);
     EXPECT_TRUE (engine.hasModel.load());

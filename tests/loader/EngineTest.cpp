@@ -13,7 +13,7 @@
 
 namespace
 {
-using namespace enginetest;
+using namespace loadertest;
 
 struct Flags
 {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace enginetest
+namespace loadertest
 {
 using Karvo::NeuralAmpLoader::Engine;
 using Karvo::NeuralAmpLoader::ResamplingNamDSP;
@@ -201,4 +201,4 @@ private:
     std::thread thread;
 };
 
-} // namespace enginetest
+} // namespace loadertest

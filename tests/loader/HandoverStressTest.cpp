@@ -18,11 +18,11 @@
 
 namespace
 {
-using handovertest::MessageLoopTest;
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::TrackedObjectAdapter;
-using handovertest::waitUntil;
+using loadertest::MessageLoopTest;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::TrackedObjectAdapter;
+using loadertest::waitUntil;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 
 constexpr int directInstalls = 10000;

@@ -5,6 +5,7 @@
 // quickly and without a large allocation.
 
 #include "ImpulseResponseFiles.h"
+#include "PipeWatchdog.h"
 
 #include "loader/ImpulseResponseDecoder.h"
 
@@ -56,17 +57,17 @@ TEST (ImpulseResponseDecoderTest, hostileWavFilesAreRefusedOrGiveOnlyTheFramesPr
     countOnly.append ("\xFF\xFF\xFF\x7F", 4); // a cue-point count of 2^31 - 1, and no points
 
     const HostileCase cases[] = {
-        { "control: an honest 24-bit file", irtest::handMadeWav (1, 24, {}, 3 * 10, halfScale24 (10, 1)), 10 },
+        { "control: an honest 24-bit file", loadertest::handMadeWav (1, 24, {}, 3 * 10, halfScale24 (10, 1)), 10 },
         // A trailing partial frame must not play as anything (JUCE read it as full-scale DC).
-        { "a data chunk ending inside a frame", irtest::handMadeWav (1, 24, {}, 3 * 1000, withTail (halfScale24 (10, 1), "\x12\x34")), 10 },
-        { "frames 5760 bytes wide (1920 24-bit channels)", irtest::handMadeWav (1920, 24, {}, 3 * 1920 * 4, halfScale24 (4, 1920)), 0 },
-        { "a cue chunk claiming 2^31 points", irtest::handMadeWav (1, 24, irtest::chunk ("cue ", 4, countOnly), 30, halfScale24 (10, 1)), 10 },
-        { "a bext chunk claiming 4 GiB", irtest::handMadeWav (1, 24, irtest::chunk ("bext", 0xFFFFFFF0u, {}), 30, halfScale24 (10, 1)), 0 },
-        { "a data chunk of no frames", irtest::handMadeWav (1, 24, {}, 0, {}), 0 },
-        { "a data chunk shorter than one frame", irtest::handMadeWav (1, 24, {}, 2, bytesOf ({ 1, 2 })), 0 },
+        { "a data chunk ending inside a frame", loadertest::handMadeWav (1, 24, {}, 3 * 1000, withTail (halfScale24 (10, 1), "\x12\x34")), 10 },
+        { "frames 5760 bytes wide (1920 24-bit channels)", loadertest::handMadeWav (1920, 24, {}, 3 * 1920 * 4, halfScale24 (4, 1920)), 0 },
+        { "a cue chunk claiming 2^31 points", loadertest::handMadeWav (1, 24, loadertest::chunk ("cue ", 4, countOnly), 30, halfScale24 (10, 1)), 10 },
+        { "a bext chunk claiming 4 GiB", loadertest::handMadeWav (1, 24, loadertest::chunk ("bext", 0xFFFFFFF0u, {}), 30, halfScale24 (10, 1)), 0 },
+        { "a data chunk of no frames", loadertest::handMadeWav (1, 24, {}, 0, {}), 0 },
+        { "a data chunk shorter than one frame", loadertest::handMadeWav (1, 24, {}, 2, bytesOf ({ 1, 2 })), 0 },
     };
 
-    const auto peakBefore = irtest::peakAddressSpaceBytes();
+    const auto peakBefore = loadertest::peakAddressSpaceBytes();
 
     for (const auto& row : cases)
     {
@@ -92,14 +93,14 @@ TEST (ImpulseResponseDecoderTest, hostileWavFilesAreRefusedOrGiveOnlyTheFramesPr
 
     if (peakBefore > 0)
     {
-        EXPECT_LT (irtest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
+        EXPECT_LT (loadertest::peakAddressSpaceBytes() - peakBefore, std::int64_t { 1 } << 30);
     }
 }
 
 TEST (ImpulseResponseDecoderTest, aFileOfNoFramesIsRefusedByTheFileCheckToo)
 {
-    irtest::ScratchDirectory scratch;
-    const auto file = scratch.write ("empty response.wav", irtest::handMadeWav (1, 24, {}, 0, {}));
+    loadertest::ScratchDirectory scratch;
+    const auto file = scratch.write ("empty response.wav", loadertest::handMadeWav (1, 24, {}, 0, {}));
 
     juce::MemoryBlock bytes;
     const auto result = ImpulseResponseDecoder::readFile (file, 48000.0, bytes);
@@ -108,9 +109,31 @@ TEST (ImpulseResponseDecoderTest, aFileOfNoFramesIsRefusedByTheFileCheckToo)
     EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
 }
 
+TEST (ImpulseResponseDecoderTest, aPipeOrADeviceNamedLikeAResponseIsRefusedAsUnreadableWithoutWaitingOnIt)
+{
+    loadertest::ScratchDirectory scratch;
+    const pipewatchdog::PipeWatchdog pipe (scratch.get().getChildFile ("pipe.wav"));
+    ASSERT_TRUE (pipe.wasMade());
+    const auto device = scratch.get().getChildFile ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+
+    for (const auto& file : { scratch.get().getChildFile ("pipe.wav"), device })
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock bytes;
+        const auto result = ImpulseResponseDecoder::readFile (file, 48000.0, bytes);
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.message, ImpulseResponseDecoder::fileUnreadableMessage);
+        EXPECT_TRUE (bytes.isEmpty());
+        EXPECT_FALSE (ImpulseResponseDecoder::checkFile (file, 48000.0).success);
+    }
+
+    EXPECT_FALSE (pipe.hadToRelease()) << "the decoder waited on the pipe";
+}
+
 TEST (ImpulseResponseDecoderTest, aDecodeGivesUpWhenItIsNoLongerWanted)
 {
-    const auto bytes = irtest::encode (irtest::Encoding::wav24, irtest::decayingResponse (1, 20000, 3), 48000.0);
+    const auto bytes = loadertest::encode (loadertest::Encoding::wav24, loadertest::decayingResponse (1, 20000, 3), 48000.0);
     int asked = 0;
 
     // Wanted for the first two chunks only: the third question ends the decode.
@@ -121,9 +144,9 @@ TEST (ImpulseResponseDecoderTest, aDecodeGivesUpWhenItIsNoLongerWanted)
 
 TEST (ImpulseResponseDecoderTest, aResponseWhoseFirstChannelIsNotFiniteIsRefusedByEveryCheckAndDecode)
 {
-    irtest::ScratchDirectory scratch;
+    loadertest::ScratchDirectory scratch;
 
-    for (const auto& row : irtest::nonFiniteResponses())
+    for (const auto& row : loadertest::nonFiniteResponses())
     {
         SCOPED_TRACE (row.label);
         const auto check = ImpulseResponseDecoder::checkData (row.bytes, 48000.0);
@@ -145,7 +168,7 @@ TEST (ImpulseResponseDecoderTest, aResponseWhoseFirstChannelIsNotFiniteIsRefused
     played[10] = 0.5;
     played[20] = -0.5;
     unplayed[60] = std::numeric_limits<double>::quiet_NaN();
-    const auto stereo = irtest::floatWav ({ played, unplayed }, 32);
+    const auto stereo = loadertest::floatWav ({ played, unplayed }, 32);
     const auto check = ImpulseResponseDecoder::checkData (stereo, 48000.0);
     EXPECT_TRUE (check.success);
     EXPECT_EQ (check.audibleLengthSamples, 11);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace irtest
+namespace loadertest
 {
 namespace
 {
@@ -322,4 +322,4 @@ juce::File ScratchDirectory::write (const juce::String& fileName, const juce::Me
     return file;
 }
 
-} // namespace irtest
+} // namespace loadertest

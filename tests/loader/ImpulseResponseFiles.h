@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace irtest
+namespace loadertest
 {
 
 enum class Encoding
@@ -84,4 +84,4 @@ private:
     juce::File directory;
 };
 
-} // namespace irtest
+} // namespace loadertest

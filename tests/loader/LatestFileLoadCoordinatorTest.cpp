@@ -1,5 +1,6 @@
 #include "loader/LatestFileLoadCoordinator.h"
 
+#include "PipeWatchdog.h"
 #include "TrackedObject.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@
 
 namespace
 {
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::waitUntil;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::waitUntil;
 using Coordinator = Karvo::Pelorin::LatestFileLoadCoordinator<TrackedObject>;
 using LoadedFile = Coordinator::LoadedFile;
 
@@ -256,6 +257,11 @@ TEST_F (CoordinatorTest, RequestsWithNothingToLoadAreRefused)
     const auto directory = juce::File::createTempFile ("coordinator-dir");
     ASSERT_TRUE (directory.createDirectory());
     const auto missing = directory.getChildFile ("missing.nam");
+    // A pipe would hold the worker waiting for a writer, a device never ends.
+    const pipewatchdog::PipeWatchdog pipe (directory.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
+    const auto device = directory.getChildFile ("zero.nam");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
 
     struct Refusal
     {
@@ -267,6 +273,8 @@ TEST_F (CoordinatorTest, RequestsWithNothingToLoadAreRefused)
         { "empty block", [] (Coordinator& c) { return c.requestLoad (juce::MemoryBlock(), "empty", 0, -1.0); } },
         { "missing file", [&] (Coordinator& c) { return c.requestLoad (missing, 0, -1.0); } },
         { "directory", [&] (Coordinator& c) { return c.requestLoad (directory, 0, -1.0); } },
+        { "device", [&] (Coordinator& c) { return c.requestLoad (device, 0, -1.0); } },
+        { "named pipe", [&] (Coordinator& c) { return c.requestLoad (directory.getChildFile ("pipe.nam"), 0, -1.0); } },
     };
 
     for (const auto& refusal : refusals)
@@ -283,6 +291,8 @@ TEST_F (CoordinatorTest, RequestsWithNothingToLoadAreRefused)
 
     ASSERT_TRUE (waitUntil ([this] { return coordinator->isWorkerIdle(); }));
     EXPECT_TRUE (loadedIds().empty());
+    coordinator.reset();
+    EXPECT_FALSE (pipe.hadToRelease()) << "the worker waited on the pipe";
     directory.deleteRecursively();
 }
 

@@ -9,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
-namespace handovertest
+namespace loadertest
 {
 
 class MessageLoopTest : public ::testing::Test
@@ -29,18 +27,17 @@ protected:
     // them. The evidence that a posted call has done whatever it was going to do.
     void drainMessages()
     {
-        auto markerRan = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([markerRan] { markerRan->store (true); });
-        EXPECT_TRUE (pumpUntil ([&] { return markerRan->load(); })) << "the message loop did not run";
+        EXPECT_TRUE (messagepump::pumpUntilPostedMessagesDelivered (5000)) << "the message loop did not run";
     }
 
     // Dispatches whatever arrives during `milliseconds`.
-    void pumpFor (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
+    void pumpFor (int milliseconds) { messagepump::pumpFor (milliseconds); }
+
+    // Lets posted notifications and the asynchronous updates run: what is posted has been
+    // delivered and every timer of `milliseconds` or shorter has had its turn.
+    void settle (int milliseconds = 20) { ASSERT_TRUE (messagepump::pumpUntilSettled (milliseconds)); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 };
 
-} // namespace handovertest
+} // namespace loadertest

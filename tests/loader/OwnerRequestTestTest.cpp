@@ -13,10 +13,10 @@
 
 namespace
 {
-using handovertest::MessageLoopTest;
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::TrackedObjectAdapter;
+using loadertest::MessageLoopTest;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::TrackedObjectAdapter;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 using State = Holder::UpdateState;
 
@@ -110,7 +110,7 @@ TEST_F (OwnerRequestTest, AnOwnerThatMovesOnDuringAFadeOutEndsTheSwapAndKeepsIts
         playBlock();
         return ledger.isDestroyed (2);
     })) << "the stale swap destroys its object";
-    pumpFor (50);
+    settle (50);
 
     EXPECT_EQ (installedId(), 3);
     EXPECT_EQ (playBlock(), 1.0) << "full gain";

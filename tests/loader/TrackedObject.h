@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace handovertest
+namespace loadertest
 {
 
 class ObjectLedger
@@ -145,4 +145,4 @@ struct TrackedObjectAdapter
     static bool holdsModel (const TrackedObject& object) noexcept { return object.hasModel; }
 };
 
-} // namespace handovertest
+} // namespace loadertest

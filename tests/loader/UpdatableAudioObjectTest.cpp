@@ -12,10 +12,10 @@
 
 namespace
 {
-using handovertest::ObjectLedger;
-using handovertest::TrackedObject;
-using handovertest::TrackedObjectAdapter;
-using handovertest::waitUntil;
+using loadertest::ObjectLedger;
+using loadertest::TrackedObject;
+using loadertest::TrackedObjectAdapter;
+using loadertest::waitUntil;
 using Holder = Karvo::UpdatableAudioObject<TrackedObject, TrackedObjectAdapter>;
 
 constexpr double fallbackLevel = -1.0;

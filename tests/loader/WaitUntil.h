@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-namespace handovertest
+namespace loadertest
 {
 
 // Polls `condition` every millisecond for up to `timeoutMs`; true once it holds.
@@ -25,4 +25,4 @@ inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5
     return true;
 }
 
-} // namespace handovertest
+} // namespace loadertest

@@ -74,7 +74,7 @@ TEST_F (AssetTransition, aLoadAfterAudioFadesInTheOtherRigWithAlignedLatency)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         startWithAmpModel (c.sourceDelay);
         const auto sourceBytes = delayModel (c.sourceDelay);
         const auto targetBytes = delayModel (c.targetDelay);
@@ -245,7 +245,7 @@ TEST_F (AssetTransition, aPreparationDuringAnArmedFadeKeepsTheNewRigAndLaterChan
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         startWithAmpModel (0);
         const auto amp = delayModel (20), cab = delayModel (7);
 

@@ -10,7 +10,7 @@ namespace plugintest
 
 inline void writeEditorSnapshot (juce::Component& c, const juce::String& name)
 {
-    snapshot::writeComponentSnapshot (c, juce::File (PELORIN_EDITOR_SNAPSHOT_DIR), name);
+    snapshot::writeComponentSnapshot (c, juce::File (juce::String::fromUTF8 (PELORIN_EDITOR_SNAPSHOT_DIR)), name);
 }
 
 } // namespace plugintest

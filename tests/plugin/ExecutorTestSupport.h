@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace executortest
+namespace plugintest
 {
 using Karvo::Pelorin::Trellis::RealtimeGraphExecutor;
 using Job = RealtimeGraphExecutor::Job;
@@ -57,4 +57,4 @@ struct RecordingJob
     Job job() { return { &RecordingJob::perform, this }; }
 };
 
-} // namespace executortest
+} // namespace plugintest

@@ -88,7 +88,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         for (size_t n = 0; n < sine.size(); ++n)
             sine[n] = 0.4 * std::sin (rigtest::twoPi * 220.0 * (double) n / row.rate);
 
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare (row.size, row.rate);
         ASSERT_TRUE (loadDirectly (Rig::amp, slowRateModel()));
         pumpFor (200);
@@ -96,7 +96,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         EXPECT_GT (expectedLatency, 0);
         const auto expected = renderThrough (*processor, sine, row.size);
 
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare();
         runAudio();
         processor->releaseResources();
@@ -142,7 +142,8 @@ TEST_F (HostPreparation, aChangeThatAReleaseCutsShortIsToldOnceAndTheNextChangeR
     ASSERT_TRUE (processor->isTransitionActive());
 
     processor->releaseResources();
-    pumpFor (20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts.empty(); }));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (alerts[0].title, "Sound Load Failed");
 

@@ -77,7 +77,7 @@ TEST_F (ProcessorProperties, busLayoutsAreMonoInAndMonoOutOrStereoOutStandalone)
     };
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto standalone = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (0));
+    auto standalone = std::make_unique<PluginProcessor> (plugintest::ordinaryThreads (0));
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     ASSERT_EQ (standalone->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
 
@@ -236,7 +236,7 @@ TEST_F (ProcessorAudio, blocksARigSpoilsWithValuesThatAreNotFiniteReachTheHostAs
     // A rig double that passes its input through, and writes `value` into one sample of each
     // spoilt block when it has one.
     const auto runWith = [&] (std::optional<double> value) {
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare();
         int block = 0;
         processor->setRigRenderForTesting ([&block, value] (juce::AudioBuffer<double>& view) {
@@ -281,7 +281,7 @@ TEST_F (ProcessorAudio, anInputBlockHoldingOneNaNReachesTheHostAsSilenceThenTheR
 
     // The whole chain: a model, a cab response, a post-EQ band that is not flat.
     const auto runWith = [&] (bool withNaN) {
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         prepare();
         EXPECT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
         EXPECT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav (0), "cab", {}).success);
@@ -363,7 +363,7 @@ TEST_F (ProcessorAudio, afterRepeatedPreparationAtChangingRatesAndBlockSizesTheR
 TEST_F (ProcessorAudio, singleAndDoublePrecisionGiveTheSameSignal)
 {
     prepare();
-    auto twin = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (0));
+    auto twin = std::make_unique<PluginProcessor> (plugintest::ordinaryThreads (0));
     twin->prepareToPlay (sampleRate, blockSize);
     juce::MidiBuffer midi;
 

@@ -129,7 +129,7 @@ TEST_F (PluginState, aSecondInstanceRestoredFromASaveSoundsExactlyLikeTheFirst)
     juce::MemoryBlock project;
     processor->getStateInformation (project);
 
-    auto reopened = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
+    auto reopened = std::make_unique<PluginProcessor> (plugintest::ordinaryThreads (1));
     reopened->setStateInformation (project.getData(), (int) project.getSize());
     reopened->prepareToPlay (sampleRate, 256);
 
@@ -151,7 +151,7 @@ TEST_F (PluginState, aSecondInstanceRestoredFromASaveSoundsExactlyLikeTheFirst)
 
     reopened->releaseResources();
     reopened.reset();
-    pumpFor (5);
+    messagepump::pumpUntilPostedMessagesDelivered();
 }
 
 TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWhatItShould)
@@ -183,7 +183,7 @@ TEST_F (PluginState, aRoundTripKeepsAssetsParametersTunerAndSessionAndFiltersWha
     edited.getChildWithName ("Tone3000Browser").setProperty ("legacyKey", "x", nullptr);
     const auto block = envelopeOf (edited);
 
-    makeProcessor (executortest::ordinaryThreads (1));
+    makeProcessor (plugintest::ordinaryThreads (1));
     processor->setStateInformation (block.getData(), (int) block.getSize());
     drainMessages();
 
@@ -289,7 +289,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
               juce::ValueTree node ("CabImpulseLoader");
               node.setProperty ("name", "claim", nullptr);
               node.setProperty ("path", "", nullptr);
-              node.setProperty ("data", juce::var (irtest::wavClaiming (0x7FFFFFF0u)), nullptr);
+              node.setProperty ("data", juce::var (loadertest::wavClaiming (0x7FFFFFF0u)), nullptr);
               return envelopeOf (withNode (good.createCopy(), "CabImpulseLoader", node));
           },
           true },
@@ -325,7 +325,7 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         startWith (x, false);
         const auto block = c.make (savedState());
         EXPECT_NO_THROW (processor->setStateInformation (block.getData(), (int) block.getSize()));
@@ -388,7 +388,7 @@ TEST_F (PluginState, aRestoreStillLoadingWhenTheHostStopsAudioIsNotLost)
     for (const bool preparedAgain : { false, true })
     {
         SCOPED_TRACE (preparedAgain ? "released and prepared again" : "released");
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         startWith (x, true);
         processor->restorePluginState (withParameter (withNode (savedState(), "extdsp_NeuralAmpLoader",
                                                                 modelNode ("extdsp_NeuralAmpLoader", y)),
@@ -460,10 +460,10 @@ TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSound
 {
     for (const bool audioHasRun : { false, true })
     {
-        for (const auto& row : irtest::nonFiniteResponses())
+        for (const auto& row : loadertest::nonFiniteResponses())
         {
             SCOPED_TRACE (juce::String (row.label) + (audioHasRun ? ", while audio runs" : ", before audio"));
-            makeProcessor (executortest::ordinaryThreads (1));
+            makeProcessor (plugintest::ordinaryThreads (1));
             alerts.clear();
             prepare();
             const auto goodCab = impulseWav (3);
@@ -532,7 +532,7 @@ TEST_F (PluginState, aProjectParameterThatIsNotAFiniteNumberGetsItsDefaultAsIfIt
         for (const auto* text : texts)
         {
             SCOPED_TRACE (juce::String ("\"") + text + "\"" + (audioHasRun ? ", while audio runs" : ", before audio"));
-            makeProcessor (executortest::ordinaryThreads (1));
+            makeProcessor (plugintest::ordinaryThreads (1));
             startWith (x, audioHasRun);
             setParameter (ids::mix, 40.0f);
 
@@ -569,7 +569,7 @@ TEST_F (PluginState, aValueTheHostSetsThatIsNotFiniteIsPlayedAndSavedAsTheParame
     // "out" at -3 dB, "postEqLow" at 40 and "ampPdcOffset" at 300 for a while; then the host
     // sets all three to `value` (normalised, as a host does). Every run plays the same blocks.
     const auto runWith = [&] (std::optional<float> value) {
-        makeProcessor (executortest::ordinaryThreads (1));
+        makeProcessor (plugintest::ordinaryThreads (1));
         inputPosition = 0;
         startWith (x, true);
         setParameter (ids::postEqLow, 40.0f);

@@ -129,7 +129,7 @@ struct LatencyWatcher : juce::AudioProcessorListener
     std::vector<int> values;
 };
 
-class PluginTest : public handovertest::MessageLoopTest
+class PluginTest : public loadertest::MessageLoopTest
 {
 protected:
     struct Alert
@@ -156,7 +156,7 @@ protected:
         Karvo::Pelorin::SoundLoadFailedAlert::setPresenterForTesting (
             [this] (const juce::String& title, const juce::String& message) { alerts.push_back ({ title, message }); });
 
-        makeProcessor (executortest::ordinaryThreads (configuredWorkers));
+        makeProcessor (plugintest::ordinaryThreads (configuredWorkers));
     }
 
     ~PluginTest() override
@@ -185,7 +185,7 @@ protected:
         processor->releaseResources();
         // Posted calls of the rigs must find them gone, not half destroyed.
         processor.reset();
-        pumpFor (5);
+        messagepump::pumpUntilPostedMessagesDelivered();
     }
 
     void prepare (int size = blockSize, double rate = sampleRate) { processor->prepareToPlay (rate, size); }

@@ -413,7 +413,7 @@ TEST_F (HostThreadCalls, restoreReleaseAndPrepareInEveryOrderEndWithTheLastResto
     // The latency a processor prepared at the final settings reports for that state.
     int expectedLatency = 0;
     {
-        PluginProcessor reference (executortest::ordinaryThreads (1));
+        PluginProcessor reference (plugintest::ordinaryThreads (1));
         reference.prepareToPlay (finalSettings.rate, finalSettings.size);
         const auto block = stateHolding (saved, lastModel);
         reference.setStateInformation (block.getData(), (int) block.getSize());

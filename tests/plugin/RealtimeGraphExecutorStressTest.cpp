@@ -16,9 +16,9 @@
 
 namespace
 {
-using executortest::Job;
-using executortest::ordinaryThreads;
-using executortest::RecordingJob;
+using plugintest::Job;
+using plugintest::ordinaryThreads;
+using plugintest::RecordingJob;
 using Karvo::Pelorin::Trellis::AudioWorkgroup;
 using Karvo::Pelorin::Trellis::RealtimeGraphExecutor;
 

@@ -20,10 +20,10 @@
 
 namespace
 {
-using executortest::Job;
-using executortest::ordinaryThreads;
-using executortest::RecordingJob;
-using executortest::refusedThreads;
+using plugintest::Job;
+using plugintest::ordinaryThreads;
+using plugintest::RecordingJob;
+using plugintest::refusedThreads;
 using Karvo::Pelorin::Trellis::AudioWorkgroup;
 using Karvo::Pelorin::Trellis::RealtimeGraphExecutor;
 using namespace std::chrono_literals;
@@ -428,7 +428,7 @@ TEST (RealtimeGraphExecutorRealtimeRules, AudioThreadOnlyWakesTheWorkerAndYields
         for (int block = 0; block < 200; ++block)
         {
             const realtime::RealtimeGuard guard;
-            const waitcounter::ThreadWaitCounter waitCounter;
+            const plugintest::ThreadWaitCounter waitCounter;
             executor.run (jobs.data(), 2, blockSamples);
             const auto violations = guard.violations();
             const auto waits = waitCounter.waits();
@@ -452,7 +452,7 @@ TEST (RealtimeGraphExecutorRealtimeRules, AudioThreadOnlyWakesTheWorkerAndYields
     outgoing.delay = 0us;
     {
         const realtime::RealtimeGuard guard;
-        const waitcounter::ThreadWaitCounter waitCounter;
+        const plugintest::ThreadWaitCounter waitCounter;
         executor.run (jobs.data(), 2, blockSamples);
         EXPECT_TRUE (guard.violations().none()) << "inline: no wake-up at all";
         EXPECT_EQ (waitCounter.waits().yields, 0u);

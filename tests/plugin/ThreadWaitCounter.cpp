@@ -5,7 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace waitcounter
+namespace plugintest
 {
 namespace
 {
@@ -63,29 +63,29 @@ Waits ThreadWaitCounter::waits() const
     return now;
 }
 
-} // namespace waitcounter
+} // namespace plugintest
 
 extern "C" int sched_yield() noexcept
 {
-    if (waitcounter::armed > 0)
-        ++waitcounter::counted.yields;
-    return waitcounter::resolved (waitcounter::realYield, "sched_yield") ();
+    if (plugintest::armed > 0)
+        ++plugintest::counted.yields;
+    return plugintest::resolved (plugintest::realYield, "sched_yield") ();
 }
 
 extern "C" int nanosleep (const timespec* requested, timespec* remaining)
 {
-    waitcounter::countSleep();
-    return waitcounter::resolved (waitcounter::realNanosleep, "nanosleep") (requested, remaining);
+    plugintest::countSleep();
+    return plugintest::resolved (plugintest::realNanosleep, "nanosleep") (requested, remaining);
 }
 
 extern "C" int clock_nanosleep (clockid_t clock, int flags, const timespec* requested, timespec* remaining)
 {
-    waitcounter::countSleep();
-    return waitcounter::resolved (waitcounter::realClockNanosleep, "clock_nanosleep") (clock, flags, requested, remaining);
+    plugintest::countSleep();
+    return plugintest::resolved (plugintest::realClockNanosleep, "clock_nanosleep") (clock, flags, requested, remaining);
 }
 
 extern "C" int usleep (useconds_t microseconds)
 {
-    waitcounter::countSleep();
-    return waitcounter::resolved (waitcounter::realUsleep, "usleep") (microseconds);
+    plugintest::countSleep();
+    return plugintest::resolved (plugintest::realUsleep, "usleep") (microseconds);
 }

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace waitcounter
+namespace plugintest
 {
 
 struct Waits
@@ -33,4 +33,4 @@ private:
     Waits start;
 };
 
-} // namespace waitcounter
+} // namespace plugintest

@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace presetmenutest
+namespace presetstest
 {
 namespace
 {
@@ -320,7 +320,7 @@ TEST_F (PelorinMenu, theSessionRecordFollowsTheMenuAndOnlyTrustedPresetsComeBack
         session.loadedPresetFilePath = c.path;
         session.loadedPresetWasModified = true;
         m.restoreSessionPreset();
-        pumpFor (2);
+        settle();
         EXPECT_EQ (m.getCurrentPresetFile() != juce::File(), c.trusted) << c.name;
         EXPECT_EQ (session.loadedPresetFilePath.isNotEmpty(), c.trusted) << c.name;
         EXPECT_EQ (session.loadedPresetWasModified, c.trusted) << c.name;
@@ -332,7 +332,7 @@ TEST_F (PelorinMenu, theSessionRecordFollowsTheMenuAndOnlyTrustedPresetsComeBack
 // Snapshots for a person to look at, in the build folder.
 juce::File snapshotFolder()
 {
-    return juce::File (PELORIN_PRESET_SNAPSHOT_DIR);
+    return juce::File (juce::String::fromUTF8 (PELORIN_PRESET_SNAPSHOT_DIR));
 }
 
 TEST_F (PelorinMenu, snapshotsInBothThemes)
@@ -399,4 +399,4 @@ TEST_F (PelorinMenu, snapshotsInBothThemes)
 }
 
 } // namespace
-} // namespace presetmenutest
+} // namespace presetstest

@@ -9,7 +9,7 @@
 #include "presets/Presets.h"
 #include "presets/PresetsBgOverlay.h"
 
-namespace presetmenutest
+namespace presetstest
 {
 namespace
 {
@@ -269,4 +269,4 @@ TEST_F (PresetBrowserTest, withoutAParentNothingIsShownButTheFolderIsScanned)
 }
 
 } // namespace
-} // namespace presetmenutest
+} // namespace presetstest

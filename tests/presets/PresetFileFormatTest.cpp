@@ -306,7 +306,7 @@ TEST_F (PresetFileFormat, aPathIsTrustedOnlyAsARegularPresetFileThatReadsAsATree
 
 TEST_F (PresetFileFormat, aParameterLayoutIsCompletedWithTheParametersItLacks)
 {
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     host.set ("out", -7.0f);
     host.set ("gate", -55.0f);
     auto layout = host.parameters.copyState();
@@ -349,7 +349,7 @@ TEST_F (PresetFileFormat, aParameterLayoutIsCompletedWithTheParametersItLacks)
 
 TEST_F (PresetFileFormat, aParameterLayoutEntryThatIsNotAFiniteNumberTakesTheCurrentValue)
 {
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     host.set ("out", -7.0f);
     host.set ("mix", 35.0f);
     host.set ("gate", -20.0f);

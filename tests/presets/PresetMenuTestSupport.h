@@ -19,14 +19,14 @@
 #include <functional>
 #include <vector>
 
-namespace presetmenutest
+namespace presetstest
 {
 
 inline const juce::String ext (".pelorinpreset");
 
 // The rig's parameters and two of its own; its state is a "TestState" tree holding the
 // plain values of those two.
-class StateProcessor : public rigtest::ParameterHost
+class StateProcessor : public hosting::ParameterHost
 {
 public:
     StateProcessor()
@@ -67,7 +67,7 @@ public:
     bool giveNoState = false;
 };
 
-class PresetMenuTest : public handovertest::MessageLoopTest
+class PresetMenuTest : public loadertest::MessageLoopTest
 {
 protected:
     struct AskedQuestion
@@ -161,4 +161,4 @@ struct RecordingListener : BrixPresetMenu::Presets::Listener
     juce::StringArray events;
 };
 
-} // namespace presetmenutest
+} // namespace presetstest

@@ -13,8 +13,11 @@
 #include "rig/ParameterIds.h"
 #include "service/Controller.h"
 
-namespace plugintest
+namespace presetstest
 {
+
+using namespace plugintest;
+
 namespace
 {
 
@@ -219,7 +222,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     }
 
     // Instance B, fresh, with its window open: the preset through its menu.
-    auto other = std::make_unique<PluginProcessor> (executortest::ordinaryThreads (1));
+    auto other = std::make_unique<PluginProcessor> (plugintest::ordinaryThreads (1));
     other->prepareToPlay (sampleRate, blockSize);
     std::unique_ptr<juce::AudioProcessorEditor> editorB (other->createEditorIfNeeded());
     bool loaded = false;
@@ -257,7 +260,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     const auto warmUp = noiseSignal (96000, 0.3, 7);
     renderThrough (*processor, warmUp, blockSize);
     renderThrough (*other, warmUp, blockSize);
-    pumpFor (20);
+    ASSERT_TRUE (messagepump::pumpUntilSettled (20));
     const auto input = noiseSignal (9600, 0.3, 11);
     const auto outA = renderThrough (*processor, input, blockSize);
     const auto outB = renderThrough (*other, input, blockSize);
@@ -277,7 +280,7 @@ TEST_P (PresetRoundTripThroughController, aPresetLoadedIntoAFreshInstanceReprodu
     other->releaseResources();
     other.reset();
     editorA.reset();
-    pumpFor (5);
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
 }
 
 INSTANTIATE_TEST_SUITE_P (SlotKinds, PresetRoundTripThroughController, ::testing::ValuesIn (roundTripCases),
@@ -298,7 +301,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
     EXPECT_TRUE (menu.isVisible());
 
     // For a person to look at: the window with its menu at the top.
-    const auto snapshots = juce::File (PELORIN_PRESET_SNAPSHOT_DIR);
+    const auto snapshots = juce::File (juce::String::fromUTF8 (PELORIN_PRESET_SNAPSHOT_DIR));
     snapshots.createDirectory();
     const auto window = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (window, *snapshots.getChildFile ("plugin-window.png").createOutputStream()));
@@ -313,7 +316,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
         processor->setStateInformation (block.getData(), (int) block.getSize());
-        pumpFor (5);
+        ASSERT_TRUE (messagepump::pumpUntilSettled (20));
     };
 
     restoreWithSession (real, true);
@@ -328,7 +331,7 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
     EXPECT_FALSE (session.loadedPresetWasModified);
 
     editor.reset();
-    pumpFor (5);
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
 }
 
 TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValueOrTheSoundBefore)
@@ -377,7 +380,7 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
     EXPECT_TRUE (alerts.empty());
 
     // A response that is not finite fails the load: the sound before plays on.
-    for (const auto& row : irtest::nonFiniteResponses())
+    for (const auto& row : loadertest::nonFiniteResponses())
     {
         SCOPED_TRACE (row.label);
         alerts.clear();
@@ -398,4 +401,4 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
 }
 
 } // namespace
-} // namespace plugintest
+} // namespace presetstest

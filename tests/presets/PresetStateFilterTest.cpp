@@ -10,7 +10,7 @@
 namespace
 {
 using namespace Karvo::Pelorin;
-using namespace PresetStateTrees;
+using namespace presetstest;
 using Summary = std::vector<std::string>;
 
 constexpr const char* amp = "extdsp_NeuralAmpLoader";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace PresetStateTrees
+namespace presetstest
 {
 
 inline juce::MemoryBlock bytes (const char* text)
@@ -94,4 +94,4 @@ inline std::vector<std::string> summary (const juce::ValueTree& state)
     return result;
 }
 
-} // namespace PresetStateTrees
+} // namespace presetstest

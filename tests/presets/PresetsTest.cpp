@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace presetmenutest
+namespace presetstest
 {
 namespace
 {
@@ -36,7 +36,7 @@ protected:
         bool done = false;
         bar.processLoadCurrentStateFromPreset (file, true, [&] (bool ok, juce::File) { done = ok; });
         EXPECT_TRUE (done);
-        pumpFor (5);
+        settle();
     }
 
     StateProcessor processor;
@@ -53,11 +53,11 @@ TEST_F (PresetBar, theNameFollowsLoadsChangesAndSaves)
     EXPECT_FLOAT_EQ (processor.gain->get(), 1.0f);
 
     processor.turn (*processor.gain, 7.0f);
-    pumpFor (5);
+    settle();
     EXPECT_EQ (bar->getDisplayedPresetName(), "Clean*");
 
     ASSERT_TRUE (bar->writePresetFile (clean));
-    pumpFor (5);
+    settle();
     EXPECT_EQ (bar->getDisplayedPresetName(), "Clean");
     EXPECT_FALSE (bar->getCurrentPresetWasModified());
     EXPECT_FLOAT_EQ ((float) BrixPresetMenu::PresetFileFormat::readPresetTree (clean).getProperty ("gain"), 7.0f);
@@ -72,7 +72,7 @@ TEST_F (PresetBar, onlyChangesInsideAGestureMarkThePresetModified)
     // Host automation and state restores come without a gesture.
     processor.gain->setValueNotifyingHost (0.9f);
     processor.setStateInformation (nullptr, 0);
-    pumpFor (5);
+    settle();
     EXPECT_FALSE (bar->getCurrentPresetWasModified());
 
     // From another thread (the audio thread, say) the change reaches the message thread
@@ -111,7 +111,7 @@ TEST_F (PresetBar, aDeletedPresetIsNeverMarkedAndTheFieldFallsBackToPresets)
     clean.deleteFile();
 
     processor.turn (*processor.gain, 3.0f);
-    pumpFor (5);
+    settle();
     EXPECT_FALSE (bar->getCurrentPresetWasModified());
     bar->refreshPresetName();
     EXPECT_EQ (bar->getDisplayedPresetName(), "PRESETS");
@@ -124,26 +124,26 @@ TEST_F (PresetBar, loadingOverUnsavedChangesAsksFirst)
     auto bar = makeBar();
     loadNow (*bar, clean);
     processor.turn (*processor.gain, 4.0f);
-    pumpFor (5);
+    settle();
 
     int calls = 0;
     bar->processLoadCurrentStateFromPreset (lead, false, [&] (bool, juce::File) { ++calls; });
     answerQuestion ("Load Preset?", 0); // "No"
-    pumpFor (5);
+    settle();
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (bar->getDisplayedPresetName(), "Clean*");
     EXPECT_FLOAT_EQ (processor.gain->get(), 4.0f);
 
     bar->processLoadCurrentStateFromPreset (lead, false, [&] (bool ok, juce::File) { calls += ok ? 1 : 0; });
     answerQuestion ("Load Preset?", 1); // "Yes"
-    pumpFor (5);
+    settle();
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (bar->getDisplayedPresetName(), "Lead");
     EXPECT_FLOAT_EQ (processor.gain->get(), 8.0f);
 
     // Immediately never asks, modified or not.
     processor.turn (*processor.gain, 5.0f);
-    pumpFor (5);
+    settle();
     loadNow (*bar, clean);
     EXPECT_TRUE (questions.empty());
     EXPECT_EQ (bar->getDisplayedPresetName(), "Clean");
@@ -246,7 +246,7 @@ TEST_F (PresetBar, aFailedSaveIsReportedAndSkipsTheReloadAndTheMarkClearing)
     RecordingListener listener;
     loadNow (*bar, clean);
     processor.turn (*processor.gain, 6.0f);
-    pumpFor (5);
+    settle();
     bar->addListener (&listener);
     listener.events.clear();
 
@@ -261,7 +261,7 @@ TEST_F (PresetBar, aFailedSaveIsReportedAndSkipsTheReloadAndTheMarkClearing)
     bar->saveCurrentStateAsPreset (clean.getChildFile ("Inside"), [&] (bool ok, juce::File) { reported = ok; });
     EXPECT_FALSE (reported);
 
-    pumpFor (5);
+    settle();
     EXPECT_FALSE (bar->isSaving());
     EXPECT_TRUE (bar->getCurrentPresetWasModified());
     EXPECT_EQ (bar->getDisplayedPresetName(), "Clean*");
@@ -331,7 +331,7 @@ TEST_F (PresetBar, manageOpensThePresetFolderAndAMissingFolderIsCreated)
     auto bar = makeBar();
     EXPECT_TRUE (folder.isDirectory());
     bar->getManageButton().triggerClick();
-    pumpFor (5);
+    settle();
     EXPECT_EQ (openedFolders, juce::StringArray (folder.getFullPathName()));
 
     // The real opener hands the path over as one argument, whatever characters it holds.
@@ -367,4 +367,4 @@ TEST_F (PresetBar, aNameTooWideShrinksThenIsCutAndNoRoomEndsAtOnce)
 }
 
 } // namespace
-} // namespace presetmenutest
+} // namespace presetstest

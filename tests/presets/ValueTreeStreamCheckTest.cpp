@@ -8,7 +8,7 @@
 namespace
 {
 using namespace Karvo::Pelorin;
-using namespace PresetStateTrees;
+using namespace presetstest;
 
 // Marker bytes of JUCE's var stream format.
 constexpr int arrayMarker = 7;

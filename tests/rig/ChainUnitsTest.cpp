@@ -253,6 +253,85 @@ TEST (PostEqTest, AKnobChangeCrossFadesOverTwentyMillisecondsStartingFromTheOldF
     EXPECT_EQ (other.getFadeLength(), 882);
 }
 
+// The band against its formula run sample by sample: two channels, blocks of uneven
+// sizes, fades that end inside a block, a fade to flat and back, and flat stretches.
+TEST (PostEqTest, BandMatchesItsSectionsRunSampleBySample)
+{
+    using Coefficients = CrossfadedBiquad::Coefficients;
+    const auto shape = CrossfadedBiquad::Shape::highShelf;
+    CrossfadedBiquad band (shape, 3000.0, 0.69);
+    band.prepare (fs);
+
+    struct Section
+    {
+        Coefficients c;
+        double s[2][2] {};
+
+        double run (int channel, double x)
+        {
+            auto& s1 = s[channel][0];
+            auto& s2 = s[channel][1];
+            const double y = c.b0 * x + s1;
+            s1 = c.b1 * x - c.a1 * y + s2;
+            s2 = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+
+    Section current, previous;
+    int fadeRemaining = 0;
+    const int fadeLength = band.getFadeLength();
+    const auto input = rigtest::sine (2500.0, fs, 20000);
+    const int blockSizes[] = { 64, 37, 500, 1, 211 };
+    const double gains[] = { 0.0, 4.0, 4.0, -3.0, 0.0, 0.0, 0.0, 7.5, 7.5, 0.0 };
+    size_t start = 0;
+
+    for (int b = 0; start < input.size(); ++b)
+    {
+        const double gain = gains[(size_t) (b / 4) % std::size (gains)];
+
+        if (std::abs (gain - band.getGainDb()) >= 1e-6)
+        {
+            band.setGainDb (gain);
+            previous = current;
+            current.c = CrossfadedBiquad::design (shape, 3000.0, 0.69, fs, gain);
+            fadeRemaining = fadeLength;
+        }
+
+        const int n = std::min (blockSizes[b % 5], (int) (input.size() - start));
+        juce::AudioBuffer<double> block (2, n);
+        double expected[2][500];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = (double) fadeRemaining / (double) fadeLength;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const double x = (channel + 1) * input[start + (size_t) i];
+                block.setSample (channel, i, x);
+                const double y = current.run (channel, x);
+                expected[channel][i] = fadeRemaining > 0 ? [&] {
+                    const double yPrevious = previous.run (channel, x);
+                    return yPrevious + (y - yPrevious) * (1.0 - t);
+                }()
+                                                         : y;
+            }
+
+            fadeRemaining = std::max (0, fadeRemaining - 1);
+        }
+
+        band.process (block, 2);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (block.getSample (channel, i), expected[channel][i]) << "block " << b << ", channel " << channel << ", sample " << i;
+
+        EXPECT_EQ (band.getFadeRemaining(), fadeRemaining);
+        start += (size_t) n;
+    }
+}
+
 TEST (PostEqTest, TrimsRampOverTenMillisecondsWithoutZipperSteps)
 {
     DbGainStage trim;

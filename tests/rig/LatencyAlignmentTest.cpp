@@ -67,6 +67,55 @@ TEST (LatencyAlignmentDelayTest, DryCopyIsAlignedToTheSampleWithDelayedWet)
     }
 }
 
+// Glides that end inside a block, settled stretches and a second channel: the unit gives
+// what its delay line gives when it is pushed and read sample by sample on the same ramp.
+TEST (LatencyAlignmentDelayTest, DelayMatchesTheSampleBySampleLineThroughGlidesAndSettledBlocks)
+{
+    LatencyAlignmentDelay unit;
+    unit.prepare (64, fs);
+
+    juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::Linear> line (unit.getMaximumDelay());
+    line.prepare ({ fs, 64, 2 });
+    LinearRamp ramp (0.0);
+    ramp.setStepsToTarget (960);
+
+    // 50-sample blocks, so the 960-sample glides end inside a block.
+    constexpr int blockSamples = 50;
+    const auto input = rigtest::sine (440.0, fs, 200 * blockSamples);
+    juce::AudioBuffer<double> block (2, blockSamples);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const int target = b < 5 ? 0 : b < 60 ? 100 : b < 120 ? 37 : 150037;
+        const double* source = input.data() + b * blockSamples;
+        double expected[2][blockSamples];
+
+        ramp.setTarget (target);
+
+        for (int n = 0; n < blockSamples; ++n)
+        {
+            const double delay = ramp.getNextValue();
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                line.pushSample (channel, (channel + 1) * source[n]);
+                expected[channel][n] = line.popSample (channel, delay);
+            }
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < blockSamples; ++n)
+                block.setSample (channel, n, (channel + 1) * source[n]);
+
+        unit.beginBlock (block, target, false, 1.0);
+        unit.processDelay (block, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < blockSamples; ++n)
+                ASSERT_EQ (block.getSample (channel, n), expected[channel][n]) << "block " << b << ", channel " << channel << ", sample " << n;
+    }
+}
+
 TEST (LatencyAlignmentDelayTest, IdleUnitLeavesTheBufferAloneAndTakesNoCopy)
 {
     LatencyAlignmentDelay unit;

@@ -111,7 +111,7 @@ TEST (ParameterLayoutTest, nineteenParametersInHostOrderWithTheirRangesDefaultsA
 TEST (ParameterLayoutTest, aParameterTreeShowsTheHostTheSameOrder)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
 
     const auto& hostParameters = host.getParameters();
     ASSERT_EQ (hostParameters.size(), static_cast<int> (std::size (hostOrder)));
@@ -137,7 +137,7 @@ TEST (ParameterLayoutTest, identifiersAreTheFixedTexts)
 
 TEST (ParameterLayoutTest, theRigsCacheReadsAValueThatIsNotFiniteAsTheParametersDefault)
 {
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     using Cache = Karvo::Pelorin::RigParameterCache;
 
     for (int index = 0; index < Cache::numParameters; ++index)

@@ -55,8 +55,11 @@ TEST_F (PolledAsyncTriggerTest, offTheMessageThreadARequestIsAFlagThatBecomesOne
     EXPECT_EQ (v.locks, 0u);
     EXPECT_EQ (v.allocations, 0u);
 
+    // Further polls of the trigger's timer come no later than those of a timer of its
+    // interval started now; an update they set off is posted behind them.
     ASSERT_TRUE (pumpUntil ([&] { return updater.updates > 0; }, 20000));
-    pumpFor (4 * PolledAsyncTrigger::pollIntervalMs);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (PolledAsyncTrigger::pollIntervalMs, 4));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (updater.updates, 1);
 
     // On the message thread the update is triggered at once.
@@ -68,7 +71,8 @@ TEST_F (PolledAsyncTriggerTest, offTheMessageThreadARequestIsAFlagThatBecomesOne
     onAnotherThreadGuarded ([&] { trigger.request(); });
     trigger.stop();
     onAnotherThreadGuarded ([&] { trigger.request(); });
-    pumpFor (5 * PolledAsyncTrigger::pollIntervalMs);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (PolledAsyncTrigger::pollIntervalMs, 5));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (updater.updates, 2);
 }
 

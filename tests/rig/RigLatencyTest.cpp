@@ -340,6 +340,7 @@ TEST_F (RigLatencyTest, ClearingAModelResetsItsOffsetAndReportsTheNewTotal)
     EXPECT_EQ (host.get (ids::pedalPdcOffset), 0.0f);
     ASSERT_FALSE (reports.empty());
     EXPECT_EQ (reports.back(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return rig->getLatencySamples() == 0; }));
     settle (100);
     EXPECT_EQ (rig->getLatencySamples(), 0);
     EXPECT_EQ (measuredDelay(), 0);

@@ -5,6 +5,8 @@
 
 #include "RigTestFixture.h"
 
+#include "PipeWatchdog.h"
+
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
 #include "rig/SwitchableImpulseAccess.h"
@@ -127,6 +129,7 @@ TEST_F (RigSlotsTest, EachModelSlotLoadsFromFilesAndDataAndTellsItsListeners)
         // Clearing empties it, resets its offset and says so.
         events.clear();
         access.clearModel();
+        ASSERT_TRUE (pumpUntil ([&] { return ! events.sources.empty(); }));
         settle (100);
         EXPECT_FALSE (access.hasModel());
         EXPECT_TRUE (access.getCurrentModel().data.isEmpty());
@@ -175,6 +178,18 @@ TEST_F (RigSlotsTest, FailedLoadsKeepThePreviousModelAndAreSeen)
     settle();
     EXPECT_FALSE (slot (Rig::pedal).hasModel());
     EXPECT_FALSE (slot (Rig::pedal).isLoading());
+
+    // Nor does a pipe or a device named like a model, and neither the size probe nor the
+    // loader waits on the one or reads the other without end.
+    const pipewatchdog::PipeWatchdog pipe (folder.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pipe.wasMade());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.nam"), true));
+    slot (Rig::pedal).loadModelFile (folder.getChildFile ("pipe.nam"), Access::sizeFromLiteParameter);
+    slot (Rig::pedal).loadModelFile (folder.getChildFile ("zero.nam"), Access::sizeFromLiteParameter);
+    settle();
+    EXPECT_FALSE (slot (Rig::pedal).hasModel());
+    EXPECT_FALSE (slot (Rig::pedal).isLoading());
+    EXPECT_FALSE (pipe.hadToRelease()) << "the load waited on the pipe";
 }
 
 TEST_F (RigSlotsTest, ClearingASlotWhoseLoadIsRunningCancelsIt)
@@ -184,6 +199,7 @@ TEST_F (RigSlotsTest, ClearingASlotWhoseLoadIsRunningCancelsIt)
     slot (Rig::cab).loadModelData (identityModel (48000.0, 2000), "slow", -2.0);
     events.clear();
     slot (Rig::cab).clearModel();
+    ASSERT_TRUE (pumpUntil ([&] { return ! slot (Rig::cab).isLoading() && ! events.sources.empty(); }));
     settle (300);
     EXPECT_FALSE (slot (Rig::cab).hasModel());
     EXPECT_FALSE (slot (Rig::cab).isLoading());
@@ -258,8 +274,10 @@ TEST_F (RigSlotsTest, SlimmableModelsFollowTheLiteParameter)
     ASSERT_TRUE (loadModel (Rig::pedal, slimmable, "slim", 0.25));
     EXPECT_EQ (slot (Rig::pedal).getSlimmableSizePercent(), 25.0f);
     host.set (ids::lite, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return slot (Rig::amp).getSlimmableSizePercent() == 100.0f && ! slot (Rig::amp).isLoading(); }));
     settle (200);
     EXPECT_EQ (slot (Rig::pedal).getSlimmableSizePercent(), 25.0f);
+    EXPECT_FALSE (slot (Rig::pedal).isLoading());
     EXPECT_EQ (slot (Rig::amp).getSlimmableSizePercent(), 100.0f);
 
     // -2: no size at all.
@@ -433,7 +451,7 @@ TEST_F (RigSlotsTest, ARestoredEstimateIsAppliedOnceWhenTheModelHasBeenBuilt)
 TEST (RigLifecycleTest, ABuiltRigThatIsNeverPreparedStartsNoTuner)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    ParameterHost host;
+    hosting::ParameterHost host;
     {
         Rig rig (host.parameters);
         EXPECT_FALSE (rig.getTuner().isThreadRunning());

@@ -157,6 +157,7 @@ TEST_F (RigStateTest, AFullRestoreClearsWhatItDoesNotNameOrCannotRead)
 
     // The failure lasts until the next restore; a tree without any child clears the rest.
     rig->setState (juce::ValueTree ("PluginState"), true, false);
+    ASSERT_TRUE (idle (*rig));
     settle (100);
     EXPECT_FALSE (rig->hasLoadFailure());
     EXPECT_FALSE (slot (Rig::amp).hasModel());

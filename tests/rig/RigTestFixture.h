@@ -65,7 +65,7 @@ inline juce::MemoryBlock unitImpulseResponse (int delay = 0, int length = 64)
     return wavBytes (response);
 }
 
-class RigTest : public handovertest::MessageLoopTest
+class RigTest : public loadertest::MessageLoopTest
 {
 protected:
     RigTest() { rig = std::make_unique<Rig> (host.parameters); }
@@ -88,9 +88,6 @@ protected:
         slot (which).loadModelData (bytes, name, size);
         return pumpUntil ([&] { return slot (which).hasModel() && ! slot (which).isLoading() && rig->isFullyLoaded(); });
     }
-
-    // Lets posted notifications and the asynchronous update run.
-    void settle (int milliseconds = 20) { pumpFor (milliseconds); }
 
     void prepare (int blockSize = 64, double sampleRate = 48000.0)
     {
@@ -135,7 +132,7 @@ protected:
         return -1;
     }
 
-    ParameterHost host;
+    hosting::ParameterHost host;
     std::unique_ptr<Rig> rig;
     int preparedBlockSize = 64;
     double preparedRate = 48000.0;

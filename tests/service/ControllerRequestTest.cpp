@@ -27,7 +27,7 @@ protected:
         ReplyBox box;
         controller->submitAuthenticated (controller->makeAuthorizedGetRequest (juce::URL (server().origin() + path)), box.completion(), retryAuthOnce);
         EXPECT_TRUE (pumpUntil ([&] { return box.size() > 0; }));
-        pumpFor (50);
+        EXPECT_TRUE (waitUntilRepliesHandled());
         EXPECT_EQ (box.size(), 1u);
         return box.size() > 0 ? box.at (0) : HttpResponse();
     }
@@ -358,7 +358,9 @@ TEST_F (ControllerRequestTest, aDestroyedControllerStopsItsRequestsAtOnceAndDeli
     controller.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
 
-    pumpFor (200);
+    // The client went with the controller: what its replies could still do was posted.
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (authenticated.size(), 0u);
     EXPECT_EQ (direct.size(), 0u);
     EXPECT_FALSE (postedRan);
@@ -473,6 +475,7 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
     std::atomic<bool> ended { false };
     std::atomic<int> usesAfterEnd { 0 };
     std::atomic<int> inUse { 0 };
+    std::atomic<int> uses { 0 };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 4; ++t)
@@ -481,6 +484,7 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
             for (int i = 0; i < 20000; ++i)
                 if (const auto use = handle.tryUse())
                 {
+                    ++uses;
                     ++inUse;
                     if (ended)
                         ++usesAfterEnd;
@@ -488,7 +492,10 @@ TEST (LivenessToken, noUseStartsAfterTheEndAndTheEndWaitsForUses)
                 }
         });
 
-    juce::Thread::sleep (5);
+    // The end comes while the threads use the handle.
+    for (int i = 0; i < 30000 && uses == 0; ++i)
+        juce::Thread::sleep (1);
+    EXPECT_GT (uses, 0);
     token->end();
     ended = true;
     EXPECT_EQ (inUse, 0);

@@ -140,7 +140,8 @@ TEST_F (ControllerSavedTonesTest, toneKnownOnlyByIdIsListedAndItsMetadataRequest
     controller->refreshLibraryTones ("Showing saved tones.");
     EXPECT_TRUE (ids (state().tones).contains (42));
     ASSERT_TRUE (waitForRequests ("/api/v1/tones/42", 1));
-    pumpFor (1500);
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    EXPECT_EQ (controller->getMetadataRefreshesInFlightForTesting(), 0);
     EXPECT_EQ (server().requests ("/api/v1/tones/42").size(), 1);
     EXPECT_EQ (server().requests ("/api/v1/tones/42")[0]["headers"]["authorization"].toString(), "Bearer a");
 }
@@ -148,8 +149,18 @@ TEST_F (ControllerSavedTonesTest, toneKnownOnlyByIdIsListedAndItsMetadataRequest
 TEST_F (ControllerSavedTonesTest, signedOutQueuesNoMetadataRequest)
 {
     controller->queueMetadataRefresh (tone (5, AssetCategory::amp));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    EXPECT_EQ (controller->getMetadataRefreshesInFlightForTesting(), 0);
     EXPECT_TRUE (server().requests().isEmpty());
+
+    // Nor was the tone kept for later: signed in, the queue sends the next tone's request
+    // and empties, and the first never follows.
+    signIn();
+    controller->queueMetadataRefresh (tone (6, AssetCategory::amp));
+    ASSERT_TRUE (waitForRequests ("/api/v1/tones/6", 1));
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    EXPECT_EQ (controller->getMetadataRefreshesInFlightForTesting(), 0);
+    EXPECT_TRUE (server().requests ("/api/v1/tones/5").isEmpty());
 }
 
 TEST_F (ControllerSavedTonesTest, theSignedInUserFetchRefreshesTheSlotsToneOnce)
@@ -161,7 +172,7 @@ TEST_F (ControllerSavedTonesTest, theSignedInUserFetchRefreshesTheSlotsToneOnce)
     controller->fetchUser();
     ASSERT_TRUE (waitForMessage ("Signed in to TONE3000."));
     ASSERT_TRUE (waitForRequests ("/api/v1/tones/9", 1));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (server().requests ("/api/v1/tones/9").size(), 1);
 }
 

@@ -92,7 +92,7 @@ TEST_F (ControllerSignInTest, completesAgainstTheBrokerAndTheService)
     // The broker hears of the success once, however often it is reported.
     ASSERT_TRUE (waitForRequests (completePath, 1));
     controller->publishOAuthBrowserCompletion (false, "again", std::nullopt);
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     const auto complete = server().requests (completePath);
     ASSERT_EQ (complete.size(), 1);
     const auto report = juce::JSON::parse (complete[0]["body"].toString());
@@ -221,7 +221,7 @@ TEST_F (ControllerSignInTest, anOutcomeOfAnotherAttemptChangesNothing)
     const auto armed = clock->armedCount();
     clock->advanceTo (clock->nextDue());
     ASSERT_TRUE (waitForRequests (pollPath, 1));
-    pumpFor (500);
+    ASSERT_TRUE (waitUntilRepliesHandled());
 
     EXPECT_EQ (state().statusMessage, "Complete TONE3000 sign-in in your browser.");
     EXPECT_TRUE (state().browserSignInPending);
@@ -239,8 +239,9 @@ TEST_F (ControllerSignInTest, aBrowserThatCannotOpenEndsTheAttemptWithoutPolling
     EXPECT_FALSE (state().browserSignInPending);
 
     ASSERT_TRUE (waitForRequests (startPath, 1));
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     clock->advanceBy (130000); // the guard finds Error and does nothing
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (state().statusMessage, "Could not open TONE3000 sign-in in your browser.");
     EXPECT_TRUE (server().requests (pollPath).isEmpty());
 }
@@ -294,7 +295,7 @@ TEST_F (ControllerSignInTest, aNewAttemptSilencesTheOldOnesGuardAndPolls)
 
     // The first attempt's poll (due now) and guard (due at 10 s) do nothing; the second's run.
     clock->advanceBy (500);
-    pumpFor (300);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_TRUE (server().requests (pollPath).isEmpty());
     pollOnce();
     const auto polls = server().requests (pollPath);
@@ -302,7 +303,7 @@ TEST_F (ControllerSignInTest, aNewAttemptSilencesTheOldOnesGuardAndPolls)
     EXPECT_EQ (polls[0]["query"]["state"].toString(), controller->getLoginAttemptForTesting().state);
 
     clock->advanceTo (clock->nowMilliseconds() + 8600); // the first guard's moment
-    pumpFor (100);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_EQ (state().authState, AuthState::signingIn);
 }
 

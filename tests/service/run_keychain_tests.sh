@@ -1,11 +1,13 @@
 #!/bin/sh
 # Runs the secret-store tests with a private session bus and an unlocked gnome-keyring in a
-# temporary home, so they never touch the user's keyring and never wait for a password
-# prompt. Usage: run_keychain_tests.sh <service_keychain_test executable>
+# home of their own (outside the temporary folders, as every test's home), so they never
+# touch the user's keyring and never wait for a password prompt.
+# Usage: run_keychain_tests.sh <service_keychain_test executable> <pelorin_private_home_tool>
 set -eu
 executable="$1"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+home_tool="$2"
+home=$("$home_tool" create $$)
+trap '"$home_tool" remove "$home"' EXIT
 mkdir -p "$home/run" && chmod 700 "$home/run"
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 

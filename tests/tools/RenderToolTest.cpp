@@ -15,7 +15,7 @@
 namespace
 {
 
-using tooltest::runTool;
+using toolstest::runTool;
 
 std::vector<float> testInput (size_t length)
 {
@@ -55,16 +55,16 @@ class RenderTool : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = tooltest::freshFolder();
+        folder = toolstest::freshFolder();
         inputFile = folder / "in.f32";
         outputFile = folder / "out.f32";
-        ASSERT_TRUE (tooltest::writeFloats (inputFile, input));
+        ASSERT_TRUE (toolstest::writeFloats (inputFile, input));
     }
 
-    tooltest::ToolResult renderWith (const nlohmann::json& model, const std::vector<std::string>& options = {})
+    toolstest::ToolResult renderWith (const nlohmann::json& model, const std::vector<std::string>& options = {})
     {
         const auto modelFile = folder / "model.nam";
-        EXPECT_TRUE (tooltest::writeText (modelFile, model.dump()));
+        EXPECT_TRUE (toolstest::writeText (modelFile, model.dump()));
         std::vector<std::string> arguments { modelFile.string(), inputFile.string(), outputFile.string() };
         arguments.insert (arguments.end(), options.begin(), options.end());
         return runTool (PELORIN_RENDER_TOOL, arguments);
@@ -83,7 +83,7 @@ TEST_F (RenderTool, ADelayModelAt44100HzDelaysTheInputByItsOwnSamples)
         const auto result = renderWith (loadertest::identityLikeModel (44100.0, 5), { "--block", std::to_string (block) });
         ASSERT_EQ (result.exitCode, 0) << result.errors;
 
-        const auto output = tooltest::readFloats (outputFile);
+        const auto output = toolstest::readFloats (outputFile);
         ASSERT_EQ (output.size(), input.size());
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ (output[i], 0.0f) << "sample " << i;
@@ -103,7 +103,7 @@ TEST_F (RenderTool, PlaysAModelExactlyAsTheEngineDoes)
         const auto model = testmodels::catalogueEntry (name).model;
         const auto result = renderWith (model, { "--block", "100" });
         ASSERT_EQ (result.exitCode, 0) << result.errors;
-        EXPECT_EQ (tooltest::readFloats (outputFile), engineOutput (model, input, 100));
+        EXPECT_EQ (toolstest::readFloats (outputFile), engineOutput (model, input, 100));
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F (RenderTool, RefusesWhatItCannotRenderAndLeavesNoOutput)
     EXPECT_EQ (stereo.exitCode, 1);
     EXPECT_NE (stereo.errors.find ("is not mono"), std::string::npos) << stereo.errors;
 
-    ASSERT_TRUE (tooltest::writeText (inputFile, "123456")); // 6 bytes: not whole float32 samples
+    ASSERT_TRUE (toolstest::writeText (inputFile, "123456")); // 6 bytes: not whole float32 samples
     const auto odd = renderWith (loadertest::identityLikeModel (48000.0));
     EXPECT_EQ (odd.exitCode, 1);
     EXPECT_NE (odd.errors.find ("not raw float32"), std::string::npos) << odd.errors;

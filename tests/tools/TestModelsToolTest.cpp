@@ -14,11 +14,11 @@
 namespace
 {
 
-using tooltest::runTool;
+using toolstest::runTool;
 
 TEST (TestModelsTool, WritesEveryCatalogueModelAsAFileTheEngineLoads)
 {
-    const auto folder = tooltest::freshFolder() / "models"; // made by the tool
+    const auto folder = toolstest::freshFolder() / "models"; // made by the tool
     const auto result = runTool (PELORIN_TEST_MODELS_TOOL, { folder.string() });
     ASSERT_EQ (result.exitCode, 0) << result.errors;
 
@@ -44,8 +44,8 @@ TEST (TestModelsTool, RefusesAMissingOrUnwritableFolder)
     EXPECT_EQ (runTool (PELORIN_TEST_MODELS_TOOL, {}).exitCode, 2);
 
     // A file where the folder should be.
-    const auto blocker = tooltest::freshFolder() / "not-a-folder";
-    ASSERT_TRUE (tooltest::writeText (blocker, "x"));
+    const auto blocker = toolstest::freshFolder() / "not-a-folder";
+    ASSERT_TRUE (toolstest::writeText (blocker, "x"));
     const auto result = runTool (PELORIN_TEST_MODELS_TOOL, { blocker.string() });
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_NE (result.errors.find ("cannot create directory"), std::string::npos) << result.errors;

@@ -10,11 +10,11 @@
 namespace
 {
 
-using tooltest::runTool;
+using toolstest::runTool;
 
 TEST (TestSignalTool, WritesTheSineAt48kHzForTheLengthAskedFor)
 {
-    const auto folder = tooltest::freshFolder();
+    const auto folder = toolstest::freshFolder();
 
     struct Case
     {
@@ -34,7 +34,7 @@ TEST (TestSignalTool, WritesTheSineAt48kHzForTheLengthAskedFor)
         const auto result = runTool (PELORIN_TEST_SIGNAL_TOOL, arguments);
         ASSERT_EQ (result.exitCode, 0) << result.errors;
 
-        const auto samples = tooltest::readFloats (file);
+        const auto samples = toolstest::readFloats (file);
         ASSERT_EQ (samples.size(), c.expectedSamples);
 
         double worst = 0.0;
@@ -47,7 +47,7 @@ TEST (TestSignalTool, WritesTheSineAt48kHzForTheLengthAskedFor)
 
 TEST (TestSignalTool, RefusesALengthOutOfRangeAndWritesNothing)
 {
-    const auto folder = tooltest::freshFolder();
+    const auto folder = toolstest::freshFolder();
     const auto file = folder / "signal.f32";
 
     for (const char* length : { "0", "-1", "3601", "many" })

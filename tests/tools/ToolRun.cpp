@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sys/wait.h>
 
-namespace tooltest
+namespace toolstest
 {
 namespace
 {
@@ -91,4 +91,4 @@ bool writeText (const std::filesystem::path& file, const std::string& text)
     return static_cast<bool> (stream);
 }
 
-} // namespace tooltest
+} // namespace toolstest

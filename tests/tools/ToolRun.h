@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tooltest
+namespace toolstest
 {
 
 struct ToolResult
@@ -30,4 +30,4 @@ bool writeFloats (const std::filesystem::path& file, const std::vector<float>& s
 // Writes text to a file; false on failure.
 bool writeText (const std::filesystem::path& file, const std::string& text);
 
-} // namespace tooltest
+} // namespace toolstest

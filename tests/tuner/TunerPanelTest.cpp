@@ -15,7 +15,7 @@
 #include <atomic>
 #include <thread>
 
-namespace tunerpaneltest
+namespace tunertest
 {
 namespace
 {
@@ -59,7 +59,7 @@ TEST_F (TunerPanelTest, anEditOfTheFieldSetsTheReferenceAndATickNeverOverwritesT
     editor->setText ("44", false);
     detector.setReferenceHz (436.0);
     panel.refresh();
-    pumpFor (80);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (UI::refreshIntervalMs, 2)); // the panel's timer has run too
     EXPECT_EQ (editor->getText(), "44") << "the timer leaves the typed text alone";
 
     editor->setText ("+441.6", false);
@@ -248,4 +248,4 @@ TEST_F (TunerPanelTest, onTheProcessorItShowsTheOneDetectorBothRigsFeedAndItsRef
 }
 
 } // namespace
-} // namespace tunerpaneltest
+} // namespace tunertest

@@ -90,7 +90,7 @@ TEST_F (ButtonsTest, returnClicksOnlyDuringKeyboardNavigationAndOnlyWhenEnabled)
         keyboardNavigationActive = true;
         EXPECT_FALSE (key (*button, space));
         EXPECT_FALSE (key (*button, juce::KeyPress ('a')));
-        pumpFor (5);
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
         EXPECT_EQ (clicks, 0);
 
         EXPECT_TRUE (key (*button, enter));
@@ -99,7 +99,7 @@ TEST_F (ButtonsTest, returnClicksOnlyDuringKeyboardNavigationAndOnlyWhenEnabled)
 
         button->setEnabled (false);
         EXPECT_TRUE (key (*button, enter));
-        pumpFor (20);
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered()); // the posted click came
         EXPECT_EQ (clicks, 1) << "a disabled button skips the posted click";
     }
 }
@@ -118,7 +118,7 @@ TEST_F (ButtonsTest, theModelSizeSwitchSelectsTheHalfOfTheReleaseAndReturnFlipsI
         sendMouse (window.host, { x, 10.0f }, juce::ModifierKeys::leftButtonModifier);
         sendMouse (window.host, { releaseX, 10.0f }, juce::ModifierKeys::leftButtonModifier);
         sendMouse (window.host, { releaseX, 10.0f });
-        pumpFor (5);
+        ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     };
 
     click (50.0f, 50.0f);

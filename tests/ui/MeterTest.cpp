@@ -100,8 +100,9 @@ TEST_F (MeterTest, pollsEvery16MillisecondsOnlyWhileShowing)
         ++reads;
         return LevelMeterSource::Snapshot {};
     };
+    // A timer of the meter's interval started now fires no earlier than a poll would.
     EXPECT_FALSE (meter.isPolling());
-    pumpFor (60);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (16, 3));
     EXPECT_EQ (reads, 0);
 
     {
@@ -113,7 +114,7 @@ TEST_F (MeterTest, pollsEvery16MillisecondsOnlyWhileShowing)
         meter.setVisible (false);
         EXPECT_FALSE (meter.isPolling());
         const auto hiddenReads = reads;
-        pumpFor (60);
+        ASSERT_TRUE (messagepump::pumpUntilTimerFired (16, 3));
         EXPECT_EQ (reads, hiddenReads);
         EXPECT_DOUBLE_EQ (meter.takeStep (1.0e6), 1.0 / 60.0) << "hiding cleared the time base";
         meter.setVisible (true);

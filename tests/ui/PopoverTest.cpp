@@ -71,7 +71,7 @@ protected:
         label.hideEditor (false);
     }
 
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     juce::RangedAudioParameter* parameter = nullptr;
     GestureCounter gestures;
     std::unique_ptr<PdcOffsetPopover> popover;

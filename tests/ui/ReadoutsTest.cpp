@@ -3,6 +3,7 @@
 // text conversion as one change gesture; arrow keys only during keyboard navigation.
 
 #include "UiTestFixture.h"
+#include "display/WindowFocus.h"
 
 #include "hosting/ParameterHost.h"
 #include "rig/ParameterIds.h"
@@ -151,7 +152,7 @@ protected:
         int begins = 0, ends = 0, values = 0;
     };
 
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     KeyboardKnobSlider knob;
     KnobReadoutLabel readout;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
@@ -299,13 +300,9 @@ TEST_F (KnobTest, theValueStaysWhileTheKnobHasTheFocusAndGoesWhenADialogLeftTheE
     readout.setBounds (0, 0, 80, 20);
     other.setBounds (100, 30, 60, 30);
     TestWindow window (holder);
-    // The display's focus event for the window comes first: one arriving later would hand
-    // the focus back to the editor.
-    auto* peer = window.host.getPeer();
-    ASSERT_NE (peer, nullptr);
-    peer->grabFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }));
-    pumpFor (300);
+    // JUCE takes in the display's focus event for the window first: one handled later
+    // would move the focus away from the knob.
+    ASSERT_TRUE (windowfocus::focusWindow (window.host));
 
     // While the knob keeps the focus its value stays, however long.
     knob.grabKeyboardFocus();

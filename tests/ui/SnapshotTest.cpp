@@ -47,7 +47,7 @@ namespace
 {
 using namespace Karvo::Pelorin;
 
-const juce::File snapshotFolder (PELORIN_SNAPSHOT_DIR);
+const juce::File snapshotFolder (juce::String::fromUTF8 (PELORIN_SNAPSHOT_DIR));
 
 
 
@@ -391,7 +391,7 @@ protected:
         return tiles;
     }
 
-    rigtest::ParameterHost host;
+    hosting::ParameterHost host;
     juce::AudioProcessorValueTreeState& parameters = host.parameters;
     Karvo::Tuner::Processor detector;
 };

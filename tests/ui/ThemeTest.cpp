@@ -172,10 +172,9 @@ TEST_F (ThemeTest, theBrightKnobFaceIsRecolouredPixelByPixel)
     EXPECT_EQ (black.getRed(), (0x11 * 0x4C + 127) / 256);
     EXPECT_EQ (black.getBlue(), (0x20 * 0x4C + 127) / 256);
 
-    // White: t and u are 1, so FFE4EBF1 towards FF9AA8B5 by 0.58, then towards FF2F3D49 by 0.66.
-    const auto expected = juce::Colour (0xFFE4EBF1).interpolatedWith (juce::Colour (0xFF9AA8B5), 0.58f)
-                              .interpolatedWith (juce::Colour (0xFF2F3D49), 0.66f);
-    EXPECT_EQ (bright.getPixelAt (2, 0).getARGB(), expected.getARGB());
+    // White: t and u are 1, so E4 EB F1 goes towards 9A A8 B5 by 0.58 (185.08, 196.14, 206.2),
+    // then towards 2F 3D 49 by 0.66: 93.95, 106.95 and 118.29, that is 5E 6B 76.
+    EXPECT_EQ (bright.getPixelAt (2, 0).getARGB(), 0xFF5E6B76u);
 }
 
 TEST_F (ThemeTest, skinImagesAreDecodedWithTheirSizes)

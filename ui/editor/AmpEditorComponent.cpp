@@ -81,148 +81,20 @@ AmpEditorComponent::AmpEditorComponent (Dependencies d)
     setLookAndFeel (&lookAndFeel);
     appearanceManager = AppearanceManager::getInstance();
 
-    if (controller != nullptr)
-    {
-        toneBrowser = std::make_unique<ToneBrowser::ToneBrowserComponent> (*controller);
-        addChildComponent (*toneBrowser);
-    }
-
-    // Header preset controls and the tuner panel.
-    addChildComponent (presetMenu);
-    addChildComponent (previousPresetArrow);
-    addChildComponent (nextPresetArrow);
-    previousPresetArrow.onClick = [this] { loadPreviousPreset(); };
-    nextPresetArrow.onClick = [this] { loadNextPreset(); };
-    tunerPanel.setOpaque (false);
-    tunerPanel.onCloseRequested = [this] { setTunerOpen (false); };
-    tunerPanel.onAutoMuteChanged = [this] (bool on) { tunerAutoMuteChanged (on); };
-    addChildComponent (tunerPanel);
-
+    // Each step builds on the children of the steps before it.
+    buildPanels();
     buildTiles();
-
-    modelSizeSwitch.setName ("Model Size");
-    modelSizeSwitch.setClickingTogglesState (true);
-    addChildComponent (modelSizeSwitch);
-    inputMeter.snapshotProvider = std::move (d.inputMeter);
-    outputMeter.snapshotProvider = std::move (d.outputMeter);
-    inputMeter.setScaleSide (LevelMeterComponent::ScaleSide::right);
-    outputMeter.setScaleSide (LevelMeterComponent::ScaleSide::left);
-    addChildComponent (inputMeter);
-    addChildComponent (outputMeter);
-
-    for (auto* knob : { &inputKnob, &gateKnob, &pedalOutKnob, &pedalMixKnob, &eqHighKnob, &eqLowKnob, &eqMidKnob, &ampOutKnob,
-                        &mixKnob, &outputKnob, &cabOutKnob })
-        addChildComponent (*knob);
-
-    pedalPower.setName ("Pedal Power");
-    ampPower.setName ("Amp Power");
-    cabPower.setName ("Cab Power");
-    rigPower.setName ("Power");
-
-    for (auto* power : { &pedalPower, &ampPower, &cabPower, &rigPower })
-    {
-        power->setClickingTogglesState (true);
-        addChildComponent (*power);
-    }
-
-    // The slot switches are on while the slot plays; the tiles dim while it is off.
-    for (auto* power : { &pedalPower, &ampPower, &cabPower })
-        power->onStateChange = [this] { updateModelControlState(); };
-
-    autoLoadSwitch.setClickingTogglesState (true);
-    addChildComponent (autoLoadSwitch);
-    zoomLabel.onZoomChanged = std::move (d.zoomChanged);
-    addChildComponent (zoomLabel);
-
-    for (auto* readout : { &inputReadout, &gateReadout, &pedalOutReadout, &pedalMixReadout, &eqHighReadout, &eqLowReadout,
-                           &eqMidReadout, &ampOutReadout, &mixReadout, &outputReadout, &cabOutReadout })
-        addChildComponent (*readout);
-
-    powerCaption.setJustificationType (juce::Justification::centred);
-    addChildComponent (powerCaption);
-    versionLabel.setText ("v" + PluginIdentity::get().versionString, juce::dontSendNotification);
-    addChildComponent (versionLabel);
-
-    // The phone pages scroll by touch, without scroll bars; their controls come in when the
-    // phone arrangement mounts them.
-    phoneSettingsContent = std::make_unique<PhoneSettingsContent> (*this);
-    settingsViewport.setName ("Settings");
-    settingsViewport.setViewedComponent (phoneSettingsContent.get(), false);
-    phoneRigContent = std::make_unique<PhoneRigContent>();
-    rigViewport.setName ("Rig");
-    rigViewport.setViewedComponent (phoneRigContent.get(), false);
-
-    for (auto* viewport : { &settingsViewport, &rigViewport })
-    {
-        viewport->setScrollBarsShown (false, false, true, true);
-        viewport->setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
-        addChildComponent (*viewport);
-    }
-
-    audioSetupButton.setTooltip ("Open audio settings");
-    audioSetupButton.onClick = [this] { if (openAudioSettings) openAudioSettings(); };
-    addChildComponent (audioSetupButton);
-
-    // Preferences read once.
-    browserExpanded = controller == nullptr || controller->getViewState().browserExpanded;
-    browserExpansionProgress = browserExpansionStart = browserExpanded ? 1.0 : 0.0;
-    autoLoadFirstModelOnClick = SettingsStore::readAutoLoadFirstModelOnClick();
-    autoLoadSwitch.setToggleState (autoLoadFirstModelOnClick, juce::dontSendNotification);
-    autoLoadSwitch.onClick = [this] { autoLoadChanged(); };
-
-    if (toneBrowser != nullptr)
-    {
-        toneBrowser->autoLoadFirstModelOnClick = autoLoadFirstModelOnClick;
-        toneBrowser->updateHeaderAndAuthUi();
-    }
-    tunerAutoMute = SettingsStore::readTunerAutoMute();
-    tunerPanel.setAutoMute (tunerAutoMute);
-    eqResetBehavior = SettingsStore::readPostEqResetOnLoad();
-
+    buildRigControls (d);
+    buildPhonePages();
+    readPreferences();
     buildHeader();
     buildPopovers();
-
-    configureKnob (inputKnob, inputReadout, "Gain", "bipolarKnob");
-    configureKnob (gateKnob, gateReadout, "Gate", "invertedKnobFill");
-    configureKnob (pedalOutKnob, pedalOutReadout, "Out", "bipolarKnob");
-    configureKnob (pedalMixKnob, pedalMixReadout, "Mix", nullptr);
-    configureKnob (eqHighKnob, eqHighReadout, "High", "bipolarKnob");
-    configureKnob (eqLowKnob, eqLowReadout, "Low", "bipolarKnob");
-    configureKnob (eqMidKnob, eqMidReadout, "Mid", "bipolarKnob");
-    configureKnob (ampOutKnob, ampOutReadout, "Out", "bipolarKnob");
-    configureKnob (mixKnob, mixReadout, "Mix", nullptr);
-    configureKnob (outputKnob, outputReadout, "Output", "bipolarKnob");
-    configureKnob (cabOutKnob, cabOutReadout, "Out", "bipolarKnob");
-    zoomLabel.setZoom (d.initialZoom);
-
-    gateKnob.textFromValueFunction = [] (double value) { return gateValueToText (value); };
-    gateKnob.valueFromTextFunction = [] (const juce::String& text) { return gateTextToValue (text); };
-    attachParameters();
-
-    for (auto* readout : { &inputReadout, &gateReadout, &pedalOutReadout, &pedalMixReadout, &eqHighReadout, &eqLowReadout,
-                           &eqMidReadout, &ampOutReadout, &mixReadout, &outputReadout, &cabOutReadout })
-        readout->refreshValueText();
+    configureKnobs (d.initialZoom);
 
     tunerTransitionComponent = std::make_unique<TunerTransitionComponent> (*this);
     addChildComponent (*tunerTransitionComponent);
 
-    // Listeners; every access reports at once, which only marks it as seen.
-    pedalModelAccess.addListener (this);
-    ampModelAccess.addListener (this);
-    cabModelAccess.addListener (this);
-    pedalImpulseAccess.addListener (this);
-    cabImpulseAccess.addListener (this);
-
-    if (controller != nullptr)
-    {
-        controller->addLoadedAssetListener (this);
-        onLoadedAssetChanged (controller->getLoadedAssetSelections());
-    }
-
-    appearanceManager->addListener (this);
-    appearanceChanged();
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
+    registerListeners();
 
     if (browserExpansionButton != nullptr)
         browserExpansionButton->setExpanded (browserExpanded);
@@ -281,6 +153,164 @@ AmpEditorComponent::~AmpEditorComponent()
     // Bindings go before the controls they move.
     parameterPoll.detachAll();
     setLookAndFeel (nullptr);
+}
+
+// The tone browser (when there is a controller), the preset controls of the header and the
+// tuner panel.
+void AmpEditorComponent::buildPanels()
+{
+    if (controller != nullptr)
+    {
+        toneBrowser = std::make_unique<ToneBrowser::ToneBrowserComponent> (*controller);
+        addChildComponent (*toneBrowser);
+    }
+
+    addChildComponent (presetMenu);
+    addChildComponent (previousPresetArrow);
+    addChildComponent (nextPresetArrow);
+    previousPresetArrow.onClick = [this] { loadPreviousPreset(); };
+    nextPresetArrow.onClick = [this] { loadNextPreset(); };
+    tunerPanel.setOpaque (false);
+    tunerPanel.onCloseRequested = [this] { setTunerOpen (false); };
+    tunerPanel.onAutoMuteChanged = [this] (bool on) { tunerAutoMuteChanged (on); };
+    addChildComponent (tunerPanel);
+}
+
+// The model size switch, the meters, the knobs, the power switches, the auto-load switch,
+// the zoom field, the readouts and the two labels.
+void AmpEditorComponent::buildRigControls (Dependencies& d)
+{
+    modelSizeSwitch.setName ("Model Size");
+    modelSizeSwitch.setClickingTogglesState (true);
+    addChildComponent (modelSizeSwitch);
+    inputMeter.snapshotProvider = std::move (d.inputMeter);
+    outputMeter.snapshotProvider = std::move (d.outputMeter);
+    inputMeter.setScaleSide (LevelMeterComponent::ScaleSide::right);
+    outputMeter.setScaleSide (LevelMeterComponent::ScaleSide::left);
+    addChildComponent (inputMeter);
+    addChildComponent (outputMeter);
+
+    for (auto* knob : { &inputKnob, &gateKnob, &pedalOutKnob, &pedalMixKnob, &eqHighKnob, &eqLowKnob, &eqMidKnob, &ampOutKnob,
+                        &mixKnob, &outputKnob, &cabOutKnob })
+        addChildComponent (*knob);
+
+    pedalPower.setName ("Pedal Power");
+    ampPower.setName ("Amp Power");
+    cabPower.setName ("Cab Power");
+    rigPower.setName ("Power");
+
+    for (auto* power : { &pedalPower, &ampPower, &cabPower, &rigPower })
+    {
+        power->setClickingTogglesState (true);
+        addChildComponent (*power);
+    }
+
+    // The slot switches are on while the slot plays; the tiles dim while it is off.
+    for (auto* power : { &pedalPower, &ampPower, &cabPower })
+        power->onStateChange = [this] { updateModelControlState(); };
+
+    autoLoadSwitch.setClickingTogglesState (true);
+    addChildComponent (autoLoadSwitch);
+    zoomLabel.onZoomChanged = std::move (d.zoomChanged);
+    addChildComponent (zoomLabel);
+
+    for (auto* readout : { &inputReadout, &gateReadout, &pedalOutReadout, &pedalMixReadout, &eqHighReadout, &eqLowReadout,
+                           &eqMidReadout, &ampOutReadout, &mixReadout, &outputReadout, &cabOutReadout })
+        addChildComponent (*readout);
+
+    powerCaption.setJustificationType (juce::Justification::centred);
+    addChildComponent (powerCaption);
+    versionLabel.setText ("v" + PluginIdentity::get().versionString, juce::dontSendNotification);
+    addChildComponent (versionLabel);
+}
+
+// The two phone pages, which scroll by touch, and the "Audio Setup" button.
+void AmpEditorComponent::buildPhonePages()
+{
+    // No scroll bars; the controls come in when the phone arrangement mounts them.
+    phoneSettingsContent = std::make_unique<PhoneSettingsContent> (*this);
+    settingsViewport.setName ("Settings");
+    settingsViewport.setViewedComponent (phoneSettingsContent.get(), false);
+    phoneRigContent = std::make_unique<PhoneRigContent>();
+    rigViewport.setName ("Rig");
+    rigViewport.setViewedComponent (phoneRigContent.get(), false);
+
+    for (auto* viewport : { &settingsViewport, &rigViewport })
+    {
+        viewport->setScrollBarsShown (false, false, true, true);
+        viewport->setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
+        addChildComponent (*viewport);
+    }
+
+    audioSetupButton.setTooltip ("Open audio settings");
+    audioSetupButton.onClick = [this] { if (openAudioSettings) openAudioSettings(); };
+    addChildComponent (audioSetupButton);
+}
+
+// The preferences, read once; the browser is laid out and refreshed with them.
+void AmpEditorComponent::readPreferences()
+{
+    browserExpanded = controller == nullptr || controller->getViewState().browserExpanded;
+    browserExpansionProgress = browserExpansionStart = browserExpanded ? 1.0 : 0.0;
+    autoLoadFirstModelOnClick = SettingsStore::readAutoLoadFirstModelOnClick();
+    autoLoadSwitch.setToggleState (autoLoadFirstModelOnClick, juce::dontSendNotification);
+    autoLoadSwitch.onClick = [this] { autoLoadChanged(); };
+
+    if (toneBrowser != nullptr)
+    {
+        toneBrowser->autoLoadFirstModelOnClick = autoLoadFirstModelOnClick;
+        toneBrowser->updateHeaderAndAuthUi();
+    }
+    tunerAutoMute = SettingsStore::readTunerAutoMute();
+    tunerPanel.setAutoMute (tunerAutoMute);
+    eqResetBehavior = SettingsStore::readPostEqResetOnLoad();
+}
+
+// Every knob with its readout and the zoom field's first value, the gate's texts, then the
+// parameter bindings.
+void AmpEditorComponent::configureKnobs (double initialZoom)
+{
+    configureKnob (inputKnob, inputReadout, "Gain", "bipolarKnob");
+    configureKnob (gateKnob, gateReadout, "Gate", "invertedKnobFill");
+    configureKnob (pedalOutKnob, pedalOutReadout, "Out", "bipolarKnob");
+    configureKnob (pedalMixKnob, pedalMixReadout, "Mix", nullptr);
+    configureKnob (eqHighKnob, eqHighReadout, "High", "bipolarKnob");
+    configureKnob (eqLowKnob, eqLowReadout, "Low", "bipolarKnob");
+    configureKnob (eqMidKnob, eqMidReadout, "Mid", "bipolarKnob");
+    configureKnob (ampOutKnob, ampOutReadout, "Out", "bipolarKnob");
+    configureKnob (mixKnob, mixReadout, "Mix", nullptr);
+    configureKnob (outputKnob, outputReadout, "Output", "bipolarKnob");
+    configureKnob (cabOutKnob, cabOutReadout, "Out", "bipolarKnob");
+    zoomLabel.setZoom (initialZoom);
+
+    gateKnob.textFromValueFunction = [] (double value) { return gateValueToText (value); };
+    gateKnob.valueFromTextFunction = [] (const juce::String& text) { return gateTextToValue (text); };
+    attachParameters();
+
+    for (auto* readout : { &inputReadout, &gateReadout, &pedalOutReadout, &pedalMixReadout, &eqHighReadout, &eqLowReadout,
+                           &eqMidReadout, &ampOutReadout, &mixReadout, &outputReadout, &cabOutReadout })
+        readout->refreshValueText();
+}
+
+// Listeners; every access reports at once, which only marks it as seen.
+void AmpEditorComponent::registerListeners()
+{
+    pedalModelAccess.addListener (this);
+    ampModelAccess.addListener (this);
+    cabModelAccess.addListener (this);
+    pedalImpulseAccess.addListener (this);
+    cabImpulseAccess.addListener (this);
+
+    if (controller != nullptr)
+    {
+        controller->addLoadedAssetListener (this);
+        onLoadedAssetChanged (controller->getLoadedAssetSelections());
+    }
+
+    appearanceManager->addListener (this);
+    appearanceChanged();
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 void AmpEditorComponent::buildTiles()

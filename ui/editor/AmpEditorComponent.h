@@ -286,15 +286,30 @@ private:
 
     class FocusTraverser;
 
+    // The construction steps, in their order.
+    void buildPanels();
     void buildTiles();
+    void buildRigControls (Dependencies& d);
+    void buildPhonePages();
+    void readPreferences();
     void buildHeader();
     void buildPopovers();
+    void configureKnobs (double initialZoom);
+    void registerListeners();
     void configureKnob (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, const juce::String& caption, const char* property);
     void attachParameters();
     void setKnobFillColour (juce::Slider& knob, juce::Colour colour);
     void placeKnobInRow (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> slot);
     void placeKnobInBox (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> box);
+    // The desktop arrangement's steps, in their order.
     void placeHeader (const EditorLayout& layout);
+    void placeBrowser (const EditorLayout& layout);
+    void placeTiles (const EditorLayout& layout);
+    void placeKnobsAndSwitches (const EditorLayout& layout);
+    void showRigControls();
+    void placeTunerLayers (juce::Rectangle<int> cover);
+    void placeFooterControls();
+    void bringControlsToFront();
     void placeSpinnerAfterCaption (FrameSpinnerComponent& spinner, const NamModelDropper& tile, const juce::String& caption);
     void resizedForPhone();
     void placePhoneRigPage (juce::Rectangle<int> page);

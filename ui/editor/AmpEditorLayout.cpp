@@ -3,6 +3,7 @@
 #include "AmpEditorComponent.h"
 
 #include "AmpEditorTunerTransition.h"
+#include "ControlPlacement.h"
 #include "PopoverPlacement.h"
 #include "ui/Theme.h"
 
@@ -10,16 +11,6 @@
 
 namespace Karvo::Pelorin
 {
-
-namespace
-{
-
-int roundToEven (double value)
-{
-    return static_cast<int> (std::nearbyint (value));
-}
-
-} // namespace
 
 juce::Array<juce::Component*> AmpEditorComponent::middleAreaComponents() const
 {
@@ -56,62 +47,41 @@ juce::Rectangle<int> AmpEditorComponent::tunerCoverArea() const
 
 void AmpEditorComponent::placeKnobInRow (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> slot)
 {
-    const int x = slot.getX(), y = slot.getY(), w = slot.getWidth(), h = slot.getHeight();
-    const int rh = juce::jmin (juce::jmax (h, 0), 15);
-    const int gap = juce::jmin (h - rh, 1);
-    const int s = juce::jmax (0, juce::jmin (juce::jmax (w - 4, 0), h - rh - gap, 54));
-    const int kx = x + 2 + juce::jmax (w - 4, 0) / 2 - s / 2;
-    readout.setBounds (kx - 8, y, s + 16, rh);
-    knob.setBounds (kx, y + rh + gap + (h - rh - gap) / 2 - s / 2, s, s);
+    const auto placement = knobInRowSlot (slot);
+    readout.setBounds (placement.readout);
+    knob.setBounds (placement.knob);
 }
 
 void AmpEditorComponent::placeKnobInBox (KeyboardKnobSlider& knob, KnobReadoutLabel& readout, juce::Rectangle<int> box)
 {
-    const int s = juce::jmax (0, juce::jmin (box.getWidth(), juce::jmax (box.getHeight(), 17) - 16, 38));
-    knob.setBounds (box.getX(), box.getBottom() - s, s, s);
-    readout.setBounds (box.getX() - 8, box.getBottom() - s - 13, s + 16, 15);
+    const auto placement = knobInTileBox (box);
+    knob.setBounds (placement.knob);
+    readout.setBounds (placement.readout);
 }
 
 void AmpEditorComponent::placeHeader (const EditorLayout& layout)
 {
-    const auto header = layout.headerArea;
-    const int hx = header.getX(), hy = header.getY(), hw = header.getWidth(), hh = header.getHeight();
-    const int cy = hy + hh / 2;
-    int leftLimit = hx;
+    const auto header = headerPlacement (layout.headerArea, logoButton != nullptr, audioSettingsAvailable);
 
     if (logoButton != nullptr)
     {
-        logoButton->setBounds (hx, hy - 7, 150, 38);
+        logoButton->setBounds (header.logo);
         logoButton->setVisible (true);
-        versionLabel.setBounds (hx + 10, hy + juce::jmin (hh, 24) + juce::jmin (juce::jmax (hh, 24) - 24, 18) / 2 - 5,
-                                juce::jmax (juce::jmin (hw, 150) - 10, 0), 11);
+        versionLabel.setBounds (header.versionLabel);
         versionLabel.setVisible (false);
-        leftLimit = hx + 150 + juce::jmin (hw - 150, 16);
     }
 
-    // Right-hand buttons from the right end: tuner, appearance, audio settings.
-    int right = hx + hw;
-    tunerButton->setBounds (right - 30, cy - 15, 30, 30);
+    tunerButton->setBounds (header.tunerButton);
     tunerButton->setVisible (true);
-    right -= 38;
-    appearanceSwitch->setBounds (right - 132, cy - 15, 132, 30);
+    appearanceSwitch->setBounds (header.appearanceSwitch);
     appearanceSwitch->setVisible (true);
-    right -= 148;
 
     if (audioSettingsAvailable)
-    {
-        settingsGear->setBounds (right - 30, cy - 15, 30, 30);
-        settingsGear->setVisible (true);
-        right -= 38;
-    }
-    else
-    {
-        settingsGear->setVisible (false);
-    }
+        settingsGear->setBounds (header.settingsGear);
 
-    const int room = juce::jmax (right - 16, leftLimit) - leftLimit;
+    settingsGear->setVisible (audioSettingsAvailable);
 
-    if (room < 67)
+    if (! header.presetsShown)
     {
         presetMenu.setBounds ({});
         presetMenu.setVisible (false);
@@ -120,22 +90,10 @@ void AmpEditorComponent::placeHeader (const EditorLayout& layout)
         return;
     }
 
-    int width = juce::jmin (room - 66, juce::jmax (juce::jmin (roundToEven (0.34 * hw), 420), 320));
-    int x = juce::jmax (hx + hw / 2 - width / 2, leftLimit);
-
-    if (x + width > right - 66)
-    {
-        width = juce::jmax (0, right - 66 - x);
-
-        if (x > right - 66)
-            x = right - 66;
-    }
-
-    const int height = juce::jmin (hh, 32);
-    presetMenu.setBounds (x, cy - height / 2, width, height);
+    presetMenu.setBounds (header.presetMenu);
     presetMenu.setVisible (true);
-    previousPresetArrow.setBounds (x + width + 6, cy - 15, 30, 30);
-    nextPresetArrow.setBounds (x + width + 36, cy - 15, 30, 30);
+    previousPresetArrow.setBounds (header.previousPreset);
+    nextPresetArrow.setBounds (header.nextPreset);
     previousPresetArrow.setVisible (true);
     nextPresetArrow.setVisible (true);
 }
@@ -174,7 +132,19 @@ void AmpEditorComponent::resized()
         dropTunerSnapshots();
 
     placeHeader (layout);
+    placeBrowser (layout);
+    placeTiles (layout);
+    placeKnobsAndSwitches (layout);
+    showRigControls();
+    placeTunerLayers (cover);
+    placeFooterControls();
+    audioSetupButton.setVisible (false);
+    bringControlsToFront();
+    placePopovers();
+}
 
+void AmpEditorComponent::placeBrowser (const EditorLayout& layout)
+{
     if (toneBrowser != nullptr)
     {
         const bool shown = browserExpansionProgress > 0.0001 && ! layout.browserArea.isEmpty();
@@ -194,12 +164,14 @@ void AmpEditorComponent::resized()
     if (browserExpansionButton != nullptr)
     {
         const auto strip = layout.browserHeaderArea;
-        browserExpansionButton->setBounds (juce::Rectangle<int> (juce::jmin (strip.getWidth(), 126), juce::jmin (strip.getHeight(), 34))
-                                               .withCentre (strip.getCentre()));
+        browserExpansionButton->setBounds (browserExpansionButtonBounds (strip));
         browserExpansionButton->setVisible (! strip.isEmpty());
     }
+}
 
-    // Tiles with their pack selectors and the knobs and switches over them.
+void AmpEditorComponent::placeTiles (const EditorLayout& layout)
+{
+    // Tiles with their pack selectors.
     ampTile->setBounds (layout.ampTile);
     ampPackSelector.setBounds (layout.ampPackArea);
     pedalTile->setBounds (layout.pedalTile);
@@ -215,7 +187,11 @@ void AmpEditorComponent::resized()
     // Spinners sit after each tile's caption.
     placeSpinnerAfterCaption (ampSpinner, *ampTile, ampTile->getLabels().slotName);
     placeSpinnerAfterCaption (pedalSpinner, *pedalTile, pedalTile->getLabels().slotName);
+}
 
+void AmpEditorComponent::placeKnobsAndSwitches (const EditorLayout& layout)
+{
+    // The knob row's knobs and meters, and the knobs and switches over the tiles.
     placeKnobInRow (inputKnob, inputReadout, layout.inputGainKnobArea);
     placeKnobInRow (gateKnob, gateReadout, layout.gateKnobArea);
     inputMeter.setBounds (layout.inputMeterStrip);
@@ -232,34 +208,26 @@ void AmpEditorComponent::resized()
     if (eqResetSettingsButton != nullptr)
     {
         const auto eq = layout.postEqArea;
-        eqResetSettingsButton->setBounds (eq.getX() + juce::jmax (eq.getWidth() - 12, 0) - 11, eq.getY() - 2, 18, 18);
+        eqResetSettingsButton->setBounds (eqResetButtonBounds (eq));
         eqResetSettingsButton->setVisible (tunerQuiet && ! eq.isEmpty());
         eqResetSettingsButton->setEnabled (tunerQuiet);
     }
 
-    const auto placeSwitch = [] (PowerSwitchButton& power, juce::Rectangle<int> area)
-    {
-        const int m = juce::jmin (area.getWidth(), area.getHeight());
-        const int a = juce::jmin (m, 38), s = juce::jmin (m, 34);
-        power.setBounds (area.getX() + area.getWidth() + a / 2 - s / 2 - a + 1, area.getY() + area.getHeight() + a / 2 - s / 2 - a, s, s);
-    };
-    placeSwitch (pedalPower, layout.pedalPowerArea);
-    placeSwitch (ampPower, layout.ampPowerArea);
-    placeSwitch (cabPower, layout.cabPowerArea);
+    pedalPower.setBounds (bypassSwitchBounds (layout.pedalPowerArea));
+    ampPower.setBounds (bypassSwitchBounds (layout.ampPowerArea));
+    cabPower.setBounds (bypassSwitchBounds (layout.cabPowerArea));
 
     placeKnobInRow (mixKnob, mixReadout, layout.mixKnobArea);
     placeKnobInRow (outputKnob, outputReadout, layout.outputKnobArea);
     outputMeter.setBounds (layout.outputMeterStrip);
 
-    const auto power = layout.powerSectionArea;
-    powerCaption.setBounds (power.getX() + 8, power.getY(), juce::jmax (power.getWidth() - 16, 0), juce::jmin (power.getHeight(), 18));
-    const int aw = juce::jmax (power.getWidth() - 16, 0);
-    const int ah = juce::jmax (power.getHeight(), 0) - juce::jmin (power.getHeight(), 18);
-    const int ah4 = ah - juce::jmin (ah, 4);
-    const int sh = juce::jmin (roundToEven (1.38 * juce::jmin (ah4, roundToEven (aw / 0.85333335), 75)), ah4);
-    const int sw = juce::jmin (roundToEven (sh * 0.85333335), aw);
-    rigPower.setBounds (power.getX() + 8 + aw / 2 - sw / 2, power.getY() + juce::jmin (power.getHeight(), 18) + ah4 / 2 - sh / 2, sw, sh);
+    const auto power = powerSectionPlacement (layout.powerSectionArea);
+    powerCaption.setBounds (power.caption);
+    rigPower.setBounds (power.powerSwitch);
+}
 
+void AmpEditorComponent::showRigControls()
+{
     // Everything of the rig shows; the middle goes while the tuner is shown.
     for (auto* child : std::initializer_list<juce::Component*> { &inputKnob, &gateKnob, &eqHighKnob, &eqLowKnob, &eqMidKnob, &mixKnob,
                                                                   &outputKnob, &inputReadout, &gateReadout, &eqHighReadout, &eqLowReadout,
@@ -277,7 +245,10 @@ void AmpEditorComponent::resized()
         child->setVisible (middleShown && ! child->getBounds().isEmpty());
         child->setEnabled (middleShown);
     }
+}
 
+void AmpEditorComponent::placeTunerLayers (juce::Rectangle<int> cover)
+{
     // The tuner panel and the transition layer.
     tunerPanel.setBounds (cover);
     const bool panelUp = tunerShown && tunerOpen && tunerProgress >= 0.9999;
@@ -285,21 +256,24 @@ void AmpEditorComponent::resized()
     tunerPanel.setEnabled (panelUp);
     tunerTransitionComponent->setBounds (getLocalBounds());
     tunerTransitionComponent->setVisible (tunerShown && ((tunerOpening && tunerProgress < 0.9999) || (tunerClosing && tunerProgress > 0.0001)));
+}
 
-    // Footer controls.
+void AmpEditorComponent::placeFooterControls()
+{
     const auto footer = computeFooterLayout (editorFooterStrip (getWidth(), getHeight()), sizeSwitchAvailable);
     modelSizeSwitch.setBounds (footer.sizeSwitchArea);
     modelSizeSwitch.setVisible (sizeSwitchAvailable && ! footer.sizeSwitchArea.isEmpty());
-    const auto browserArea = footer.browserCaptionArea;
-    autoLoadSwitch.setBounds (browserArea.getX(), browserArea.getY() + juce::jmin (browserArea.getHeight(), 16), browserArea.getWidth(), 22);
-    autoLoadSwitch.setVisible (! browserArea.isEmpty());
-    autoLoadSwitch.setEnabled (! browserArea.isEmpty());
-    const auto zoomArea = footer.zoomCaptionArea;
-    zoomLabel.setBounds (zoomArea.getX() + 4, zoomArea.getY() + juce::jlimit (0, 16, zoomArea.getHeight()), juce::jmax (zoomArea.getWidth() - 8, 0), 22);
-    zoomLabel.setVisible (! zoomArea.isEmpty());
+    const auto controls = footerControlPlacement (footer);
+    const bool browserCaption = ! footer.browserCaptionArea.isEmpty();
+    autoLoadSwitch.setBounds (controls.autoLoadSwitch);
+    autoLoadSwitch.setVisible (browserCaption);
+    autoLoadSwitch.setEnabled (browserCaption);
+    zoomLabel.setBounds (controls.zoomLabel);
+    zoomLabel.setVisible (! footer.zoomCaptionArea.isEmpty());
+}
 
-    audioSetupButton.setVisible (false);
-
+void AmpEditorComponent::bringControlsToFront()
+{
     for (auto* front : std::initializer_list<juce::Component*> { logoButton.get(), &previousPresetArrow, &presetMenu, &nextPresetArrow,
                                                                   settingsGear.get(), appearanceSwitch.get(), tunerButton.get(),
                                                                   &modelSizeSwitch, &autoLoadSwitch })
@@ -310,7 +284,6 @@ void AmpEditorComponent::resized()
         browserExpansionButton->toFront (false);
 
     tunerTransitionComponent->toFront (false);
-    placePopovers();
 }
 
 juce::Rectangle<int> AmpEditorComponent::pdcOpenerArea (PdcOffsetSlot slot) const

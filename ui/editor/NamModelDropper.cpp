@@ -178,6 +178,7 @@ void NamModelDropper::refreshCurrentFile()
         return;
 
     // The image is decoded off the message thread; only the latest request's result is kept.
+    decodingGeneration = generation;
     juce::Thread::launch ([safe = juce::WeakReference<NamModelDropper> (this), file, generation]
                           {
                               auto image = juce::ImageFileFormat::loadFrom (file);
@@ -194,6 +195,7 @@ void NamModelDropper::artworkLoaded (std::uint64_t generation, juce::Image image
     if (generation != artworkGeneration)
         return;
 
+    decodingGeneration = 0;
     artwork = image;
     rebuildWashedArtwork();
     repaint();

@@ -81,6 +81,8 @@ public:
     bool isDragHovering() const noexcept { return dragHover; }
     const juce::Image& getArtwork() const noexcept { return artwork; }
     std::uint64_t getArtworkGeneration() const noexcept { return artworkGeneration; }
+    // [message thread] The latest artwork request's decoding has not come back yet.
+    bool isArtworkLoading() const noexcept { return decodingGeneration == artworkGeneration && decodingGeneration != 0; }
 
     std::function<void (bool)> onFavoriteToggled;
 
@@ -114,6 +116,7 @@ private:
     std::int64_t currentModifiedMs = 0;
     juce::Image artwork, washedArtwork;
     std::uint64_t artworkGeneration = 0;
+    std::uint64_t decodingGeneration = 0; // the request being decoded, 0 once it came back
 
     bool favoriteAvailable = false, favoriteInteractive = false, favoriteOn = false, loading = false;
     std::unique_ptr<juce::Drawable> trashIcon, trashHoverIcon;

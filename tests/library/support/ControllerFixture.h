@@ -6,6 +6,7 @@
 
 #include "support/FakeSlots.h"
 #include "support/LibraryTestSupport.h"
+#include "support/RepliesHandled.h"
 #include "support/ServiceTestBase.h"
 
 #include "library/slots/LibraryAlerts.h"
@@ -13,8 +14,11 @@
 
 #include <memory>
 
-namespace Karvo::Pelorin::Tone3000::LibraryTest
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
 
 class ControllerFixture : public servicetest::ServiceTestBase
 {
@@ -36,7 +40,7 @@ protected:
         // Delayed publications still pending (a download's progress, notifyListenersSoon)
         // fire now, find the controller gone and free their timers, which the message
         // loop's end would otherwise leave behind.
-        pumpFor (150);
+        EXPECT_TRUE (messagepump::pumpUntilTimerFired (150));
         LibraryAlerts::setPresenterForTesting ({});
     }
 
@@ -53,6 +57,10 @@ protected:
     }
 
     juce::File home() const { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+    // Dispatches until every request sent so far has had its reply handled and nothing
+    // further was sent: the wait before checking that a reply set nothing off.
+    bool waitUntilRepliesHandled() { return servicetest::waitUntilRepliesHandled (*controller); }
 
     SlotLog log;
     FakeModelSlot pedalModel { log, "pedal" };
@@ -80,4 +88,4 @@ struct PublicationCounter : Controller::Listener, Controller::LoadedAssetListene
     LoadedAssetSelections last;
 };
 
-} // namespace Karvo::Pelorin::Tone3000::LibraryTest
+} // namespace librarytest

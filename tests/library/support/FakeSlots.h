@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace Karvo::Pelorin::Tone3000::LibraryTest
+namespace librarytest
 {
 
 struct SlotLog
@@ -97,4 +97,4 @@ private:
     juce::String name;
 };
 
-} // namespace Karvo::Pelorin::Tone3000::LibraryTest
+} // namespace librarytest

@@ -2,8 +2,11 @@
 
 #include "library/StoragePaths.h"
 
-namespace Karvo::Pelorin::Tone3000::LibraryTest
+namespace librarytest
 {
+
+using namespace Karvo::Pelorin;
+using namespace Karvo::Pelorin::Tone3000;
 
 juce::File writeFile (const juce::File& file, const juce::String& text)
 {
@@ -33,4 +36,4 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> membe
     return juce::var (result.release());
 }
 
-} // namespace Karvo::Pelorin::Tone3000::LibraryTest
+} // namespace librarytest

@@ -5,7 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace Karvo::Pelorin::Tone3000::LibraryTest
+namespace librarytest
 {
 
 // Writes `text` to `file`, creating its folders; returns the file.
@@ -21,4 +21,4 @@ void clearProgramData();
 // A juce::var object built from name-value pairs.
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members);
 
-} // namespace Karvo::Pelorin::Tone3000::LibraryTest
+} // namespace librarytest

@@ -4,6 +4,7 @@
 
 #include "ManualClock.h"
 #include "MemorySecretStore.h"
+#include "RepliesHandled.h"
 #include "ServiceTestBase.h"
 
 #include "service/Controller.h"
@@ -66,6 +67,10 @@ protected:
     {
         return pumpUntil ([&] { return server().requests (path).size() >= count; });
     }
+
+    // Dispatches until every request sent so far has had its reply handled and nothing
+    // further was sent: the wait before checking that a reply set nothing off.
+    bool waitUntilRepliesHandled() { return servicetest::waitUntilRepliesHandled (*controller); }
 
     void storeSession (const juce::String& access, const juce::String& refresh, std::int64_t expiresInMs)
     {

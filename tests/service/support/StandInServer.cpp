@@ -55,7 +55,7 @@ StandInServer::StandInServer()
 
     setCurlCertificateAuthority (folder.getChildFile ("ca.pem").getFullPathName().toStdString());
 
-    if (! process.start (juce::StringArray { "python3", PELORIN_STAND_IN_SERVER, folder.getChildFile ("server.pem").getFullPathName(),
+    if (! process.start (juce::StringArray { "python3", juce::String::fromUTF8 (PELORIN_STAND_IN_SERVER), folder.getChildFile ("server.pem").getFullPathName(),
                                              folder.getChildFile ("server.key").getFullPathName() },
                          juce::ChildProcess::wantStdOut))
         return;

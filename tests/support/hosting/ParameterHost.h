@@ -7,7 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace rigtest
+namespace hosting
 {
 
 // The smallest audio processor that can own a parameter tree.
@@ -56,4 +56,4 @@ private:
     }
 };
 
-} // namespace rigtest
+} // namespace hosting

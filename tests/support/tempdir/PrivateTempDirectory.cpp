@@ -5,6 +5,8 @@
 // loads, for one). JUCE finds that directory through TMPDIR, so pointing TMPDIR at a
 // fresh folder before main keeps one process from deleting another's files.
 
+#include "SystemTemporaryFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,9 +20,7 @@ class PrivateTempDirectory
 public:
     PrivateTempDirectory()
     {
-        const char* parent = std::getenv ("TMPDIR");
-        std::string pattern = (parent != nullptr && *parent != '\0') ? parent : "/tmp";
-        pattern += "/pelorin-test-XXXXXX";
+        std::string pattern = testfolders::systemTemporaryFolder() + "/pelorin-test-XXXXXX";
 
         if (mkdtemp (pattern.data()) == nullptr)
             return; // keep the shared folder rather than fail every test

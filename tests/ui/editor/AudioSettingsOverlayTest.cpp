@@ -68,7 +68,7 @@ protected:
 
     void writeSnapshot (juce::Component& c, const juce::String& name)
     {
-        snapshot::writeComponentSnapshot (c, juce::File (PELORIN_OVERLAY_SNAPSHOT_DIR), name);
+        snapshot::writeComponentSnapshot (c, juce::File (juce::String::fromUTF8 (PELORIN_OVERLAY_SNAPSHOT_DIR)), name);
     }
 
     std::unique_ptr<juce::AudioDeviceManager> manager;
@@ -335,9 +335,9 @@ TEST_F (AudioSettingsOverlayTest, teardownWithChangesPendingLeavesNoListenerBehi
     overlay.reset();
     manager->sendSynchronousChangeMessage();
     manager->sendChangeMessage();
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     ASSERT_EQ (openTestDevice (*manager, "Test Audio"), juce::String());
-    pumpFor (30);
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
 }
 
 TEST_F (AudioSettingsOverlayTest, snapshotsOfBothArrangementsInBothThemes)

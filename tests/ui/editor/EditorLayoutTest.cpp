@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -135,4 +135,4 @@ TEST (FooterLayout, aNarrowEditorKeepsEveryAreaInsideTheStrip)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

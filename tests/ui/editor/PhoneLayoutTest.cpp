@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -224,4 +224,4 @@ TEST (PhoneRigLayout, noTwoControlsOfAPageOverlapAndAllStayInside)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

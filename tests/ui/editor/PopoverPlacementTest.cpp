@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -54,4 +54,4 @@ TEST (PopoverPlacement, aDelayPopoverStaysWithinEightPixelsOfTheEditor)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -69,4 +69,4 @@ TEST (TileTextLayout, thePackSelectorOfEveryLayoutCoversNoText)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

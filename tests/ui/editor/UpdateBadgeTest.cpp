@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace editortest
+namespace uitest
 {
 namespace
 {
@@ -163,4 +163,4 @@ TEST_F (UpdateBadge, itsCloseGlyphDismissesAndTheRestOpensTheDownloadPage)
 }
 
 } // namespace
-} // namespace editortest
+} // namespace uitest

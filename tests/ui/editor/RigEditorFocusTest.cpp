@@ -1,0 +1,202 @@
+// Keyboard focus as a user meets it in the plug-in window on the test's display: Tab runs
+// through the rig editor's focus order and back to its start without leaving the editor,
+// and every stop draws the theme's focus ring while it holds the focus, on the screen
+// itself (a control that paints the ring but does not repaint when it gains the focus
+// shows nothing). Covered in the states a user walks through: slots holding a model, a
+// local pack and an impulse response; the browser's Local tab with its tree; the tuner;
+// both popovers. With the local tree focused, Down selects the first row and its ring
+// shows.
+
+#include "RigEditorFixture.h"
+
+#include "tests/host/HostDisplay.h"
+#include "display/FocusRingCheck.h"
+#include "display/WindowFocus.h"
+#include "ui/ProcessFlags.h"
+#include "ui/SettingsStore.h"
+#include "ui/browser/LocalBrowserComponent.h"
+#include "ui/browser/LocalBrowserTreeContent.h"
+
+#include <gtest/gtest.h>
+
+namespace uitest
+{
+
+using namespace plugintest;
+
+namespace
+{
+
+using Karvo::Pelorin::keyboardNavigationActive;
+
+class RigEditorFocus : public RigEditor
+{
+protected:
+    // A window on the display holding models in all three slots: a model file in the
+    // pedal, a local pack of two models in the amp, an impulse response in the cab.
+    AmpEditorComponent& openWithSlotsLoaded()
+    {
+        auto& rig = open (true);
+        const auto pack = settingsFolder.getChildFile ("My Amps");
+        pack.createDirectory();
+        const auto model = delayModel (1);
+
+        for (auto name : { "Crunch.nam", "Lead.nam" })
+            pack.getChildFile (name).replaceWithData (model.getData(), model.getSize());
+
+        const auto drive = settingsFolder.getChildFile ("Drive.nam");
+        drive.replaceWithData (model.getData(), model.getSize());
+        const auto room = settingsFolder.getChildFile ("Room.wav");
+        room.replaceWithData (impulseWav().getData(), impulseWav().getSize());
+
+        rig.pedalTile->filesDropped ({ drive.getFullPathName() }, 5, 5);
+        rig.ampTile->filesDropped ({ pack.getFullPathName() }, 5, 5);
+        rig.cabTile->filesDropped ({ room.getFullPathName() }, 5, 5);
+        EXPECT_TRUE (pumpUntil ([&] {
+            return rig.pedalTile->isLoaded() && rig.ampTile->isLoaded() && rig.cabTile->isLoaded() && rig.ampPackSelector.isVisible()
+                   && rig.ampPackSelector.nextArrow.isVisible();
+        }));
+        return rig;
+    }
+
+    juce::ComponentPeer& peer() { return *window->getPeer(); }
+
+    bool pressKey (int code) { return peer().handleKeyPress (juce::KeyPress (code, {}, 0)); }
+
+    juce::Rectangle<int> shownArea (juce::Component& c) const { return focusring::shownArea (*window, c); }
+    int ringPixels (juce::Rectangle<int> area) const { return focusring::ringPixels (*window, area); }
+    bool screenShows (juce::Rectangle<int> area) const { return focusring::screenShows (*window, area); }
+
+    // Tabs once around the order from the current stop and checks every stop on the way:
+    // it lies in the rig editor, paints a ring, and the screen shows it. Returns the stops.
+    std::vector<juce::Component*> tabAround()
+    {
+        std::vector<juce::Component*> stops;
+        auto* first = juce::Component::getCurrentlyFocusedComponent();
+
+        for (int n = 0; n < 120; ++n)
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+            if (focused == nullptr)
+            {
+                ADD_FAILURE() << "the focus went nowhere after " << stops.size() << " stops";
+                return stops;
+            }
+
+            if (n > 0 && focused == first)
+                return stops;
+
+            SCOPED_TRACE ((juce::String (typeid (*focused).name()) + " \"" + focused->getName() + "\" at "
+                           + shownArea (*focused).toString()).toStdString());
+            stops.push_back (focused);
+            EXPECT_TRUE (window->getAmpEditor().isParentOf (focused)) << "a Tab stop outside the rig editor";
+            const auto area = shownArea (*focused);
+            EXPECT_FALSE (area.isEmpty()) << "a Tab stop that cannot be seen";
+
+            if (! area.isEmpty())
+            {
+                EXPECT_GT (ringPixels (area), 0) << "draws no focus ring";
+                EXPECT_TRUE (pumpUntil ([&] { return screenShows (area); }, 3000)) << "the screen does not show its focused state";
+            }
+
+            pressKey (juce::KeyPress::tabKey);
+            pumpFor (5);
+        }
+
+        ADD_FAILURE() << "Tab never came back to the first stop";
+        return stops;
+    }
+
+    // Starts keyboard navigation as a user does: the window has the focus and Tab is pressed.
+    void startNavigation()
+    {
+        // JUCE takes in the display's focus event for the window first: handled later, it
+        // would hand the focus back to the window itself from whichever stop held it then.
+        ASSERT_TRUE (windowfocus::focusWindow (*window));
+        window->grabKeyboardFocus();
+        ASSERT_TRUE (pressKey (juce::KeyPress::tabKey));
+        ASSERT_TRUE (keyboardNavigationActive);
+    }
+};
+
+TEST_F (RigEditorFocus, everyTabStopOfTheRigAndTheBrowseTabDrawsItsRing)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto& rig = openWithSlotsLoaded();
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+    const auto stops = tabAround();
+
+    // The controls the trial found without a ring are among the stops.
+    const auto has = [&] (juce::Component* c) { return std::find (stops.begin(), stops.end(), c) != stops.end(); };
+    EXPECT_TRUE (has (&rig.previousPresetArrow));
+    EXPECT_TRUE (has (&rig.nextPresetArrow));
+    EXPECT_TRUE (has (rig.appearanceSwitch.get()));
+    EXPECT_TRUE (has (&rig.pedalTile->clearButton));
+    EXPECT_TRUE (has (&rig.cabTile->clearButton));
+    EXPECT_TRUE (has (&rig.ampPackSelector.previousArrow));
+    EXPECT_TRUE (has (&rig.zoomLabel));
+}
+
+TEST_F (RigEditorFocus, theLocalTabsStopsDrawTheirRingsAndDownSelectsTheFirstRow)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto root = settingsFolder.getChildFile ("Local Models");
+    root.getChildFile ("Amps").createDirectory();
+    root.getChildFile ("Clean.nam").replaceWithData (delayModel().getData(), delayModel().getSize());
+    Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
+    Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
+
+    auto& rig = open (true);
+    ASSERT_NE (rig.toneBrowser, nullptr);
+    rig.toneBrowser->localTab.triggerClick();
+    auto& local = rig.toneBrowser->getLocalBrowser();
+    ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 2; }));
+    auto& tree = local.getTreeContent();
+
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+    const auto stops = tabAround();
+    EXPECT_NE (std::find (stops.begin(), stops.end(), &tree), stops.end());
+    EXPECT_NE (std::find (stops.begin(), stops.end(), &local.rootButton), stops.end());
+
+    // With the tree focused and nothing selected, Down selects the first row and shows
+    // its ring.
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (local.getSelectedPath().isEmpty());
+    EXPECT_TRUE (pressKey (juce::KeyPress::downKey));
+    EXPECT_EQ (local.getSelectedPath(), local.getRows()[0].file.getFullPathName());
+    const auto firstRow = window->getLocalArea (&tree, juce::Rectangle<int> (0, 0, tree.getWidth(), 28)).getIntersection (shownArea (tree));
+    EXPECT_GT (ringPixels (firstRow), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return screenShows (firstRow); }, 3000));
+}
+
+TEST_F (RigEditorFocus, theTunersAndThePopoversStopsDrawTheirRings)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto& rig = open (true);
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+
+    rig.setTunerOpen (true);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.tunerPanel.isVisible() && ! rig.isAnimationTimerRunning(); }));
+    tabAround();
+    rig.setTunerOpen (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.isTunerShown(); }));
+
+    // The EQ-reset popover, opened from the keyboard, keeps the focus among its rows.
+    ASSERT_TRUE (pumpUntil ([&] { return rig.eqResetSettingsButton->isShowing(); }));
+    rig.eqResetSettingsButton->grabKeyboardFocus();
+    EXPECT_TRUE (pressKey (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.isEqResetPopoverOpen(); }));
+    EXPECT_TRUE (rig.eqResetBehaviorPopover->isParentOf (juce::Component::getCurrentlyFocusedComponent()));
+    const auto rows = tabAround();
+    EXPECT_EQ (rows.size(), 4u);
+}
+
+} // namespace
+} // namespace uitest
