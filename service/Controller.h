@@ -490,9 +490,9 @@ private:
     void handleFavoriteResponse (std::int64_t toneId, bool favorite, int revision, const HttpResponse& response);
     void promoteTemporaryFilesToFavorites (std::int64_t toneId);
     void removeToneFromFavorites (std::int64_t toneId);
-    // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
-    // when the controller has no record of it; `summary` unchanged when the slot is empty.
-    LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
+    // [message thread] The labels of what the rig's slot holds when the controller has no
+    // record of it; `summary` unchanged when the slot is empty or no slot.
+    LoadedAssetSummary rigSlotSummary (LoadedAssetSlot slot, LoadedAssetSummary summary) const;
     // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 

@@ -166,7 +166,7 @@ juce::ValueTree Controller::createStateTree() const
             summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], slotCategory ((LoadedAssetSlot) i),
                                                                 fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
-            summary = rigSlotSummary ((int) i, summary);
+            summary = rigSlotSummary ((LoadedAssetSlot) i, summary);
 
         juce::File artwork;
         if (isExistingFile (record.artworkFile))
