@@ -9,7 +9,7 @@
 #include "library/LibraryIndexJson.h"
 #include "library/RecentModelsJson.h"
 #include "library/TempSessionStore.h"
-#include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/SlotStateProperties.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFileFormat.h"
 #include "rig/EngineStateTree.h"
@@ -226,7 +226,7 @@ void writePresets (const juce::File& root, const std::vector<juce::MemoryBlock>&
 void writeBrowserStates (const juce::File& root)
 {
     namespace tone3000 = Karvo::Pelorin::Tone3000;
-    namespace records = tone3000::LoadedAssetRecords;
+    namespace records = tone3000::SlotStateProperties;
     const auto folder = folderFor (root, "browser_restore");
 
     const auto pack = root.getChildFile ("browser_restore-pack");
@@ -320,14 +320,14 @@ void writeLibraryIndexes (const juce::File& root)
         entries.add (tone3000::LibraryIndexJson::toJson (asset));
     }
 
-    tone3000::LibraryAsset favourite;
-    favourite.toneId = 9223372036854775807; // past 18 digits: written as text
-    favourite.metadataOnly = true;
-    favourite.sourceType = "tone3000";
-    favourite.gear = "amp";
-    favourite.format = "nam";
-    favourite.toneTitle = "Only a favourite";
-    entries.add (tone3000::LibraryIndexJson::toJson (favourite));
+    tone3000::LibraryAsset favorite;
+    favorite.toneId = 9223372036854775807; // past 18 digits: written as text
+    favorite.metadataOnly = true;
+    favorite.sourceType = "tone3000";
+    favorite.gear = "amp";
+    favorite.format = "nam";
+    favorite.toneTitle = "Only a favourite";
+    entries.add (tone3000::LibraryIndexJson::toJson (favorite));
 
     tone3000::LibraryAsset manual;
     manual.modelId = -12;

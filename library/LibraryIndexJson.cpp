@@ -1,6 +1,7 @@
 #include "library/LibraryIndexJson.h"
 
 #include "library/LibraryFiles.h"
+#include "library/LibraryIndexFields.h"
 #include "service/RecordWords.h"
 
 #include <string>
@@ -11,48 +12,14 @@ namespace Karvo::Pelorin::Tone3000::LibraryIndexJson
 namespace
 {
 
-// The entry's keys, made once: naming a key by its text looks it up in the string pool,
-// under its lock, on every use, and a large index names them millions of times.
-struct Keys
+// An entry's key as a juce::Identifier, made once per field: naming a key by its text looks
+// it up in the string pool, under its lock, on every use, and a large index names them
+// millions of times.
+template <const auto& field>
+const juce::Identifier& identifierOf()
 {
-    const juce::Identifier collection { "collection" };
-    const juce::Identifier category { "category" };
-    const juce::Identifier toneId { "toneId" };
-    const juce::Identifier modelId { "modelId" };
-    const juce::Identifier sourceUrl { "sourceUrl" };
-    const juce::Identifier path { "path" };
-    const juce::Identifier displayName { "displayName" };
-    const juce::Identifier toneTitle { "toneTitle" };
-    const juce::Identifier toneDescription { "toneDescription" };
-    const juce::Identifier userName { "userName" };
-    const juce::Identifier userAvatarUrl { "userAvatarUrl" };
-    const juce::Identifier imageUrl { "imageUrl" };
-    const juce::Identifier makes { "makes" };
-    const juce::Identifier tags { "tags" };
-    const juce::Identifier searchText { "searchText" };
-    const juce::Identifier format { "format" };
-    const juce::Identifier gear { "gear" };
-    const juce::Identifier size { "size" };
-    const juce::Identifier architecture { "architecture" };
-    const juce::Identifier sourceType { "sourceType" };
-    const juce::Identifier supportsLite { "supportsLite" };
-    const juce::Identifier imageCachePath { "imageCachePath" };
-    const juce::Identifier a1ModelsCount { "a1ModelsCount" };
-    const juce::Identifier a2ModelsCount { "a2ModelsCount" };
-    const juce::Identifier irsCount { "irsCount" };
-    const juce::Identifier customModelsCount { "customModelsCount" };
-    const juce::Identifier downloadsCount { "downloadsCount" };
-    const juce::Identifier favoritesCount { "favoritesCount" };
-    const juce::Identifier availableModelsCount { "availableModelsCount" };
-    const juce::Identifier metadataOnly { "metadataOnly" };
-    const juce::Identifier createdAtMilliseconds { "createdAtMilliseconds" };
-    const juce::Identifier updatedAtMilliseconds { "updatedAtMilliseconds" };
-};
-
-const Keys& keys()
-{
-    static const Keys made;
-    return made;
+    static const juce::Identifier identifier { field.key };
+    return identifier;
 }
 
 // A text as juce::JSON writes it: printable ASCII as it is (quote and backslash escaped),
@@ -132,53 +99,57 @@ juce::var toJsonArray (const juce::StringArray& texts)
     return array;
 }
 
-// Every key of the entry with its value, in the index's order: texts as juce::String, ids
-// and times as LibraryFiles::int64ToJson gives them, counts as std::int32_t, flags as bool,
-// lists as juce::StringArray. toJson and appendJsonText both walk it, so they never differ.
-template <typename Field>
-void forEachField (const LibraryAsset& asset, Field&& set)
+namespace
 {
-    const auto& k = keys();
 
-    set (k.collection, juce::String (modelCollectionWord (asset.collection)));
-    set (k.category, juce::String (assetCategoryCode (asset.category)));
-    set (k.toneId, LibraryFiles::int64ToJson (asset.toneId));
-    set (k.modelId, LibraryFiles::int64ToJson (asset.modelId));
-    set (k.sourceUrl, asset.sourceUrl);
-    set (k.path, asset.path);
-    set (k.displayName, asset.displayName);
-    set (k.toneTitle, asset.toneTitle);
-    set (k.toneDescription, asset.toneDescription);
-    set (k.userName, asset.userName);
-    set (k.userAvatarUrl, asset.userAvatarUrl);
-    set (k.imageUrl, asset.imageUrl);
-    set (k.makes, asset.makes);
-    set (k.tags, asset.tags);
-    set (k.searchText, asset.searchText);
-    set (k.format, asset.format);
-    set (k.gear, asset.gear);
-    set (k.size, asset.size);
-    set (k.architecture, asset.architecture);
-    set (k.sourceType, asset.sourceType);
-    set (k.supportsLite, asset.supportsLite);
-    set (k.imageCachePath, asset.imageCachePath);
-    set (k.a1ModelsCount, asset.a1ModelsCount);
-    set (k.a2ModelsCount, asset.a2ModelsCount);
-    set (k.irsCount, asset.irsCount);
-    set (k.customModelsCount, asset.customModelsCount);
-    set (k.downloadsCount, asset.downloadsCount);
-    set (k.favoritesCount, asset.favoritesCount);
-    set (k.availableModelsCount, asset.availableModelsCount);
-    set (k.metadataOnly, asset.metadataOnly);
-    set (k.createdAtMilliseconds, LibraryFiles::int64ToJson (asset.createdAtMilliseconds));
-    set (k.updatedAtMilliseconds, LibraryFiles::int64ToJson (asset.updatedAtMilliseconds));
+// The index's codec: collections and categories by their words, ids and times as
+// LibraryFiles::int64ToJson gives them, counts as std::int32_t, flags as bool, lists as
+// juce::StringArray; the rest as they stand.
+juce::String toIndexValue (ModelCollection collection) { return modelCollectionWord (collection); }
+juce::String toIndexValue (AssetCategory category) { return assetCategoryCode (category); }
+juce::var toIndexValue (std::int64_t value) { return LibraryFiles::int64ToJson (value); }
+template <typename Value>
+const Value& toIndexValue (const Value& value) { return value; }
+
+// Every key of the entry with its value, in the index's order (LibraryIndexFields.h);
+// toJson and appendJsonText both walk it, so they never differ.
+template <typename Visit>
+void forEachEntryValue (const LibraryAsset& asset, Visit&& set)
+{
+    Tone3000::forEachField<LibraryIndexFields::all> ([&asset, &set]<const auto& field>
+    {
+        set (identifierOf<field>(), toIndexValue (asset.*field.member));
+    });
 }
 
+// Reads one entry's values: texts by juce::var's conversion, ids by any number form, the
+// counts' low 32 bits, lists with empty texts kept, an empty collection word as the index's
+// own collection.
+struct IndexValueReader
+{
+    const juce::var& entry;
+    ModelCollection indexCollection;
+
+    void read (const juce::Identifier& key, ModelCollection& collection) const
+    {
+        const auto word = entry[key].toString();
+        collection = word.isEmpty() ? indexCollection : modelCollectionFromWord (word);
+    }
+
+    void read (const juce::Identifier& key, AssetCategory& category) const { category = assetCategoryFromCode (entry[key].toString()); }
+    void read (const juce::Identifier& key, std::int64_t& value) const { value = LibraryFiles::readInt64 (entry[key]); }
+    void read (const juce::Identifier& key, std::int32_t& count) const { count = (std::int32_t) LibraryFiles::readLow32 (entry[key]); }
+    void read (const juce::Identifier& key, bool& flag) const { flag = (bool) entry[key]; }
+    void read (const juce::Identifier& key, juce::String& text) const { text = entry[key].toString(); }
+    void read (const juce::Identifier& key, juce::StringArray& texts) const { texts = readStringArray (entry, key); }
+};
+
+} // namespace
 
 juce::var toJson (const LibraryAsset& asset)
 {
     auto object = std::make_unique<juce::DynamicObject>();
-    forEachField (asset, [&object] (const juce::Identifier& key, const auto& value) {
+    forEachEntryValue (asset, [&object] (const juce::Identifier& key, const auto& value) {
         if constexpr (std::is_same_v<std::decay_t<decltype (value)>, juce::StringArray>)
             object->setProperty (key, toJsonArray (value));
         else
@@ -191,7 +162,7 @@ void appendJsonText (const LibraryAsset& asset, std::string& out)
 {
     out += '{';
     bool first = true;
-    forEachField (asset, [&out, &first] (const juce::Identifier& key, const auto& value) {
+    forEachEntryValue (asset, [&out, &first] (const juce::Identifier& key, const auto& value) {
         using Value = std::decay_t<decltype (value)>;
         if (! first)
             out += ", ";
@@ -229,48 +200,18 @@ void appendJsonText (const LibraryAsset& asset, std::string& out)
 
 LibraryAsset fromJson (const juce::var& entry, ModelCollection indexCollection)
 {
-    const auto text = [&entry] (const juce::Identifier& key) { return entry[key].toString(); };
-    const auto count = [&entry] (const juce::Identifier& key) { return (std::int32_t) LibraryFiles::readLow32 (entry[key]); };
-    const auto time = [&entry] (const juce::Identifier& key) { return std::max<std::int64_t> (0, LibraryFiles::readInt64 (entry[key])); };
-    const auto& k = keys();
-
     LibraryAsset asset;
-    const auto collectionWord = text (k.collection);
-    asset.collection = collectionWord.isEmpty() ? indexCollection : modelCollectionFromWord (collectionWord);
-    asset.category = assetCategoryFromCode (text (k.category));
-    asset.toneId = LibraryFiles::readInt64 (entry[k.toneId]);
-    asset.modelId = LibraryFiles::readInt64 (entry[k.modelId]);
-    asset.sourceUrl = text (k.sourceUrl);
-    asset.path = text (k.path);
-    asset.displayName = text (k.displayName);
-    asset.toneTitle = text (k.toneTitle);
-    asset.toneDescription = text (k.toneDescription);
-    asset.userName = text (k.userName);
-    asset.userAvatarUrl = text (k.userAvatarUrl);
-    asset.imageUrl = text (k.imageUrl);
-    asset.makes = readStringArray (entry, k.makes);
-    asset.tags = readStringArray (entry, k.tags);
-    asset.searchText = text (k.searchText);
-    asset.format = text (k.format);
-    asset.gear = text (k.gear);
-    asset.size = text (k.size);
-    asset.architecture = text (k.architecture);
-    asset.sourceType = text (k.sourceType);
+    const IndexValueReader reader { entry, indexCollection };
+    Tone3000::forEachField<LibraryIndexFields::all> ([&reader, &asset]<const auto& field>
+    {
+        reader.read (identifierOf<field>(), asset.*field.member);
+    });
 
-    const auto supportsLite = entry[k.supportsLite];
-    asset.supportsLite = supportsLite.isVoid() ? sizeLabelFromText (asset.size) == "lite" : (bool) supportsLite;
-
-    asset.imageCachePath = text (k.imageCachePath);
-    asset.a1ModelsCount = count (k.a1ModelsCount);
-    asset.a2ModelsCount = count (k.a2ModelsCount);
-    asset.irsCount = count (k.irsCount);
-    asset.customModelsCount = count (k.customModelsCount);
-    asset.downloadsCount = count (k.downloadsCount);
-    asset.favoritesCount = count (k.favoritesCount);
-    asset.availableModelsCount = count (k.availableModelsCount);
-    asset.metadataOnly = (bool) entry[k.metadataOnly];
-    asset.createdAtMilliseconds = time (k.createdAtMilliseconds);
-    asset.updatedAtMilliseconds = time (k.updatedAtMilliseconds);
+    // An entry without the flag tells it by its size; times before 1970 read as unknown.
+    if (entry[identifierOf<LibraryIndexFields::supportsLite>()].isVoid())
+        asset.supportsLite = sizeLabelFromText (asset.size) == "lite";
+    asset.createdAtMilliseconds = std::max<std::int64_t> (0, asset.createdAtMilliseconds);
+    asset.updatedAtMilliseconds = std::max<std::int64_t> (0, asset.updatedAtMilliseconds);
     return asset;
 }
 

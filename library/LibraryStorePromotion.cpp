@@ -5,6 +5,7 @@
 
 #include "library/FileChecks.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryIndexFields.h"
 #include "library/SafePaths.h"
 #include "service/AssetKind.h"
 #include "service/RecordWords.h"
@@ -186,20 +187,14 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
         artwork = cacheImage (assetImageFile (*reference), collectionFolder);
 
     LibraryAsset entry;
-    entry.category = model.category;
-    entry.toneId = model.toneId;
-    entry.modelId = model.id;
-    entry.sourceUrl = model.modelUrl;
+    LibraryIndexFields::copyModelIntoEntry (model, entry);
     entry.path = relativeTo (target, collectionFolder);
-    entry.displayName = model.name;
     entry.toneTitle = toneTitle;
     entry.searchText = toneSearchText;
-    entry.format = model.format;
-    entry.gear = model.gear.isNotEmpty() ? model.gear : gearListForCategory (model.category).gears;
-    entry.size = model.size;
-    entry.architecture = model.architectureVersion;
+    if (entry.gear.isEmpty())
+        entry.gear = gearListForCategory (model.category).gears;
     entry.sourceType = "tone3000";
-    entry.supportsLite = model.supportsLite || sizeLabelFromText (model.size) == "lite";
+    entry.supportsLite = entry.supportsLite || sizeLabelFromText (model.size) == "lite";
     entry.imageCachePath = isExistingFile (artwork) ? relativeTo (artwork, collectionFolder) : juce::String();
     entry.collection = collection;
     entry.createdAtMilliseconds = entry.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
@@ -211,26 +206,7 @@ bool LibraryStore::promoteDownload (const Model& model, const juce::File& downlo
         if (toneTitle.isEmpty() && toneSearchText.isEmpty() && ! isExistingFile (toneImage))
             entry.category = r.category;
 
-        const auto fill = [] (juce::String& text, const juce::String& from) { if (text.isEmpty()) text = from; };
-        fill (entry.toneTitle, r.toneTitle);
-        fill (entry.toneDescription, r.toneDescription);
-        fill (entry.userName, r.userName);
-        fill (entry.userAvatarUrl, r.userAvatarUrl);
-        fill (entry.imageUrl, r.imageUrl);
-        fill (entry.format, r.format);
-        fill (entry.gear, r.gear);
-
-        if (entry.makes.isEmpty()) entry.makes = r.makes;
-        if (entry.tags.isEmpty()) entry.tags = r.tags;
-
-        const auto count = [] (std::int32_t& value, std::int32_t from) { if (value == 0) value = from; };
-        count (entry.a1ModelsCount, r.a1ModelsCount);
-        count (entry.a2ModelsCount, r.a2ModelsCount);
-        count (entry.irsCount, r.irsCount);
-        count (entry.customModelsCount, r.customModelsCount);
-        count (entry.downloadsCount, r.downloadsCount);
-        count (entry.favoritesCount, r.favoritesCount);
-        count (entry.availableModelsCount, r.availableModelsCount);
+        fillMissingToneFields<LibraryIndexFields::all> (entry, r);
     }
 
     if (entry.searchText.isEmpty())
@@ -370,22 +346,6 @@ bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<i
                 entryChanged = true;
             }
         };
-        const auto takeList = [&entryChanged] (juce::StringArray& list, const juce::StringArray& value)
-        {
-            if (! value.isEmpty() && list != value)
-            {
-                list = value;
-                entryChanged = true;
-            }
-        };
-        const auto takeCount = [&entryChanged] (std::int32_t& count, std::int32_t value)
-        {
-            if (value > 0 && count != value)
-            {
-                count = value;
-                entryChanged = true;
-            }
-        };
 
         if (e.category != from.category)
         {
@@ -393,22 +353,7 @@ bool LibraryStore::propagateToneMetadata (const LibraryAsset& source, std::set<i
             entryChanged = true;
         }
 
-        takeText (e.toneTitle, from.toneTitle);
-        takeText (e.toneDescription, from.toneDescription);
-        takeText (e.userName, from.userName);
-        takeText (e.userAvatarUrl, from.userAvatarUrl);
-        takeText (e.imageUrl, from.imageUrl);
-        takeText (e.format, from.format);
-        takeText (e.gear, from.gear);
-        takeList (e.makes, from.makes);
-        takeList (e.tags, from.tags);
-        takeCount (e.a1ModelsCount, from.a1ModelsCount);
-        takeCount (e.a2ModelsCount, from.a2ModelsCount);
-        takeCount (e.irsCount, from.irsCount);
-        takeCount (e.customModelsCount, from.customModelsCount);
-        takeCount (e.downloadsCount, from.downloadsCount);
-        takeCount (e.favoritesCount, from.favoritesCount);
-        takeCount (e.availableModelsCount, from.availableModelsCount);
+        entryChanged = LibraryIndexFields::takeToneDescription (e, from) || entryChanged;
 
         if (isExistingFile (sourceArtwork))
         {

@@ -4,6 +4,7 @@
 
 #include "library/FileChecks.h"
 #include "library/LibraryFiles.h"
+#include "library/LibraryIndexFields.h"
 #include "library/SafePaths.h"
 #include "service/RecordWords.h"
 
@@ -95,20 +96,12 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
                 continue;
 
             Model model;
-            model.category = entry->category;
-            model.id = entry->modelId;
+            LibraryIndexFields::copyEntryIntoModel (*entry, model);
             model.toneId = key;
-            model.name = entry->displayName;
-            model.modelUrl = entry->sourceUrl;
-            model.gear = entry->gear;
-            model.format = entry->format;
-            model.size = entry->size;
-            model.architectureVersion = entry->architecture;
             model.downloadState = ModelDownloadState::downloaded;
             model.localFilePath = file;
             model.manual = collection == ModelCollection::manual || ! entry->isTone3000Entry();
-            model.collection = entry->collection;
-            model.supportsLite = entry->supportsLite || sizeLabelFromText (entry->size) == "lite";
+            model.supportsLite = model.supportsLite || sizeLabelFromText (entry->size) == "lite";
             models.add (model);
         }
 
@@ -116,15 +109,10 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
 
         const auto& r = *representative;
         Tone tone;
-        tone.category = r.category;
+        LibraryIndexFields::copyEntryIntoTone (r, tone);
         tone.id = key;
-        tone.title = r.toneTitle.isNotEmpty() ? r.toneTitle : r.displayName;
-        tone.description = r.toneDescription;
-        tone.userName = r.userName;
-        tone.userAvatarUrl = r.userAvatarUrl;
-        tone.gear = r.gear;
-        tone.format = r.format;
-        tone.imageUrl = r.imageUrl;
+        if (tone.title.isEmpty())
+            tone.title = r.displayName;
 
         const auto artwork = SafePaths::childOf (collectionDirectory (r.collection), r.imageCachePath);
         if (isExistingFile (artwork))
@@ -135,15 +123,10 @@ LibraryToneIndex LibraryStore::collectLibraryTones (const juce::String& searchTe
         tone.created = collection == ModelCollection::created;
         tone.hasDownloadedModels = ! models.isEmpty();
         tone.hasSavedModels = ! models.isEmpty() && collection == ModelCollection::favorites;
-        tone.makes = r.makes;
-        tone.tags = r.tags;
-        tone.a1ModelsCount = r.a1ModelsCount;
-        tone.irsCount = r.irsCount;
-        tone.customModelsCount = r.customModelsCount;
-        tone.downloadsCount = r.downloadsCount;
-        tone.favoritesCount = r.favoritesCount;
-        tone.a2ModelsCount = r.a2ModelsCount > 0 ? r.a2ModelsCount : (hasA2 ? models.size() : 0);
-        tone.availableModelsCount = r.availableModelsCount > 0 ? r.availableModelsCount : models.size();
+        if (tone.a2ModelsCount <= 0)
+            tone.a2ModelsCount = hasA2 ? models.size() : 0;
+        if (tone.availableModelsCount <= 0)
+            tone.availableModelsCount = models.size();
         tone.modelsRequested = ! models.isEmpty();
 
         index.tonesByCategory[(int) tone.category].add (tone);
@@ -189,25 +172,7 @@ void LibraryStore::syncToneMetadata (const Model& model, const Tone& tone, const
             continue;
 
         auto updated = entry;
-        const auto text = [] (juce::String& field, const juce::String& value) { if (value.isNotEmpty()) field = value; };
-        const auto count = [] (std::int32_t& field, std::int32_t value) { if (value > 0) field = value; };
-
-        text (updated.toneTitle, tone.title);
-        text (updated.toneDescription, tone.description);
-        text (updated.userName, tone.userName);
-        text (updated.userAvatarUrl, tone.userAvatarUrl);
-        text (updated.imageUrl, tone.imageUrl);
-        text (updated.format, tone.format);
-        text (updated.gear, tone.gear);
-        if (! tone.makes.isEmpty()) updated.makes = tone.makes;
-        if (! tone.tags.isEmpty()) updated.tags = tone.tags;
-        count (updated.a1ModelsCount, tone.a1ModelsCount);
-        count (updated.a2ModelsCount, tone.a2ModelsCount);
-        count (updated.irsCount, tone.irsCount);
-        count (updated.customModelsCount, tone.customModelsCount);
-        count (updated.downloadsCount, tone.downloadsCount);
-        count (updated.favoritesCount, tone.favoritesCount);
-        count (updated.availableModelsCount, tone.availableModelsCount);
+        LibraryIndexFields::takeToneDescription (updated, tone);
 
         if (isExistingFile (artwork))
         {
@@ -221,18 +186,7 @@ void LibraryStore::syncToneMetadata (const Model& model, const Tone& tone, const
         updated.category = tone.category;
         updated.supportsLite = model.supportsLite || sizeLabelFromText (model.size) == "lite";
 
-        const bool same = updated.toneTitle == entry.toneTitle && updated.toneDescription == entry.toneDescription
-                       && updated.userName == entry.userName && updated.userAvatarUrl == entry.userAvatarUrl
-                       && updated.imageUrl == entry.imageUrl && updated.format == entry.format && updated.gear == entry.gear
-                       && updated.makes == entry.makes && updated.tags == entry.tags
-                       && updated.a1ModelsCount == entry.a1ModelsCount && updated.a2ModelsCount == entry.a2ModelsCount
-                       && updated.irsCount == entry.irsCount && updated.customModelsCount == entry.customModelsCount
-                       && updated.downloadsCount == entry.downloadsCount && updated.favoritesCount == entry.favoritesCount
-                       && updated.availableModelsCount == entry.availableModelsCount
-                       && updated.imageCachePath == entry.imageCachePath && updated.searchText == entry.searchText
-                       && updated.category == entry.category && updated.supportsLite == entry.supportsLite;
-
-        if (! same)
+        if (! LibraryIndexFields::sameEntry (updated, entry))
         {
             updated.updatedAtMilliseconds = LibraryFiles::nowMilliseconds();
             entry = std::move (updated);
@@ -273,24 +227,8 @@ void LibraryStore::recordFavoriteTone (const Tone& tone, const juce::File& artwo
     const auto artworkFile = isExistingFile (artwork) ? artwork : tone.localImagePath;
 
     LibraryAsset entry;
-    entry.category = tone.category;
-    entry.toneId = tone.id;
-    entry.displayName = entry.toneTitle = tone.title;
-    entry.toneDescription = tone.description;
-    entry.userName = tone.userName;
-    entry.userAvatarUrl = tone.userAvatarUrl;
-    entry.imageUrl = tone.imageUrl;
-    entry.makes = tone.makes;
-    entry.tags = tone.tags;
-    entry.format = tone.format;
-    entry.gear = tone.gear;
-    entry.a1ModelsCount = tone.a1ModelsCount;
-    entry.a2ModelsCount = tone.a2ModelsCount;
-    entry.irsCount = tone.irsCount;
-    entry.customModelsCount = tone.customModelsCount;
-    entry.downloadsCount = tone.downloadsCount;
-    entry.favoritesCount = tone.favoritesCount;
-    entry.availableModelsCount = tone.availableModelsCount;
+    LibraryIndexFields::copyToneIntoEntry (tone, entry);
+    entry.displayName = entry.toneTitle;
     entry.sourceType = "tone3000";
     entry.collection = ModelCollection::favorites;
     entry.metadataOnly = true;

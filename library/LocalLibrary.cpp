@@ -145,7 +145,7 @@ std::optional<juce::Array<Model>> buildPack (const juce::File& folder, LocalBrow
         return a.file.getFullPathName().compareIgnoreCase (b.file.getFullPathName()) < 0;
     });
 
-    const auto category = target == 2 ? AssetCategory::cab : target == 1 ? AssetCategory::pedal : AssetCategory::amp;
+    const auto category = slotCategory (slotForLocalTarget (target));
 
     for (const auto& found : files)
     {

@@ -3,103 +3,61 @@
 #include "library/LibraryFiles.h"
 #include "library/LibraryIndexJson.h"
 #include "service/AssetKind.h"
+#include "service/ModelFields.h"
 #include "service/RecordWords.h"
+#include "service/ToneFields.h"
 
 namespace Karvo::Pelorin::Tone3000::RecentModelsJson
 {
 namespace
 {
 
-juce::var toneToJson (const Tone& tone)
+// The file's codec: ids exactly (LibraryFiles::int64ToJson), counts as JSON integers,
+// categories by their codes, lists as arrays of strings; read back with any number form.
+juce::var toRecentJson (AssetCategory category) { return assetCategoryCode (category); }
+juce::var toRecentJson (std::int64_t id) { return LibraryFiles::int64ToJson (id); }
+juce::var toRecentJson (std::int32_t count) { return count; }
+juce::var toRecentJson (bool flag) { return flag; }
+juce::var toRecentJson (const juce::String& text) { return text; }
+juce::var toRecentJson (const juce::StringArray& texts) { return LibraryIndexJson::toJsonArray (texts); }
+
+void readRecentValue (const juce::var& object, const char* key, AssetCategory& category) { category = assetCategoryFromCode (object[key].toString()); }
+void readRecentValue (const juce::var& object, const char* key, std::int64_t& id) { id = LibraryFiles::readInt64 (object[key]); }
+void readRecentValue (const juce::var& object, const char* key, std::int32_t& count) { count = (std::int32_t) LibraryFiles::readLow32 (object[key]); }
+void readRecentValue (const juce::var& object, const char* key, bool& flag) { flag = (bool) object[key]; }
+void readRecentValue (const juce::var& object, const char* key, juce::String& text) { text = object[key].toString(); }
+void readRecentValue (const juce::var& object, const char* key, juce::StringArray& texts) { texts = LibraryIndexJson::readStringArray (object, key); }
+
+// The record's fields that the file keeps, every key always written, in the record's order.
+template <const auto& table, typename Record>
+juce::var recordToJson (const Record& record)
 {
     auto object = std::make_unique<juce::DynamicObject>();
-    const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
-
-    set ("category", assetCategoryCode (tone.category));
-    set ("id", LibraryFiles::int64ToJson (tone.id));
-    set ("title", tone.title);
-    set ("description", tone.description);
-    set ("userName", tone.userName);
-    set ("userAvatarUrl", tone.userAvatarUrl);
-    set ("gear", tone.gear);
-    set ("format", tone.format);
-    set ("imageUrl", tone.imageUrl);
-    set ("favorited", tone.favorited);
-    set ("created", tone.created);
-    set ("makes", LibraryIndexJson::toJsonArray (tone.makes));
-    set ("tags", LibraryIndexJson::toJsonArray (tone.tags));
-    set ("a1ModelsCount", tone.a1ModelsCount);
-    set ("a2ModelsCount", tone.a2ModelsCount);
-    set ("irsCount", tone.irsCount);
-    set ("customModelsCount", tone.customModelsCount);
-    set ("downloadsCount", tone.downloadsCount);
-    set ("favoritesCount", tone.favoritesCount);
-    set ("availableModelsCount", tone.availableModelsCount);
+    forEachField<table> ([&object, &record]<const auto& field>
+    {
+        if constexpr (field.isStoredIn (RecordForm::recentModels))
+            object->setProperty (field.key, toRecentJson (record.*field.member));
+    });
     return juce::var (object.release());
 }
 
-juce::var modelToJson (const Model& model)
+template <const auto& table, typename Record>
+Record recordFromJson (const juce::var& object)
 {
-    auto object = std::make_unique<juce::DynamicObject>();
-    const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
-
-    set ("category", assetCategoryCode (model.category));
-    set ("id", LibraryFiles::int64ToJson (model.id));
-    set ("toneId", LibraryFiles::int64ToJson (model.toneId));
-    set ("name", model.name);
-    set ("modelUrl", model.modelUrl);
-    set ("gear", model.gear);
-    set ("format", model.format);
-    set ("size", model.size);
-    set ("architectureVersion", model.architectureVersion);
-    set ("supportsLite", model.supportsLite);
-    return juce::var (object.release());
-}
-
-Tone toneFromJson (const juce::var& object)
-{
-    const auto text = [&object] (const char* key) { return object[key].toString(); };
-    const auto count = [&object] (const char* key) { return (std::int32_t) LibraryFiles::readLow32 (object[key]); };
-
-    Tone tone;
-    tone.category = assetCategoryFromCode (text ("category"));
-    tone.id = LibraryFiles::readInt64 (object["id"]);
-    tone.title = text ("title");
-    tone.description = text ("description");
-    tone.userName = text ("userName");
-    tone.userAvatarUrl = text ("userAvatarUrl");
-    tone.gear = text ("gear");
-    tone.format = text ("format");
-    tone.imageUrl = text ("imageUrl");
-    tone.favorited = (bool) object["favorited"];
-    tone.created = (bool) object["created"];
-    tone.makes = LibraryIndexJson::readStringArray (object, "makes");
-    tone.tags = LibraryIndexJson::readStringArray (object, "tags");
-    tone.a1ModelsCount = count ("a1ModelsCount");
-    tone.a2ModelsCount = count ("a2ModelsCount");
-    tone.irsCount = count ("irsCount");
-    tone.customModelsCount = count ("customModelsCount");
-    tone.downloadsCount = count ("downloadsCount");
-    tone.favoritesCount = count ("favoritesCount");
-    tone.availableModelsCount = count ("availableModelsCount");
-    return tone;
+    Record record;
+    forEachField<table> ([&object, &record]<const auto& field>
+    {
+        if constexpr (field.isStoredIn (RecordForm::recentModels))
+            readRecentValue (object, field.key, record.*field.member);
+    });
+    return record;
 }
 
 Model modelFromJson (const juce::var& object)
 {
-    const auto text = [&object] (const char* key) { return object[key].toString(); };
-
-    Model model;
-    model.category = assetCategoryFromCode (text ("category"));
-    model.id = LibraryFiles::readInt64 (object["id"]);
-    model.toneId = LibraryFiles::readInt64 (object["toneId"]);
-    model.name = text ("name");
-    model.modelUrl = text ("modelUrl");
-    model.gear = text ("gear");
-    model.format = text ("format");
-    model.size = object.hasProperty ("size") ? sizeLabelFromText (text ("size")) : juce::String ("standard");
-    model.architectureVersion = text ("architectureVersion");
-    model.supportsLite = (bool) object["supportsLite"] || model.size == "lite";
+    auto model = recordFromJson<ModelFields::all, Model> (object);
+    model.size = object.hasProperty (ModelFields::size.key) ? sizeLabelFromText (model.size) : juce::String ("standard");
+    model.supportsLite = model.supportsLite || model.size == "lite";
     return model;
 }
 
@@ -132,10 +90,10 @@ juce::var toJson (const std::vector<RecentPack>& packs)
     {
         juce::Array<juce::var> models;
         for (const auto& model : pack.models)
-            models.add (modelToJson (model));
+            models.add (recordToJson<ModelFields::all> (model));
 
         auto object = std::make_unique<juce::DynamicObject>();
-        object->setProperty ("tone", toneToJson (pack.tone));
+        object->setProperty ("tone", recordToJson<ToneFields::all> (pack.tone));
         object->setProperty ("updatedAtMilliseconds", juce::String (pack.updatedAtMilliseconds));
         object->setProperty ("models", models);
         packArray.add (juce::var (object.release()));
@@ -154,7 +112,7 @@ std::optional<RecentPack> packFromJson (const juce::var& element)
 
     RecentPack pack;
     const auto toneObject = element["tone"];
-    pack.tone = toneObject.getDynamicObject() != nullptr ? toneFromJson (toneObject) : Tone();
+    pack.tone = toneObject.getDynamicObject() != nullptr ? recordFromJson<ToneFields::all, Tone> (toneObject) : Tone();
     pack.tone.modelsRequested = true;
     pack.updatedAtMilliseconds = std::max<std::int64_t> (0, LibraryFiles::readInt64 (element["updatedAtMilliseconds"]));
 

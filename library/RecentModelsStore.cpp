@@ -6,6 +6,7 @@
 #include "service/AssetKind.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
+#include "service/ToneFields.h"
 
 #include <algorithm>
 
@@ -114,30 +115,7 @@ void RecentModelsStore::recordModel (const Model& model, const Tone& tone)
     const auto stored = std::find_if (packs.begin(), packs.end(), [&tone] (const RecentPack& p) { return p.tone.id == tone.id; });
     if (stored != packs.end())
     {
-        auto& t = pack.tone;
-        const auto& s = stored->tone;
-        const auto fill = [] (juce::String& text, const juce::String& from) { if (text.isEmpty()) text = from; };
-        fill (t.title, s.title);
-        fill (t.description, s.description);
-        fill (t.userName, s.userName);
-        fill (t.userAvatarUrl, s.userAvatarUrl);
-        fill (t.gear, s.gear);
-        fill (t.format, s.format);
-        fill (t.imageUrl, s.imageUrl);
-        if (t.makes.isEmpty()) t.makes = s.makes;
-        if (t.tags.isEmpty()) t.tags = s.tags;
-
-        const auto count = [] (std::int32_t& value, std::int32_t from) { if (value == 0) value = from; };
-        count (t.a1ModelsCount, s.a1ModelsCount);
-        count (t.a2ModelsCount, s.a2ModelsCount);
-        count (t.irsCount, s.irsCount);
-        count (t.customModelsCount, s.customModelsCount);
-        count (t.downloadsCount, s.downloadsCount);
-        count (t.favoritesCount, s.favoritesCount);
-        count (t.availableModelsCount, s.availableModelsCount);
-        t.favorited = t.favorited || s.favorited;
-        t.created = t.created || s.created;
-
+        fillMissingToneFields (pack.tone, stored->tone);
         pack.models = stored->models;
         packs.erase (stored);
     }

@@ -214,7 +214,7 @@ public:
     // host has prepared the holder again since (a release and prepare at another rate or
     // block size while the object was on its way), the object is prepared once more for
     // the settings prepared last before it is installed. prepare() takes objectLock, so the
-    // two never cross. [any thread but the audio thread]
+    // two never cross. [not the audio thread]
     bool setObject (std::unique_ptr<T> object, std::uint64_t generation, const RequestTest& stillWanted,
                     std::uint64_t preparedIn)
     {

@@ -16,10 +16,10 @@ class DcBlocker
 public:
     static constexpr double cutoffHz = 2.0;
 
-    // Sets the coefficients for the rate and zeroes the state. [audio stopped]
+    // Sets the coefficients for the rate and zeroes the state. [not the audio thread] (audio stopped)
     void prepare (double sampleRate) noexcept;
 
-    // Zeroes the state; the coefficients stay. [audio thread] or audio stopped
+    // Zeroes the state; the coefficients stay. [audio thread] (or any thread while audio is stopped)
     void reset() noexcept;
 
     // Filters the first min(numChannels, 2) channels of the buffer in place, each with its

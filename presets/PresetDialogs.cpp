@@ -1,6 +1,6 @@
 #include "presets/PresetDialogs.h"
 
-#include "service/SystemBrowser.h"
+#include "service/SystemWebBrowser.h"
 
 namespace BrixPresetMenu::PresetDialogs
 {

@@ -32,7 +32,7 @@ public:
     CrossfadedBiquad (Shape shape, double frequencyHz, double q) noexcept;
 
     // Rate (44100 when not above 0), a 20 ms fade length, coefficients for the stored
-    // gain, cleared states and no fade. [audio stopped]
+    // gain, cleared states and no fade. [not the audio thread] (audio stopped)
     void prepare (double sampleRate) noexcept;
 
     // Stores a new band gain; when prepared and the gain moved by 1e-6 dB or more, starts

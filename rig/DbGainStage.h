@@ -20,7 +20,7 @@ public:
     static double linearGainFor (double gainDb) noexcept;
 
     // Rate (44100 when not above 0) and a ramp of floor(10 ms) samples; the gain jumps to
-    // the stored dB value. [audio stopped]
+    // the stored dB value. [not the audio thread] (audio stopped)
     void prepare (double sampleRate) noexcept;
 
     // Stores the gain and ramps to it when its linear value changed. [audio thread]

@@ -30,14 +30,14 @@ public:
     LatencyAlignmentDelay();
 
     // Sizes the line and the dry copy for two channels, sets 20 ms ramps, mix 1 and delay 0
-    // without ramps, then reset(). [audio stopped]
+    // without ramps, then reset(). [not the audio thread] (audio stopped)
     void prepare (int blockSize, double sampleRate);
 
-    // Zeroes the line and the dry copy; delay and mix keep their values. [audio stopped]
+    // Zeroes the line and the dry copy; delay and mix keep their values. [not the audio thread] (audio stopped)
     void reset() noexcept;
 
     // Mix (clamped 0..1) and delay (clamped 0..maximum - 1) set at once without ramps, then
-    // reset(). [audio stopped]
+    // reset(). [not the audio thread] (audio stopped)
     void jumpTo (int delaySamples, double newMix) noexcept;
 
     // Sets the targets and captures the dry signal of up to two channels. [audio thread]

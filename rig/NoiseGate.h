@@ -19,7 +19,7 @@ public:
     static constexpr double hysteresisDb = 6.0;
     static constexpr double releaseSeconds = 0.008;
 
-    // Stores the rate (44100 when not above 0) and opens the gate. [audio stopped]
+    // Stores the rate (44100 when not above 0) and opens the gate. [not the audio thread] (audio stopped)
     void prepare (double sampleRate) noexcept;
 
     // Open gate, zero envelope, unity gain. [audio thread] (or any thread while audio is stopped)

@@ -17,7 +17,7 @@ public:
     PostEq() noexcept;
 
     // Prepares the bands (coefficients for their stored gains, cleared states) and jumps
-    // the trims to their gains. [audio stopped]
+    // the trims to their gains. [not the audio thread] (audio stopped)
     void prepare (double sampleRate) noexcept;
 
     // Takes the three knob values (-100..100); a band whose gain moved starts its 20 ms

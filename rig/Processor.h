@@ -141,7 +141,7 @@ public:
     void refreshFromParameters() noexcept;
 
     // Cancels the loads, resets the chain and stops the owned tuner thread. A model load
-    // still on its way is asked for again by the next prepareToPlay. [audio stopped]
+    // still on its way is asked for again by the next prepareToPlay. [not the audio thread] (audio stopped)
     void releaseResources();
 
     // Cancels every pending load (also one a release cut short) and clears the load records

@@ -39,10 +39,10 @@ public:
     static constexpr int latencyHeadroom = 150001;
 
     // Sizes both lines for the block size plus the headroom, zeroes everything, 50 ms
-    // fades; idle and not active. [audio stopped]
+    // fades; idle and not active. [not the audio thread] (audio stopped)
     void prepare (double sampleRate, int maximumBlockSize);
 
-    // Zeroes the lines and every run-time field; idle and not active. [audio stopped]
+    // Zeroes the lines and every run-time field; idle and not active. [not the audio thread] (audio stopped)
     void clear() noexcept;
 
     // Arms a cross-fade; false (nothing changed) for id 0, an unprepared fader, an armed

@@ -103,9 +103,9 @@ void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacemen
     httpClient.setClockForTesting (replacement);
     clock = std::move (replacement);
 }
-void Controller::setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener)
+void Controller::setWebBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener)
 {
-    signInFlow.setBrowserOpenerForTesting (std::move (opener));
+    signInFlow.setWebBrowserOpenerForTesting (std::move (opener));
 }
 
 void Controller::setSecureRandomSourceForTesting (SecureRandomSource source)

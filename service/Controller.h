@@ -4,7 +4,7 @@
 // in, keeps the session, sends the service's requests and publishes what the tone browser
 // shows. Its public operations are the whole interface; the work is done by the parts it
 // owns, each in its own files: the request gate (token, renewal and one resend, the rate
-// limit), the sign-in flow (the browser attempt through the broker), the list paging, the
+// limit), the sign-in flow (the web browser attempt through the broker), the list paging, the
 // favourite records, the metadata queue, the artwork fetcher, the rig slot loader and the
 // pack selections. The controller itself keeps the session, the view state and its
 // publication, the slots' records, the library side and the restore, and ties the parts
@@ -98,9 +98,9 @@ public:
     // or re-validates the session where the state allows a retry.
     void login();
 
-    // Starts a browser sign-in attempt: PKCE values, the broker's start call, the page in
-    // the browser, then polling (1 s, 5 s after 10 s, given up after 120 s). Without a
-    // working secure random source it ends in Error, retry allowed.
+    // Starts a web browser sign-in attempt: PKCE values, the broker's start call, the page
+    // in the system web browser, then polling (1 s, 5 s after 10 s, given up after 120 s).
+    // Without a working secure random source it ends in Error, retry allowed.
     void beginLogin();
 
     // An outcome reported by the broker for the current attempt.
@@ -123,7 +123,7 @@ public:
     // Requests the signed-in user; its reply signs the user in.
     void fetchUser();
 
-    // Tells the broker once how the browser sign-in ended; nothing when none is open.
+    // Tells the broker once how the web browser sign-in ended; nothing when none is open.
     void publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
 
     // Renews the access token with the refresh token; `completion` (may be empty) gets the
@@ -327,7 +327,7 @@ public:
     bool hasPendingSlotDownloadForTesting (LoadedAssetSlot slot) const;
 
     void setClockForTesting (std::shared_ptr<ControllerClock> clock);
-    void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
+    void setWebBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
     void setSecureRandomSourceForTesting (SecureRandomSource source);
     void setLibraryForTesting (std::unique_ptr<SavedToneLibrary> library);
     void setSessionForTesting (const OAuthSession& session);
@@ -364,7 +364,7 @@ private:
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
     // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
     void syncLoadedSlotFiles();
-    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const;
+    LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
     juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
     void finishModelDownload (std::int64_t toneId, const Model& model, const juce::File& file, const HttpResponse& reply,
                               std::optional<LoadedAssetSlot> packSlot);
@@ -452,11 +452,11 @@ private:
     static juce::String describeToneListParse (const juce::String& body, std::optional<AssetCategory> requested);
     void syncLibraryMetadata (const juce::Array<Tone>& tones, const LibraryToneIndex& index);
     void handleDownloadedTonesResponse (int revision, const HttpResponse& response);
-    void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites);
-    void handleRecentFavoriteStateResponse (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites,
+    void submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favorites);
+    void handleRecentFavoriteStateResponse (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favorites,
                                             const HttpResponse& response);
-    void applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favourites,
-                                   bool favouritesComplete);
+    void applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favorites,
+                                   bool favoritesComplete);
     void installRecentToneList (const RecentToneList& list, const juce::String& statusText);
     bool isCurrentRecentRequest (int revision) const;
     void sendModelsRequest (std::int64_t toneId, int revision, AssetCategory category, juce::String format,
@@ -490,9 +490,9 @@ private:
     void handleFavoriteResponse (std::int64_t toneId, bool favorite, int revision, const HttpResponse& response);
     void promoteTemporaryFilesToFavorites (std::int64_t toneId);
     void removeToneFromFavorites (std::int64_t toneId);
-    // [message thread] The labels of what the rig's slot holds (0 pedal, 1 amp, 2 cab)
-    // when the controller has no record of it; `summary` unchanged when the slot is empty.
-    LoadedAssetSummary rigSlotSummary (int slot, LoadedAssetSummary summary) const;
+    // [message thread] The labels of what the rig's slot holds when the controller has no
+    // record of it; `summary` unchanged when the slot is empty or no slot.
+    LoadedAssetSummary rigSlotSummary (LoadedAssetSlot slot, LoadedAssetSummary summary) const;
     // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 

@@ -214,11 +214,11 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         for (auto& tone : page.tones)
             tone = libraryStore->withCachedImage (tone);
 
-        juce::Array<Tone> favourites;
+        juce::Array<Tone> favorites;
         for (const auto& tone : page.tones)
             if (libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites))
-                favourites.add (tone);
-        libraryStore->recordFavoriteTones (favourites);
+                favorites.add (tone);
+        libraryStore->recordFavoriteTones (favorites);
 
         libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
         syncLibraryMetadata (page.tones, libraryTones);
@@ -325,12 +325,12 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
         for (auto& tone : page.tones)
             tone = libraryStore->withCachedImage (tone);
 
-        juce::Array<Tone> favourites;
+        juce::Array<Tone> favorites;
         for (const auto& tone : page.tones)
             if (source == BrowserSource::favorites
                 || (source == BrowserSource::browse && libraryStore->hasAssetForTone (tone.id, ModelCollection::favorites)))
-                favourites.add (tone);
-        libraryStore->recordFavoriteTones (favourites);
+                favorites.add (tone);
+        libraryStore->recordFavoriteTones (favorites);
 
         libraryTones = libraryStore->collectLibraryTonesFor ({}, copy.a2ModelsOnly);
         syncLibraryMetadata (page.tones, libraryTones);

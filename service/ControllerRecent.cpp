@@ -113,30 +113,30 @@ void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse
     submitRecentFavoriteStateRequest (revision, page.tones, 1, {});
 }
 
-void Controller::submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favourites)
+void Controller::submitRecentFavoriteStateRequest (int revision, juce::Array<Tone> downloaded, int page, juce::Array<Tone> favorites)
 {
     const auto url = buildUserToneListUrl (BrowserSource::favorites, page, ListPageSizes::favoriteState);
     submitAuthenticated (makeAuthorizedGetRequest (url),
-                         [this, alive = liveness.handle(), revision, downloaded, page, favourites] (HttpResponse reply)
+                         [this, alive = liveness.handle(), revision, downloaded, page, favorites] (HttpResponse reply)
     {
         if (const auto use = alive.tryUse())
         {
             keepLeadingListRecords (reply, ListPageSizes::favoriteState);
-            post ([this, revision, downloaded, page, favourites, reply = std::move (reply)]
-                  { handleRecentFavoriteStateResponse (revision, downloaded, page, favourites, reply); });
+            post ([this, revision, downloaded, page, favorites, reply = std::move (reply)]
+                  { handleRecentFavoriteStateResponse (revision, downloaded, page, favorites, reply); });
         }
     }, true);
 }
 
 void Controller::handleRecentFavoriteStateResponse (int revision, juce::Array<Tone> downloaded, int page,
-                                                    juce::Array<Tone> favourites, const HttpResponse& response)
+                                                    juce::Array<Tone> favorites, const HttpResponse& response)
 {
     if (! isCurrentRecentRequest (revision))
         return;
 
     if (response.statusClass != HttpStatusClass::success)
     {
-        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        applyRecentFavoriteState (revision, downloaded, favorites, false);
         return;
     }
 
@@ -150,42 +150,42 @@ void Controller::handleRecentFavoriteStateResponse (int revision, juce::Array<To
         libraryStore->recordFavoriteTones (found);
     }
 
-    favourites.addArray (found);
+    favorites.addArray (found);
 
     // Only the page asked for counts: a list that shrank meanwhile answers with another
     // page, and its pages after the last one read were never seen.
     if (reply.page != page)
     {
-        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        applyRecentFavoriteState (revision, downloaded, favorites, false);
         return;
     }
 
     if (reply.page >= reply.totalPages)
     {
-        applyRecentFavoriteState (revision, downloaded, favourites, true);
+        applyRecentFavoriteState (revision, downloaded, favorites, true);
         return;
     }
 
     if (page >= maximumFavoriteStatePages)
     {
-        applyRecentFavoriteState (revision, downloaded, favourites, false);
+        applyRecentFavoriteState (revision, downloaded, favorites, false);
         return;
     }
 
-    submitRecentFavoriteStateRequest (revision, downloaded, page + 1, favourites);
+    submitRecentFavoriteStateRequest (revision, downloaded, page + 1, favorites);
 }
 
-void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favourites,
-                                           bool favouritesComplete)
+void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>& downloaded, const juce::Array<Tone>& favorites,
+                                           bool favoritesComplete)
 {
     const auto copy = getViewState();
     if (copy.authState != AuthState::signedIn || copy.source != BrowserSource::recent)
         return;
 
-    std::set<std::int64_t> favouriteIds;
-    for (const auto& tone : favourites)
+    std::set<std::int64_t> favoriteIds;
+    for (const auto& tone : favorites)
         if (tone.id >= 1)
-            favouriteIds.insert (tone.id);
+            favoriteIds.insert (tone.id);
 
     RecentToneList local;
     LibraryToneIndex index;
@@ -201,7 +201,7 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
 
     const auto addTone = [&] (Tone tone, const juce::Array<Model>* extraModels)
     {
-        RecentModelsStore::mergeFavoriteState (tone, copy.toneListsByCategory, copy.modelsByTone, ! favouritesComplete);
+        RecentModelsStore::mergeFavoriteState (tone, copy.toneListsByCategory, copy.modelsByTone, ! favoritesComplete);
 
         if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
         {
@@ -217,9 +217,9 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
         if (extraModels != nullptr)
             RecentModelsStore::appendModels (list.modelsByTone, tone.id, *extraModels);
 
-        if (favouriteIds.count (tone.id) != 0)
+        if (favoriteIds.count (tone.id) != 0)
             tone.favorited = true;
-        else if (favouritesComplete)
+        else if (favoritesComplete)
             tone.favorited = false;
 
         listed.insert (tone.id);
@@ -259,11 +259,11 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
             return;
 
         listPaging.endRequest();
-        for (const auto id : favouriteIds)
+        for (const auto id : favoriteIds)
             favoriteRecords.learn (id, true);
-        if (favouritesComplete)
+        if (favoritesComplete)
             for (const auto& tone : list.tones)
-                if (tone.id >= 1 && favouriteIds.count (tone.id) == 0)
+                if (tone.id >= 1 && favoriteIds.count (tone.id) == 0)
                     favoriteRecords.learn (tone.id, false);
 
         installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");

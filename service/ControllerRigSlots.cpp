@@ -7,20 +7,14 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
-namespace
+LoadedAssetSummary Controller::rigSlotSummary (LoadedAssetSlot slot, LoadedAssetSummary summary) const
 {
-
-constexpr AssetCategory slotCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
-
-} // namespace
-
-LoadedAssetSummary Controller::rigSlotSummary (int slot, LoadedAssetSummary summary) const
-{
-    if (slot < 0 || slot > 2 || summary.displayName.isNotEmpty() || summary.fileName.isNotEmpty())
+    const bool pedal = slot == LoadedAssetSlot::pedal, amp = slot == LoadedAssetSlot::amp, cab = slot == LoadedAssetSlot::cab;
+    if (! (pedal || amp || cab) || summary.displayName.isNotEmpty() || summary.fileName.isNotEmpty())
         return summary;
 
-    auto* model = slot == 0 ? slotAccess.pedalModel : slot == 1 ? slotAccess.ampModel : slotAccess.cabModel;
-    auto* impulse = slot == 0 ? slotAccess.pedalImpulse : slot == 2 ? slotAccess.cabImpulse : nullptr;
+    auto* model = pedal ? slotAccess.pedalModel : amp ? slotAccess.ampModel : slotAccess.cabModel;
+    auto* impulse = pedal ? slotAccess.pedalImpulse : cab ? slotAccess.cabImpulse : nullptr;
 
     if (model != nullptr && model->hasModel())
     {
@@ -44,7 +38,7 @@ LoadedAssetSummary Controller::rigSlotSummary (int slot, LoadedAssetSummary summ
         return summary;
     }
 
-    summary.category = slotCategories[slot];
+    summary.category = slotCategory (slot);
     summary.hasCategory = true;
     return summary;
 }

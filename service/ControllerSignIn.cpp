@@ -1,4 +1,4 @@
-// The sign-in and retry control, and the browser sign-in, which the sign-in flow carries out.
+// The sign-in and retry control, and the web browser sign-in, which the sign-in flow carries out.
 
 #include "service/Controller.h"
 
@@ -57,7 +57,7 @@ void Controller::exchangeCode (const juce::String& code) { signInFlow.exchangeCo
 
 void Controller::publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)
 {
-    signInFlow.reportBrowserCompletion (success, message, reply);
+    signInFlow.reportWebBrowserCompletion (success, message, reply);
 }
 
 SignInFlow::Hooks Controller::signInFlowHooks()

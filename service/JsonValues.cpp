@@ -70,4 +70,26 @@ std::int32_t jsonInt32 (const juce::var& value)
     return clampedInteger<std::int32_t> (value);
 }
 
+std::int64_t leadingInt64 (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto* p = trimmed.toRawUTF8();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    std::uint64_t value = 0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        any = true;
+        const auto digit = (std::uint64_t) (*p - '0');
+        if (value > (std::uint64_t) INT64_MAX / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    if (! any || value > (std::uint64_t) INT64_MAX)
+        return 0;
+    return negative ? -(std::int64_t) value : (std::int64_t) value;
+}
+
 } // namespace Karvo::Pelorin::Tone3000

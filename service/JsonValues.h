@@ -26,4 +26,8 @@ std::int64_t jsonInt64 (const juce::var& value);
 // [any thread] As juce::var's 32-bit conversion, clamped to the int32 range.
 std::int32_t jsonInt32 (const juce::var& value);
 
+// [any thread] The leading decimal digits of a text (blanks around it ignored, an optional
+// sign before them) as a signed 64-bit integer; 0 when there are none or they overflow.
+std::int64_t leadingInt64 (const juce::String& text);
+
 } // namespace Karvo::Pelorin::Tone3000

@@ -1,6 +1,6 @@
 #pragma once
 
-// One browser sign-in attempt (authorisation code with a PKCE S256 challenge), and one
+// One web browser sign-in attempt (authorisation code with a PKCE S256 challenge), and one
 // outcome of it as the broker reports it.
 
 #include "service/HttpResponse.h"
@@ -26,7 +26,7 @@ struct OAuthLoginAttempt
     juce::String codeVerifier; // 64 lowercase hex characters from a secure random source
     juce::String state;        // 32 lowercase hex characters, likewise
     juce::String redirectUri;  // as it was when the attempt began; the code exchange sends this copy
-    juce::URL authorizeUrl;    // the broker's authorise page, opened in the browser
+    juce::URL authorizeUrl;    // the broker's authorise page, opened in the system web browser
 
     // [any thread] A fresh attempt whose page asks for `clientId` and `redirect`, its
     // secrets drawn from `random`; nothing when that source fails.

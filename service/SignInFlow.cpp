@@ -3,7 +3,7 @@
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/SessionKeychain.h"
-#include "service/SystemBrowser.h"
+#include "service/SystemWebBrowser.h"
 #include "service/TokenRequests.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -28,7 +28,7 @@ bool isRetryableIdleState (AuthState state)
 } // namespace
 
 SignInFlow::SignInFlow (Shared sharedMembers, RequestGate& gateToUse, const LivenessToken& ownerLiveness, Hooks hooksToUse)
-    : shared (sharedMembers), gate (gateToUse), liveness (ownerLiveness), hooks (std::move (hooksToUse)), openBrowser (openInSystemBrowser)
+    : shared (sharedMembers), gate (gateToUse), liveness (ownerLiveness), hooks (std::move (hooksToUse)), openWebBrowser (openInSystemWebBrowser)
 {
 }
 
@@ -75,11 +75,11 @@ void SignInFlow::begin()
     startTimeout();
     requestStartValidation();
 
-    if (! openBrowser || ! openBrowser (shared.attempt.authorizeUrl))
+    if (! openWebBrowser || ! openWebBrowser (shared.attempt.authorizeUrl))
     {
         shared.callbackServer.stop();
         activeBrowserState.clear();
-        endBrowserPhase();
+        endWebBrowserPhase();
         hooks.setAuthState (AuthState::error, "Could not open TONE3000 sign-in in your browser.", true);
         return;
     }
@@ -230,7 +230,7 @@ void SignInFlow::handleCallback (const OAuthCallbackResult& result)
 
     shared.callbackServer.stop();
     shared.pollStartMilliseconds = 0;
-    endBrowserPhase();
+    endWebBrowserPhase();
 
     if (result.error.isNotEmpty())
     {
@@ -240,7 +240,7 @@ void SignInFlow::handleCallback (const OAuthCallbackResult& result)
 
     if (result.canceled && result.code.isEmpty())
     {
-        reportBrowserCompletion (false, "TONE3000 sign-in was canceled.", std::nullopt);
+        reportWebBrowserCompletion (false, "TONE3000 sign-in was canceled.", std::nullopt);
         hooks.setAuthState (AuthState::signedOut, "TONE3000 sign-in was canceled.", false);
         return;
     }
@@ -304,7 +304,7 @@ void SignInFlow::handleExchangeReply (const HttpResponse& reply)
     hooks.fetchUser();
 }
 
-void SignInFlow::reportBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)
+void SignInFlow::reportWebBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)
 {
     if (activeBrowserState.isEmpty())
         return;
@@ -312,7 +312,7 @@ void SignInFlow::reportBrowserCompletion (bool success, const juce::String& mess
     const auto state = activeBrowserState;
     activeBrowserState.clear();
     shared.pollStartMilliseconds = 0;
-    endBrowserPhase();
+    endWebBrowserPhase();
 
     auto report = std::make_unique<juce::DynamicObject>();
     report->setProperty ("state", state);
@@ -333,10 +333,10 @@ void SignInFlow::abandon()
     shared.callbackServer.stop();
     shared.pollStartMilliseconds = 0;
     activeBrowserState.clear();
-    endBrowserPhase();
+    endWebBrowserPhase();
 }
 
-void SignInFlow::endBrowserPhase()
+void SignInFlow::endWebBrowserPhase()
 {
     bool wasPending;
     {
@@ -351,7 +351,7 @@ void SignInFlow::endBrowserPhase()
 
 void SignInFlow::fail (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply)
 {
-    reportBrowserCompletion (false, message, reply);
+    reportWebBrowserCompletion (false, message, reply);
     hooks.setAuthState (state, message, true);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The browser sign-in: an authorisation-code attempt with PKCE, opened in the system web
+// The web browser sign-in: an authorisation-code attempt with PKCE, opened in the system web
 // browser, completed by polling the broker (every second, every five after ten seconds,
 // given up after two minutes), then the code exchanged for the session at the service's
 // token endpoint. The broker hears once how the attempt ended. Replies and timers of an
@@ -8,7 +8,7 @@
 //
 // The attempt, its number, the poll start, the notice to show after signing in, the
 // session and the view state are the owner's, under the owner's lock; the flow keeps the
-// attempt's browser phase (the state the broker is told about) and the system web browser
+// attempt's web browser phase (the state the broker is told about) and the system web browser
 // opener. Its replies and delays run on the message thread while the owner exists.
 
 #include "service/AuthState.h"
@@ -60,7 +60,7 @@ public:
 
     // [message thread] Starts an attempt: PKCE values, the broker's start call, the page in
     // the system web browser, then polling. Without a working secure random source, or a
-    // browser that opens, it ends in Error with retry allowed.
+    // web browser that opens, it ends in Error with retry allowed.
     void begin();
 
     // [message thread] An outcome reported by the broker for the current attempt.
@@ -70,15 +70,15 @@ public:
     // the owner to fetch the user.
     void exchangeCode (const juce::String& code);
 
-    // [message thread] Tells the broker once how the browser sign-in ended; nothing when
+    // [message thread] Tells the broker once how the web browser sign-in ended; nothing when
     // none is open.
-    void reportBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
+    void reportWebBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply);
 
-    // [message thread] Ends the browser phase of any attempt without telling the broker
+    // [message thread] Ends the web browser phase of any attempt without telling the broker
     // (signing out).
     void abandon();
 
-    void setBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener) { openBrowser = std::move (opener); }
+    void setWebBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener) { openWebBrowser = std::move (opener); }
     void setSecureRandomSourceForTesting (SecureRandomSource source) { secureRandom = std::move (source); }
 
 private:
@@ -90,7 +90,7 @@ private:
     void poll (int attemptNumber);
     void handlePollReply (int attemptNumber, const HttpResponse& reply);
     void handleExchangeReply (const HttpResponse& reply);
-    void endBrowserPhase();
+    void endWebBrowserPhase();
     void fail (AuthState state, const juce::String& message, const std::optional<HttpResponse>& reply);
     void callAfterDelay (int delayMs, std::function<void()> fn);
     std::int64_t now() const { return shared.clock->nowMilliseconds(); }
@@ -100,7 +100,7 @@ private:
     const LivenessToken& liveness;
     Hooks hooks;
     juce::String activeBrowserState; // the attempt's state until the broker heard how it ended
-    std::function<bool (const juce::URL&)> openBrowser;
+    std::function<bool (const juce::URL&)> openWebBrowser;
     SecureRandomSource secureRandom = systemSecureRandomBytes; // the attempt's verifier and state
 
     JUCE_DECLARE_NON_COPYABLE (SignInFlow)

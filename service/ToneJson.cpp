@@ -1,7 +1,9 @@
 #include "service/ToneJson.h"
 
 #include "service/JsonValues.h"
+#include "service/ModelFields.h"
 #include "service/RecordWords.h"
+#include "service/ToneFields.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -30,6 +32,24 @@ juce::String sizeFromArchitectureWords (const juce::String& words)
     return {};
 }
 
+// The service's values, converted as juce::var does, with integers clamped (service/JsonValues.h).
+void readServiceValue (const juce::var& json, const char* key, juce::String& value) { value = text (json, key); }
+void readServiceValue (const juce::var& json, const char* key, std::int64_t& value) { value = jsonInt64 (jsonMember (json, key)); }
+void readServiceValue (const juce::var& json, const char* key, std::int32_t& value) { value = jsonInt32 (jsonMember (json, key)); }
+void readServiceValue (const juce::var& json, const char* key, bool& value) { value = static_cast<bool> (jsonMember (json, key)); }
+void readServiceValue (const juce::var& json, const char* key, juce::StringArray& value) { value = readNamedTextList (json, key); }
+
+// Every field of `record` that the service sends under a key of its own, as it stands.
+template <const auto& table, typename Record>
+void readServiceFields (const juce::var& json, Record& record)
+{
+    forEachField<table> ([&json, &record]<const auto& field>
+    {
+        if constexpr (field.isSentByTheService())
+            readServiceValue (json, field.serviceKey, record.*field.member);
+    });
+}
+
 } // namespace
 
 juce::StringArray readNamedTextList (const juce::var& json, const char* key)
@@ -49,22 +69,8 @@ Tone toneFromApiJson (const juce::var& json, AssetCategory category)
 {
     Tone tone;
     tone.category = category;
-    tone.id = jsonInt64 (jsonMember (json, "id"));
-    tone.title = text (json, "title");
-    tone.description = text (json, "description");
-    tone.gear = text (json, "gear");
-    tone.format = text (json, "format");
-    tone.a1ModelsCount = jsonInt32 (jsonMember (json, "a1_models_count"));
-    tone.a2ModelsCount = jsonInt32 (jsonMember (json, "a2_models_count"));
-    tone.irsCount = jsonInt32 (jsonMember (json, "irs_count"));
-    tone.customModelsCount = jsonInt32 (jsonMember (json, "custom_models_count"));
-    tone.downloadsCount = jsonInt32 (jsonMember (json, "downloads_count"));
-    tone.favoritesCount = jsonInt32 (jsonMember (json, "favorites_count"));
-    tone.availableModelsCount = jsonInt32 (jsonMember (json, "models_count"));
-    tone.favorited = static_cast<bool> (jsonMember (json, "favorited")) || static_cast<bool> (jsonMember (json, "favorite"));
-    tone.created = static_cast<bool> (jsonMember (json, "created"));
-    tone.makes = readNamedTextList (json, "makes");
-    tone.tags = readNamedTextList (json, "tags");
+    readServiceFields<ToneFields::all> (json, tone);
+    tone.favorited = tone.favorited || static_cast<bool> (jsonMember (json, "favorite"));
 
     if (const auto* images = jsonMember (json, "images").getArray(); images != nullptr && ! images->isEmpty())
         tone.imageUrl = images->getReference (0).toString();
@@ -83,21 +89,13 @@ Model modelFromApiJson (const juce::var& json, AssetCategory category, juce::Str
     Model model;
     const auto architecture = text (json, "architecture");
     model.category = category;
-    model.id = jsonInt64 (jsonMember (json, "id"));
-    model.toneId = jsonInt64 (jsonMember (json, "tone_id"));
-    model.name = text (json, "name");
-    model.modelUrl = text (json, "model_url");
-    model.gear = text (json, "gear");
-    model.format = text (json, "format");
+    readServiceFields<ModelFields::all> (json, model);
 
     if (model.gear.isEmpty())
         model.gear = std::move (fallbackGear);
 
     if (model.format.isEmpty())
         model.format = normalizeFormat (category, std::move (fallbackFormat));
-
-    model.size = text (json, "size");
-    model.architectureVersion = text (json, "architecture_version");
 
     if (model.architectureVersion.isEmpty())
         model.architectureVersion = architecture;

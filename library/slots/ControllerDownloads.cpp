@@ -21,15 +21,6 @@ namespace Karvo::Pelorin::Tone3000
 namespace
 {
 
-LoadedAssetSlot slotOfModel (const Model& model)
-{
-    if (model.category == AssetCategory::pedal)
-        return LoadedAssetSlot::pedal;
-    if (model.category == AssetCategory::cab || assetKindFromText (model.format) == AssetKind::ir)
-        return LoadedAssetSlot::cab;
-    return LoadedAssetSlot::amp;
-}
-
 std::function<void (Model&)> setState (ModelDownloadState state)
 {
     return [state] (Model& m) { m.downloadState = state; };
@@ -83,7 +74,7 @@ void Controller::downloadModel (std::int64_t toneId, const Model& model)
     // load is already under way is the cached copy's state.
     const auto cachedState = models[index].downloadState;
     const auto current = libraryStore->applyToModel (models[index]);
-    cancelPendingSlotLoad (slotOfModel (current));
+    cancelPendingSlotLoad (slotForAsset (current.category, assetKindFromText (current.format)));
 
     if (current.downloadState == ModelDownloadState::downloaded)
     {

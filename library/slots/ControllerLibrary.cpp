@@ -93,7 +93,7 @@ juce::String Controller::favoriteFileForSlot (const juce::String& slotFile, cons
     return {};
 }
 
-LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCategory defaultCategory) const
+LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot) const
 {
     juce::String slotFile;
     LoadedAssetSummary cached;
@@ -110,7 +110,7 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     if (libraryStore == nullptr)
         return labels;
 
-    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, defaultCategory, fileInspections);
+    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, slotCategory (slot), fileInspections);
 
     if (info.hasTone && info.tone.id >= 1)
     {
@@ -120,12 +120,12 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
             return asset.has_value() && asset->collection == ModelCollection::favorites;
         };
 
-        bool favourite = inFavorites (fileFromPath (slotFile));
-        if (! favourite && info.hasModel && info.model.localFilePath != juce::File()
+        bool favorite = inFavorites (fileFromPath (slotFile));
+        if (! favorite && info.hasModel && info.model.localFilePath != juce::File()
             && info.model.localFilePath.getFullPathName() != slotFile)
-            favourite = inFavorites (info.model.localFilePath);
-        if (! favourite)
-            favourite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
+            favorite = inFavorites (info.model.localFilePath);
+        if (! favorite)
+            favorite = libraryStore->hasAssetForTone (info.tone.id, ModelCollection::favorites);
 
         // The controller's record wins over the library, which follows a change only once
         // the service confirmed it: a pending unfavourite shows at once, and a settled
@@ -135,8 +135,8 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
         const auto recorded = favoriteRecords.recordedState (info.tone.id);
         const auto settled = favoriteRecords.settledState (info.tone.id);
 
-        summary.isFavorite = recorded.value_or (favourite || (signedIn && info.tone.favorited));
-        summary.favoriteKnown = favourite || signedIn || recorded.value_or (false);
+        summary.isFavorite = recorded.value_or (favorite || (signedIn && info.tone.favorited));
+        summary.favoriteKnown = favorite || signedIn || recorded.value_or (false);
         summary.favoriteFromService = settled.has_value() ? *settled : signedIn && info.tone.favorited;
         summary.favoriteSyncInProgress = signedIn && info.tone.favoriteSyncInProgress;
     }
@@ -144,8 +144,8 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot, AssetCa
     return summary;
 }
 
-LoadedAssetSummary Controller::getLoadedPedalAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::pedal, AssetCategory::pedal); }
-LoadedAssetSummary Controller::getLoadedAmpAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::amp, AssetCategory::amp); }
-LoadedAssetSummary Controller::getLoadedCabAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::cab, AssetCategory::cab); }
+LoadedAssetSummary Controller::getLoadedPedalAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::pedal); }
+LoadedAssetSummary Controller::getLoadedAmpAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::amp); }
+LoadedAssetSummary Controller::getLoadedCabAssetSummary() const { return loadedAssetSummary (LoadedAssetSlot::cab); }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -6,6 +6,7 @@
 
 #include "library/FileChecks.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/SlotStateProperties.h"
 #include "service/BrowserStateKeys.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -14,8 +15,6 @@ namespace
 {
 
 constexpr int coalescedPublicationMilliseconds = 50;
-
-constexpr AssetCategory defaultCategories[] { AssetCategory::pedal, AssetCategory::amp, AssetCategory::cab };
 
 } // namespace
 
@@ -126,66 +125,66 @@ juce::ValueTree Controller::createStateTree() const
 
     // The slot's file as the tree records it: the library's file of its model, or the file
     // when it is a Favorites entry; a file from outside the library is not recorded.
-    std::array<juce::String, 3> favouriteFiles;
+    std::array<juce::String, 3> favoriteFiles;
     std::array<LoadedAssetInfo, 3> infos;
     for (size_t i = 0; i < 3; ++i)
     {
-        favouriteFiles[i] = favoriteFileForSlot (records[i].filePath, records[i].info);
+        favoriteFiles[i] = favoriteFileForSlot (records[i].filePath, records[i].info);
         infos[i] = records[i].info;
         if (infos[i].hasModel)
         {
-            const auto favourite = fileFromPath (favouriteFiles[i]);
-            infos[i].model.localFilePath = favourite;
-            infos[i].model.downloadState = isExistingFile (favourite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
+            const auto favorite = fileFromPath (favoriteFiles[i]);
+            infos[i].model.localFilePath = favorite;
+            infos[i].model.downloadState = isExistingFile (favorite) ? ModelDownloadState::downloaded : ModelDownloadState::notDownloaded;
         }
     }
 
     for (size_t i = 0; i < 3; ++i)
     {
-        const auto favourite = fileFromPath (favouriteFiles[i]);
-        if (! isExistingFile (favourite))
+        const auto favorite = fileFromPath (favoriteFiles[i]);
+        if (! isExistingFile (favorite))
             continue;
 
         if (libraryStore != nullptr)
-            if (const auto asset = libraryStore->findAssetByFile (favourite))
+            if (const auto asset = libraryStore->findAssetByFile (favorite))
                 tree.setProperty (slotKey (slotPrefixes[i], relativePath), asset->path, nullptr);
-        tree.setProperty (slotKey (slotPrefixes[i], absolutePath), favourite.getFullPathName(), nullptr);
+        tree.setProperty (slotKey (slotPrefixes[i], absolutePath), favorite.getFullPathName(), nullptr);
     }
 
     for (size_t i = 0; i < 3; ++i)
-        LoadedAssetRecords::writeLocalPackLocation (tree, packs[i], slotKey (slotPrefixes[i], localPackDirectory),
-                                                    slotKey (slotPrefixes[i], localPackSelectedRelativePath));
+        SlotStateProperties::writeLocalPackLocation (tree, packs[i], slotKey (slotPrefixes[i], localPackDirectory),
+                                                     slotKey (slotPrefixes[i], localPackSelectedRelativePath));
 
     for (size_t i = 0; i < 3; ++i)
     {
         const auto& record = records[i];
         const auto& info = infos[i];
-        const auto favourite = fileFromPath (favouriteFiles[i]);
+        const auto favorite = fileFromPath (favoriteFiles[i]);
 
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
-            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favouriteFiles[i], defaultCategories[i],
+            summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], slotCategory ((LoadedAssetSlot) i),
                                                                 fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
-            summary = rigSlotSummary ((int) i, summary);
+            summary = rigSlotSummary ((LoadedAssetSlot) i, summary);
 
         juce::File artwork;
         if (isExistingFile (record.artworkFile))
             artwork = record.artworkFile;
         else if (info.hasTone && isExistingFile (info.tone.localImagePath))
             artwork = info.tone.localImagePath;
-        else if (libraryStore != nullptr && isExistingFile (favourite))
-            if (const auto asset = libraryStore->findAssetByFile (favourite))
+        else if (libraryStore != nullptr && isExistingFile (favorite))
+            if (const auto asset = libraryStore->findAssetByFile (favorite))
                 artwork = libraryStore->assetImageFile (*asset);
 
         const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections.artworkPng (artwork);
         const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
-        const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favouriteFiles[i], artworkPath, summary,
-                                                                            record.artworkToneId, defaultCategories[i]);
+        const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favoriteFiles[i], artworkPath, summary,
+                                                                            record.artworkToneId, slotCategory ((LoadedAssetSlot) i));
 
-        LoadedAssetRecords::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);
-        LoadedAssetRecords::toneAndModelToJson (tree, completed, slotKey (slotPrefixes[i], toneMetadataJson),
-                                                slotKey (slotPrefixes[i], modelMetadataJson));
+        SlotStateProperties::writeSlotSummaryProperties (tree, summary, artworkPath, record.artworkToneId, slotPrefixes[i]);
+        SlotStateProperties::toneAndModelToJson (tree, completed, slotKey (slotPrefixes[i], toneMetadataJson),
+                                                 slotKey (slotPrefixes[i], modelMetadataJson));
         if (! png.isEmpty())
             tree.setProperty (slotKey (slotPrefixes[i], artworkImageData), juce::var (png), nullptr);
     }

@@ -1,11 +1,9 @@
 #include "library/slots/LoadedAssetRecords.h"
 
 #include "library/FileChecks.h"
-#include "library/LibraryIndexJson.h"
 #include "library/LibraryStore.h"
 #include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetSelections.h"
-#include "service/BrowserStateKeys.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 
@@ -224,94 +222,6 @@ LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::Strin
     }
 
     return info;
-}
-
-void toneAndModelToJson (juce::ValueTree& tree, const LoadedAssetInfo& info, const juce::Identifier& toneKey,
-                         const juce::Identifier& modelKey)
-{
-    if (info.hasTone)
-    {
-        const auto& t = info.tone;
-        auto object = std::make_unique<juce::DynamicObject>();
-        const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
-        set ("category", assetCategoryCode (t.category));
-        set ("id", juce::String (t.id));
-        set ("title", t.title);
-        set ("description", t.description);
-        set ("userName", t.userName);
-        set ("userAvatarUrl", t.userAvatarUrl);
-        set ("gear", t.gear);
-        set ("format", t.format);
-        set ("imageUrl", t.imageUrl);
-        set ("localImagePath", t.localImagePath.getFullPathName());
-        set ("manual", t.manual);
-        set ("favorited", t.favorited);
-        set ("created", t.created);
-        set ("favoriteSyncInProgress", t.favoriteSyncInProgress);
-        set ("hasDownloadedModels", t.hasDownloadedModels);
-        set ("hasSavedModels", t.hasSavedModels);
-        set ("makes", LibraryIndexJson::toJsonArray (t.makes));
-        set ("tags", LibraryIndexJson::toJsonArray (t.tags));
-        set ("a1ModelsCount", t.a1ModelsCount);
-        set ("a2ModelsCount", t.a2ModelsCount);
-        set ("irsCount", t.irsCount);
-        set ("customModelsCount", t.customModelsCount);
-        set ("downloadsCount", t.downloadsCount);
-        set ("favoritesCount", t.favoritesCount);
-        set ("availableModelsCount", t.availableModelsCount);
-        tree.setProperty (toneKey, juce::JSON::toString (juce::var (object.release())), nullptr);
-    }
-
-    if (info.hasModel)
-    {
-        const auto& m = info.model;
-        auto object = std::make_unique<juce::DynamicObject>();
-        const auto set = [&object] (const char* key, const juce::var& value) { object->setProperty (key, value); };
-        set ("category", assetCategoryCode (m.category));
-        set ("id", juce::String (m.id));
-        set ("toneId", juce::String (m.toneId));
-        set ("name", m.name);
-        set ("modelUrl", m.modelUrl);
-        set ("gear", m.gear);
-        set ("format", m.format);
-        set ("size", m.size);
-        set ("architectureVersion", m.architectureVersion);
-        set ("localFilePath", m.localFilePath.getFullPathName());
-        set ("manual", m.manual);
-        set ("collection", modelCollectionWord (m.collection));
-        set ("supportsLite", m.supportsLite);
-        tree.setProperty (modelKey, juce::JSON::toString (juce::var (object.release())), nullptr);
-    }
-}
-
-void writeLocalPackLocation (juce::ValueTree& tree, const LoadedPack& pack, const juce::Identifier& directoryKey,
-                             const juce::Identifier& selectedKey)
-{
-    if (! pack.local || ! juce::File::isAbsolutePath (pack.directory) || ! juce::File (pack.directory).isDirectory())
-        return;
-
-    tree.setProperty (directoryKey, pack.directory, nullptr);
-    if (pack.selectedRelativePath.isNotEmpty())
-        tree.setProperty (selectedKey, pack.selectedRelativePath, nullptr);
-}
-
-void writeSlotSummaryProperties (juce::ValueTree& tree, const LoadedAssetSummary& summary, const juce::String& artworkPath,
-                                 std::int64_t toneId, const char* prefix)
-{
-    using namespace BrowserStateKeys;
-
-    if (summary.displayName.isNotEmpty())
-        tree.setProperty (slotKey (prefix, displayName), summary.displayName, nullptr);
-    if (summary.fileName.isNotEmpty())
-        tree.setProperty (slotKey (prefix, fileName), summary.fileName, nullptr);
-    if (summary.hasCategory)
-        tree.setProperty (slotKey (prefix, category), assetCategoryCode (summary.category), nullptr);
-    tree.setProperty (displayNameFlagKey (prefix, supportsLiteSuffix), summary.supportsLite, nullptr);
-    tree.setProperty (displayNameFlagKey (prefix, usesLiteParameterSuffix), summary.usesLiteParameter, nullptr);
-    if (isExistingFile (fileFromPath (artworkPath)))
-        tree.setProperty (slotKey (prefix, BrowserStateKeys::artworkPath), artworkPath, nullptr);
-    if (toneId != 0)
-        tree.setProperty (slotKey (prefix, BrowserStateKeys::toneId), juce::String (toneId), nullptr);
 }
 
 juce::MemoryBlock loadArtworkPngData (const juce::File& artwork)

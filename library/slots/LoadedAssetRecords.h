@@ -1,13 +1,13 @@
 #pragma once
 
 // How a slot's record and summary are completed from the slot's file, the library and
-// the service's metadata, and how they are written into the browser state tree.
+// the service's metadata (library/slots/SlotStateProperties.h writes them into the browser
+// state tree and reads them back).
 
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSummary.h"
-#include "library/slots/LoadedPack.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdint>
 
@@ -38,18 +38,6 @@ LoadedAssetSummary summarizeLoadedAsset (LoadedAssetSummary labels, LibraryStore
 // as the state tree records it.
 LoadedAssetInfo completeLoadedAssetInfo (LoadedAssetInfo info, const juce::String& slotFile, const juce::String& artworkPath,
                                          const LoadedAssetSummary& summary, std::int64_t toneId, AssetCategory defaultCategory);
-
-// [any thread] The tone and the model of the info as multi-line JSON under the two keys.
-void toneAndModelToJson (juce::ValueTree& tree, const LoadedAssetInfo& info, const juce::Identifier& toneKey,
-                         const juce::Identifier& modelKey);
-
-// [any thread] The pack folder and selected path of a local pack whose folder exists.
-void writeLocalPackLocation (juce::ValueTree& tree, const LoadedPack& pack, const juce::Identifier& directoryKey,
-                             const juce::Identifier& selectedKey);
-
-// [any thread] The slot's summary properties under `prefix` ("currentNam", ...).
-void writeSlotSummaryProperties (juce::ValueTree& tree, const LoadedAssetSummary& summary, const juce::String& artworkPath,
-                                 std::int64_t toneId, const char* prefix);
 
 // [message thread] The artwork as PNG bytes, scaled to at most 512 pixels on its longer
 // side; empty when there is no image.

@@ -36,14 +36,15 @@ bool acceptImpulse (const CabImpulseAccess::LoadResult& result, Access* model)
 std::optional<LoadedAssetSlot> RigSlotLoader::loadLibraryFile (const juce::File& file, AssetCategory category, AssetKind kind,
                                                                double slimmableSize) const
 {
-    if (category != AssetCategory::pedal && category != AssetCategory::cab && kind != AssetKind::ir)
+    const auto slot = slotForAsset (category, kind);
+    if (slot == LoadedAssetSlot::amp)
     {
         if (access.ampModel != nullptr)
             access.ampModel->loadModelFile (file, slimmableSize);
-        return LoadedAssetSlot::amp;
+        return slot;
     }
 
-    const bool pedal = category == AssetCategory::pedal;
+    const bool pedal = slot == LoadedAssetSlot::pedal;
     auto* model = pedal ? access.pedalModel : access.cabModel;
     auto* impulse = pedal ? access.pedalImpulse : access.cabImpulse;
 
@@ -60,7 +61,7 @@ std::optional<LoadedAssetSlot> RigSlotLoader::loadLibraryFile (const juce::File&
             model->loadModelFile (file, slimmableSize);
     }
 
-    return pedal ? LoadedAssetSlot::pedal : LoadedAssetSlot::cab;
+    return slot;
 }
 
 std::optional<RigSlotLoader::FileLoad> RigSlotLoader::loadFileBytes (LoadedAssetSlot slot, const juce::File& file,
@@ -89,7 +90,7 @@ std::optional<RigSlotLoader::FileLoad> RigSlotLoader::loadFileBytes (LoadedAsset
     const bool pedal = slot == LoadedAssetSlot::pedal;
     auto* model = pedal ? access.pedalModel : access.cabModel;
     auto* impulse = pedal ? access.pedalImpulse : access.cabImpulse;
-    const auto category = pedal ? AssetCategory::pedal : AssetCategory::cab;
+    const auto category = slotCategory (slot);
 
     const auto bytes = formatWord == "nam" ? Karvo::NeuralAmpLoader::readModelFileWithinBound (file)
                                             : Karvo::NeuralAmpLoader::readFileUpTo (file);

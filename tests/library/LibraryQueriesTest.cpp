@@ -76,9 +76,9 @@ TEST_F (LibraryQueriesTest, compatibilityFollowsTheFileKindAndCategory)
 
 TEST_F (LibraryQueriesTest, tonesAndCollectionsHoldUsableEntriesOnly)
 {
-    auto favourite = entry (ModelCollection::favorites, 7, 0, {});
-    favourite.metadataOnly = true;
-    add (favourite);
+    auto favorite = entry (ModelCollection::favorites, 7, 0, {});
+    favorite.metadataOnly = true;
+    add (favorite);
     auto zeroTone = entry (ModelCollection::created, 0, 3, "Amps/zero.nam");
     add (zeroTone);
     auto gone = entry (ModelCollection::manual, 8, 4, "Amps/gone.nam");
@@ -128,10 +128,10 @@ TEST_F (LibraryQueriesTest, modelsAreCompletedFromTheirEntries)
 
 TEST_F (LibraryQueriesTest, savedTonesGroupTheirEntriesAndMatchTheSearch)
 {
-    auto favourite = entry (ModelCollection::favorites, 7, 0, {});
-    favourite.metadataOnly = true;
-    favourite.toneTitle = "Only Metadata";
-    add (favourite);
+    auto favorite = entry (ModelCollection::favorites, 7, 0, {});
+    favorite.metadataOnly = true;
+    favorite.toneTitle = "Only Metadata";
+    add (favorite);
 
     auto a2 = entry (ModelCollection::created, 5, 51, "Amps/a2.nam");
     a2.architecture = "2";
@@ -184,7 +184,7 @@ TEST_F (LibraryQueriesTest, aToneInTwoCollectionsIsListedOncePerCollection)
     EXPECT_EQ (merged.modelsByTone.at (5)[0].collection, ModelCollection::favorites);
 }
 
-TEST_F (LibraryQueriesTest, favouriteTonesAreRecordedAsMetadataOnlyEntries)
+TEST_F (LibraryQueriesTest, favoriteTonesAreRecordedAsMetadataOnlyEntries)
 {
     Tone tone;
     tone.id = 12;
@@ -232,6 +232,65 @@ TEST_F (LibraryQueriesTest, syncingEmptyToneDataChangesNothing)
     store->syncToneMetadata (model, tone, searchText, {});
     EXPECT_EQ (store->assets[0].toneTitle, "Fresh");
     EXPECT_TRUE (index.existsAsFile());
+}
+
+// A tone's metadata replaces an entry's wherever the tone holds some (a text or a list not
+// empty, a count above 0); the entry keeps the rest and everything of its model and file.
+TEST_F (LibraryQueriesTest, syncingAToneTakesWhatItHoldsAndKeepsTheRest)
+{
+    auto stored = entry (ModelCollection::favorites, 5, 70, "Amps/s.nam");
+    stored.toneTitle = "Old title";
+    stored.toneDescription = "Old description";
+    stored.userName = "old";
+    stored.userAvatarUrl = "https://a/old.png";
+    stored.imageUrl = "https://i/old.png";
+    stored.makes = { "Vox" };
+    stored.tags = { "old" };
+    stored.size = "lite";
+    stored.architecture = "2";
+    stored.sourceUrl = "https://m/70.nam";
+    stored.a1ModelsCount = stored.a2ModelsCount = stored.irsCount = stored.customModelsCount = 4;
+    stored.downloadsCount = stored.favoritesCount = stored.availableModelsCount = 4;
+    add (stored);
+
+    Model model;
+    model.id = 70;
+    Tone tone;
+    tone.category = AssetCategory::ampCabCombo;
+    tone.id = 99;
+    tone.title = "New title";
+    tone.userAvatarUrl = "https://a/new.png";
+    tone.gear = "amp";
+    tone.format = "nam";
+    tone.tags = { "new" };
+    tone.a1ModelsCount = 7;
+    tone.a2ModelsCount = -1;
+    tone.favoritesCount = 9;
+    store->syncToneMetadata (model, tone, "new search", {});
+
+    const auto& synced = store->assets[0];
+    EXPECT_EQ (synced.toneTitle, "New title");
+    EXPECT_EQ (synced.userAvatarUrl, "https://a/new.png");
+    EXPECT_EQ (synced.tags, juce::StringArray ("new"));
+    EXPECT_EQ (synced.a1ModelsCount, 7);
+    EXPECT_EQ (synced.favoritesCount, 9);
+    EXPECT_EQ (synced.category, AssetCategory::ampCabCombo);
+
+    EXPECT_EQ (synced.toneDescription, "Old description");
+    EXPECT_EQ (synced.userName, "old");
+    EXPECT_EQ (synced.imageUrl, "https://i/old.png");
+    EXPECT_EQ (synced.makes, juce::StringArray ("Vox"));
+    EXPECT_EQ (synced.a2ModelsCount, 4);
+    EXPECT_EQ (synced.irsCount + synced.customModelsCount + synced.downloadsCount + synced.availableModelsCount, 16);
+
+    EXPECT_EQ (synced.toneId, 5);
+    EXPECT_EQ (synced.modelId, 70);
+    EXPECT_EQ (synced.path, "Amps/s.nam");
+    EXPECT_EQ (synced.displayName, "s");
+    EXPECT_EQ (synced.size, "lite");
+    EXPECT_EQ (synced.architecture, "2");
+    EXPECT_EQ (synced.sourceUrl, "https://m/70.nam");
+    EXPECT_EQ (synced.collection, ModelCollection::favorites);
 }
 
 } // namespace

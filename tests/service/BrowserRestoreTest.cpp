@@ -184,10 +184,10 @@ TEST_F (BrowserRestoreTest, aRestoreFromThePluginStateUsesTheFirstBrowserChild)
 TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTheIndexTrue)
 {
     auto& library = *controller->getLibraryStore();
-    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto inside = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto favorites = library.collectionDirectory (ModelCollection::favorites);
+    const auto inside = librarytest::writeFile (favorites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
     const auto outside = librarytest::writeFile (home().getChildFile ("precious.nam"), "keep");
-    const auto link = favourites.getChildFile ("Amps/link.nam");
+    const auto link = favorites.getChildFile ("Amps/link.nam");
     ASSERT_TRUE (outside.createSymbolicLink (link, true));
     ASSERT_TRUE (link.isSymbolicLink());
 
@@ -207,12 +207,12 @@ TEST_F (BrowserRestoreTest, removalDeletesOnlyFilesInsideTheCollectionAndKeepsTh
 TEST_F (BrowserRestoreTest, removalNeverFollowsACollectionFolderReplacedByALinkOutOfTheLibrary)
 {
     auto& library = *controller->getLibraryStore();
-    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
+    const auto favorites = library.collectionDirectory (ModelCollection::favorites);
     const auto elsewhere = home().getChildFile ("elsewhere");
     const auto precious = librarytest::writeFile (elsewhere.getChildFile ("Amps/model-5-Twin.nam"), "keep");
-    ASSERT_TRUE (favourites.deleteRecursively());
-    ASSERT_TRUE (elsewhere.createSymbolicLink (favourites, true));
-    ASSERT_TRUE (favourites.isSymbolicLink());
+    ASSERT_TRUE (favorites.deleteRecursively());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (favorites, true));
+    ASSERT_TRUE (favorites.isSymbolicLink());
 
     library.assets = { entry ("Amps/model-5-Twin.nam") };
     const auto model = twinOfToneNine();
@@ -281,10 +281,10 @@ bool setImmutable (const juce::File& file, bool immutable)
 TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntriesWhoseFilesAreGone)
 {
     auto& library = *controller->getLibraryStore();
-    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto first = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
-    const auto stuck = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-2.nam"), "nam");
-    const auto last = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin-3.nam"), "nam");
+    const auto favorites = library.collectionDirectory (ModelCollection::favorites);
+    const auto first = librarytest::writeFile (favorites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto stuck = librarytest::writeFile (favorites.getChildFile ("Amps/model-5-Twin-2.nam"), "nam");
+    const auto last = librarytest::writeFile (favorites.getChildFile ("Amps/model-5-Twin-3.nam"), "nam");
     if (! setImmutable (stuck, true))
         GTEST_SKIP() << "no immutable files here";
 
@@ -305,18 +305,18 @@ TEST_F (BrowserRestoreTest, aFailedDeleteStopsTheRemovalButTheIndexLosesTheEntri
     for (const auto& asset : library.assets)
         paths.add (asset.path);
     EXPECT_EQ (paths, juce::StringArray ({ "Amps/model-5-Twin-2.nam", "Amps/model-5-Twin-3.nam" }));
-    const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
+    const auto text = favorites.getChildFile (".tone3000-library.json").loadFileAsString();
     EXPECT_FALSE (text.contains ("\"Amps/model-5-Twin.nam\""));
     EXPECT_TRUE (text.contains ("model-5-Twin-2.nam"));
 }
 
-TEST_F (BrowserRestoreTest, anUnfavouriteWhoseFileCannotBeDeletedKeepsItsEntry)
+TEST_F (BrowserRestoreTest, anUnfavoriteWhoseFileCannotBeDeletedKeepsItsEntry)
 {
     signIn();
     auto& library = *controller->getLibraryStore();
-    const auto favourites = library.collectionDirectory (ModelCollection::favorites);
-    const auto stuck = librarytest::writeFile (favourites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
-    const auto gone = librarytest::writeFile (favourites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
+    const auto favorites = library.collectionDirectory (ModelCollection::favorites);
+    const auto stuck = librarytest::writeFile (favorites.getChildFile ("Amps/model-5-Twin.nam"), "nam");
+    const auto gone = librarytest::writeFile (favorites.getChildFile ("Amps/model-6-Deluxe.nam"), "nam");
     library.assets = { entry ("Amps/model-5-Twin.nam"), entry ("Amps/model-6-Deluxe.nam") };
     library.assets[1].modelId = 6;
     library.writeIndex (ModelCollection::favorites);
@@ -346,7 +346,7 @@ TEST_F (BrowserRestoreTest, anUnfavouriteWhoseFileCannotBeDeletedKeepsItsEntry)
     EXPECT_FALSE (gone.exists());
     ASSERT_EQ (library.assets.size(), 1u);
     EXPECT_EQ (library.assets[0].path, "Amps/model-5-Twin.nam");
-    const auto text = favourites.getChildFile (".tone3000-library.json").loadFileAsString();
+    const auto text = favorites.getChildFile (".tone3000-library.json").loadFileAsString();
     EXPECT_TRUE (text.contains ("model-5-Twin.nam"));
     EXPECT_FALSE (text.contains ("model-6-Deluxe.nam"));
 }

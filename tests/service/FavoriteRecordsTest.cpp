@@ -70,7 +70,7 @@ TEST (FavoriteRecordsTest, aPendingWishOutranksTheSettledState)
     }
 }
 
-TEST (FavoriteRecordsTest, tonesShowTheRecordedStarAndTheFavouritesListDropsSettledUnfavourites)
+TEST (FavoriteRecordsTest, tonesShowTheRecordedStarAndTheFavoritesListDropsSettledUnfavorites)
 {
     FavoriteRecords records;
     records.noteWish (1, true);

@@ -30,7 +30,7 @@ juce::String floodTones (const juce::String& extra = {}, int page = 1, int total
     return floodReply ("floodTones", extra, page, totalPages, firstId);
 }
 
-const juce::String favourite = ",\"favorited\":true";
+const juce::String favorite = ",\"favorited\":true";
 
 class OversizedPageTest : public BrowsingFixture
 {
@@ -86,7 +86,7 @@ TEST_F (OversizedPageTest, aSearchPageAndItsNextPageKeepTwentyFiveTonesEach)
 TEST_F (OversizedPageTest, aFavoritesPageKeepsThirtyTones)
 {
     signIn();
-    script ("/api/v1/tones/favorited", floodTones (favourite));
+    script ("/api/v1/tones/favorited", floodTones (favorite));
 
     controller->setBrowserSource (BrowserSource::favorites);
     ASSERT_TRUE (waitTimingFor ("No more results found."));
@@ -94,11 +94,11 @@ TEST_F (OversizedPageTest, aFavoritesPageKeepsThirtyTones)
     EXPECT_LT (longestDispatchMs, longestAllowedDispatchMs);
 }
 
-TEST_F (OversizedPageTest, theRecentSourceKeepsAHundredDownloadedTonesAndAHundredFavourites)
+TEST_F (OversizedPageTest, theRecentSourceKeepsAHundredDownloadedTonesAndAHundredFavorites)
 {
     signIn();
     script ("/api/v1/tones/downloaded", floodTones (",\"a2_models_count\":1"));
-    script ("/api/v1/tones/favorited", floodTones (favourite));
+    script ("/api/v1/tones/favorited", floodTones (favorite));
 
     controller->setBrowserSource (BrowserSource::recent);
     ASSERT_TRUE (waitTimingFor ("Showing recent downloads."));

@@ -22,7 +22,7 @@ protected:
     {
         ServiceTestBase::SetUp();
         SessionKeychain::setStoreForTesting (std::make_unique<servicetest::MemorySecretStore> (secrets));
-        flow.setBrowserOpenerForTesting ([] (const juce::URL& url)
+        flow.setWebBrowserOpenerForTesting ([] (const juce::URL& url)
         {
             // The "browser": approves the sign-in at once, as a user would.
             url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (10000));
@@ -117,7 +117,7 @@ TEST_F (SignInFlowTest, abandoningEndsTheBrowserPhaseAndItsPolls)
     EXPECT_EQ (server().requests (pollPath).size(), 0);
 
     // Nothing is open any more, so the broker hears nothing either.
-    flow.reportBrowserCompletion (false, "gone", std::nullopt);
+    flow.reportWebBrowserCompletion (false, "gone", std::nullopt);
     pumpFor (200);
     EXPECT_EQ (server().requests ("/broker/api/v1/tone3000/oauth/complete").size(), 0);
 }

@@ -152,10 +152,10 @@ TEST_F (SlotToneTest, aSlotPlayingALocalPackRemovesNothing)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST_F (SlotToneTest, removingTheSlotsModelDeletesItsFavouritesAndSessionCopiesAndItsManifestEntry)
+TEST_F (SlotToneTest, removingTheSlotsModelDeletesItsFavoritesAndSessionCopiesAndItsManifestEntry)
 {
     signIn(); // the browse source keeps its lists
-    const auto favourite = addLibraryModel (ModelCollection::favorites, 9, 5, "Twin");
+    const auto favorite = addLibraryModel (ModelCollection::favorites, 9, 5, "Twin");
     const auto temporary = addLibraryModel (ModelCollection::temporary, 9, 5, "Twin");
     const auto other = addLibraryModel (ModelCollection::favorites, 9, 6, "Deluxe");
     auto& session = library().tempSession();
@@ -167,7 +167,7 @@ TEST_F (SlotToneTest, removingTheSlotsModelDeletesItsFavouritesAndSessionCopiesA
     const auto model = controller->getLoadedAssetInfo (LoadedAssetSlot::amp).model;
     controller->removeSlotModelFromLibrary (LoadedAssetSlot::amp, model);
 
-    EXPECT_FALSE (favourite.exists());
+    EXPECT_FALSE (favorite.exists());
     EXPECT_FALSE (temporary.exists());
     EXPECT_TRUE (other.existsAsFile());
     EXPECT_EQ (indexedPaths (ModelCollection::favorites), "Amps/model-6-Deluxe.nam");

@@ -88,7 +88,7 @@ TEST_F (ToneDetailsTest, theFirstModelOfAnOpenedToneIsDownloadedAndLoaded)
     EXPECT_EQ (requestsTo ("/files/twin.nam"), 1);
 }
 
-TEST_F (ToneDetailsTest, aMetadata404MarksTheToneManualAndUnfavouritedAndAtMostTenAreInFlight)
+TEST_F (ToneDetailsTest, aMetadata404MarksTheToneManualAndUnfavoritedAndAtMostTenAreInFlight)
 {
     showTones ({ toneJson (11, "amp", "nam", "\"favorited\": true") });
     script ("/api/v1/tones/11", statusReply (404));
@@ -167,7 +167,7 @@ TEST_F (ToneDetailsTest, artworkRunsAtMostTenAtATime)
     ASSERT_TRUE (pumpUntil ([&] { return server().requests().size() >= 12; }));
 }
 
-TEST_F (ToneDetailsTest, favouritesSendOneRequestPerToneCoalesceAndRollBackOnFailure)
+TEST_F (ToneDetailsTest, favoritesSendOneRequestPerToneCoalesceAndRollBackOnFailure)
 {
     showTones ({ toneJson (21), toneJson (22) });
     const juce::String path21 = "/api/v1/tones/21/favorite";

@@ -241,7 +241,7 @@ TEST_F (ToneListTest, theVisibleListKeepsItsOrderAndTakesTheLowestCategorysCopy)
     EXPECT_EQ (tones[1].title, "visible");
 }
 
-TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavouriteWalkClearsNoFlag)
+TEST_F (ToneListTest, theRecentSourceShowsLocalPacksFirstAndAnUnfinishedFavoriteWalkClearsNoFlag)
 {
     signIn();
     const juce::String downloadedPath = "/api/v1/tones/downloaded";

@@ -57,19 +57,18 @@ private:
 
 namespace
 {
-int targetFromWord (const juce::String& word)
+using Tone3000::LoadedAssetSlot;
+using Tone3000::localTargetForSlot;
+
+Tone3000::LocalBrowserTarget targetFromWord (const juce::String& word)
 {
     if (word == "pedal")
-        return 1;
+        return localTargetForSlot (LoadedAssetSlot::pedal);
     if (word == "cab")
-        return 2;
-    return 0;
+        return localTargetForSlot (LoadedAssetSlot::cab);
+    return localTargetForSlot (LoadedAssetSlot::amp);
 }
 
-ModelSlot slotOfTarget (LocalLoadTarget target)
-{
-    return target == 1 ? ModelSlot::pedal : target == 2 ? ModelSlot::cab : ModelSlot::amp;
-}
 } // namespace
 
 LocalBrowserComponent::LocalBrowserComponent (Tone3000::Controller& c) : controller (c)
@@ -209,9 +208,9 @@ void LocalBrowserComponent::configureControls()
     loadIntoLabel.setInterceptsMouseClicks (false, false);
 
     rootButton.onClick = [this] { chooseRootDirectory(); };
-    pedalTargetButton.onClick = [this] { setLoadTarget (1); };
-    ampTargetButton.onClick = [this] { setLoadTarget (0); };
-    cabTargetButton.onClick = [this] { setLoadTarget (2); };
+    pedalTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::pedal)); };
+    ampTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::amp)); };
+    cabTargetButton.onClick = [this] { setLoadTarget (localTargetForSlot (LoadedAssetSlot::cab)); };
 }
 
 void LocalBrowserComponent::styleScrollBar()
@@ -230,17 +229,17 @@ void LocalBrowserComponent::applyTheme()
 
 void LocalBrowserComponent::updateTargetToggles()
 {
-    pedalTargetButton.setToggleState (loadTarget == 1, juce::dontSendNotification);
-    ampTargetButton.setToggleState (loadTarget == 0, juce::dontSendNotification);
-    cabTargetButton.setToggleState (loadTarget == 2, juce::dontSendNotification);
+    pedalTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::pedal), juce::dontSendNotification);
+    ampTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::amp), juce::dontSendNotification);
+    cabTargetButton.setToggleState (loadTarget == localTargetForSlot (LoadedAssetSlot::cab), juce::dontSendNotification);
 }
 
-void LocalBrowserComponent::setLoadTarget (LocalLoadTarget target)
+void LocalBrowserComponent::setLoadTarget (Tone3000::LocalBrowserTarget target)
 {
     if (target == loadTarget)
         return;
     loadTarget = target;
-    SettingsStore::writeLocalBrowserLoadIntoTarget (slotOfTarget (target));
+    SettingsStore::writeLocalBrowserLoadIntoTarget (Tone3000::rigSlotFor (Tone3000::slotForLocalTarget (target)));
     updateTargetToggles();
     applyFilterAndRefresh();
 }

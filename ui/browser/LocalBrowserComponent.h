@@ -20,6 +20,7 @@
 
 #include "ui/KeyboardAuthorizedTextButton.h"
 
+#include "library/LoadedAssetSlot.h"
 #include "service/ControllerListeners.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,9 +33,6 @@
 
 namespace Karvo::Pelorin::ToneBrowser
 {
-
-// The "Load into:" target: 0 amp, 1 pedal, 2 cab.
-using LocalLoadTarget = int;
 
 class LocalBrowserComponent : public juce::Component,
                               public juce::FileDragAndDropTarget
@@ -87,8 +85,8 @@ public:
     void updateRootLabel();
     void configureControls();
     void chooseRootDirectory();
-    void setLoadTarget (LocalLoadTarget target);
-    LocalLoadTarget getLoadTarget() const noexcept { return loadTarget; }
+    void setLoadTarget (Tone3000::LocalBrowserTarget target);
+    Tone3000::LocalBrowserTarget getLoadTarget() const noexcept { return loadTarget; }
     void updateTargetToggles();
     // [message thread] After an appearance change: restyles the header controls (the panel
     // places them, so its own restyling does not reach them), the root label, the toggles'
@@ -152,7 +150,7 @@ private:
     juce::CriticalSection stateLock;
     juce::File rootDirectory;
     std::set<std::string> expandedDirectories;
-    LocalLoadTarget loadTarget = 0;
+    Tone3000::LocalBrowserTarget loadTarget = 0;
     bool autoLoadOnClick = true;
     bool folderDragHover = false;
     juce::String searchText;

@@ -200,14 +200,14 @@ void AmpEditorComponent::updateModelControlState()
     cabTile->setBypassed (slotSwitchedOff[2]);
 
     // Favourite stars from each slot's summary.
-    const auto favourite = [this] (NamModelDropper& tile, const Tone3000::LoadedAssetSummary& summary, Tone3000::LoadedAssetSlot slot)
+    const auto favorite = [this] (NamModelDropper& tile, const Tone3000::LoadedAssetSummary& summary, Tone3000::LoadedAssetSlot slot)
     {
         const bool available = controller != nullptr && summary.favoriteKnown && controller->getLoadedAssetInfo (slot).hasTone;
         tile.setFavoriteState (available, available && ! summary.favoriteSyncInProgress, summary.isFavorite, false);
     };
-    favourite (*pedalTile, loadedAssetSelections.pedal.summary, Tone3000::LoadedAssetSlot::pedal);
-    favourite (*ampTile, loadedAssetSelections.amp.summary, Tone3000::LoadedAssetSlot::amp);
-    favourite (*cabTile, loadedAssetSelections.cab.summary, Tone3000::LoadedAssetSlot::cab);
+    favorite (*pedalTile, loadedAssetSelections.pedal.summary, Tone3000::LoadedAssetSlot::pedal);
+    favorite (*ampTile, loadedAssetSelections.amp.summary, Tone3000::LoadedAssetSlot::amp);
+    favorite (*cabTile, loadedAssetSelections.cab.summary, Tone3000::LoadedAssetSlot::cab);
 
     pedalPackSelector.setSelection (pedal);
     ampPackSelector.setSelection (amp);

@@ -2,7 +2,7 @@
 
 #include "ReleaseVersion.h"
 #include "rig/PluginIdentity.h"
-#include "service/SystemBrowser.h"
+#include "service/SystemWebBrowser.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
 
@@ -151,7 +151,7 @@ bool UpdateAvailableBadge::openPage (const juce::URL& url)
     if (pageOpener())
         return pageOpener() (url);
 
-    return Tone3000::openInSystemBrowser (url);
+    return Tone3000::openInSystemWebBrowser (url);
 }
 
 void UpdateAvailableBadge::mouseMove (const juce::MouseEvent& e)

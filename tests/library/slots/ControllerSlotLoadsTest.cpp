@@ -301,11 +301,11 @@ TEST_F (ControllerSlotLoadsTest, libraryFilesAreRecordedWithTheirPathsInTheTree)
     EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), temporary.localFilePath.getFullPathName());
     EXPECT_EQ (tree["currentNamToneId"].toString(), "500");
 
-    const auto favourite = promote (54321, ModelCollection::favorites);
-    controller->loadLibraryModelIntoSlot (favourite, false);
+    const auto favorite = promote (54321, ModelCollection::favorites);
+    controller->loadLibraryModelIntoSlot (favorite, false);
     tree = controller->createStateTree();
     EXPECT_EQ (tree["currentNamRelativePath"].toString(), "Amps/model-54321-Model-54321.nam");
-    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), favourite.localFilePath.getFullPathName());
+    EXPECT_EQ (tree["currentNamAbsolutePath"].toString(), favorite.localFilePath.getFullPathName());
     // The slot shows the tone's title, which the first model of tone 500 gave it.
     EXPECT_EQ (tree["currentNamDisplayName"].toString(), "Model 12345");
     EXPECT_EQ (tree["currentNamCategory"].toString(), "amp");
@@ -313,7 +313,7 @@ TEST_F (ControllerSlotLoadsTest, libraryFilesAreRecordedWithTheirPathsInTheTree)
     const auto model = juce::JSON::parse (tree["currentNamModelMetadataJson"].toString());
     EXPECT_EQ (model["id"].toString(), "54321");
     EXPECT_EQ (model["collection"].toString(), "favorites");
-    EXPECT_EQ (model["localFilePath"].toString(), favourite.localFilePath.getFullPathName());
+    EXPECT_EQ (model["localFilePath"].toString(), favorite.localFilePath.getFullPathName());
 }
 
 TEST_F (ControllerSlotLoadsTest, aReplacedArtworkImageOfTheSamePathIsNoticed)

@@ -2,6 +2,7 @@
 #include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/NamFileInspection.h"
+#include "library/slots/SlotStateProperties.h"
 
 #include "support/LibraryTestSupport.h"
 
@@ -137,7 +138,7 @@ TEST (LoadedAssetRecordsTest, metadataJsonWritesEveryKey)
     info.model.category = (AssetCategory) 42;
 
     juce::ValueTree tree ("Tone3000Browser");
-    LoadedAssetRecords::toneAndModelToJson (tree, info, "currentNamToneMetadataJson", "currentNamModelMetadataJson");
+    SlotStateProperties::toneAndModelToJson (tree, info, "currentNamToneMetadataJson", "currentNamModelMetadataJson");
 
     const auto tone = juce::JSON::parse (tree["currentNamToneMetadataJson"].toString());
     EXPECT_EQ (tone["id"].toString(), "0");

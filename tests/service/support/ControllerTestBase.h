@@ -44,7 +44,7 @@ protected:
         controller->addListener (&statusLog);
         controller->setClockForTesting (clock);
         // The "browser": approves the sign-in at once, as a user would.
-        controller->setBrowserOpenerForTesting ([this] (const juce::URL& url)
+        controller->setWebBrowserOpenerForTesting ([this] (const juce::URL& url)
         {
             ++browserOpenings;
             if (approveInBrowser)

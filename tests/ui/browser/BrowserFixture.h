@@ -90,7 +90,7 @@ protected:
         access.cabImpulse = &cabImpulse;
         controller = std::make_unique<Controller> (access, &sessionState);
         controller->setClockForTesting (clock);
-        controller->setBrowserOpenerForTesting ([] (const juce::URL&) { return true; });
+        controller->setWebBrowserOpenerForTesting ([] (const juce::URL&) { return true; });
     }
 
     // The panel, sized, inside a top-level component (shown on the display when asked).

@@ -90,7 +90,7 @@ TEST_F (ToneBrowserPanelTest, signedOutBrowseShowsTheLoginCardAndSendsNoSearch)
 TEST_F (ToneBrowserPanelTest, theLoginCardKeepsTheMessageOfTheFailedSignInAfterAVisitToRecent)
 {
     makePanel();
-    controller->setBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
+    controller->setWebBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
     panel->loginCardButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return panel->getState().authState == AuthState::error; }));
     EXPECT_EQ (panel->loginCardTitle.getText(), "Error");

@@ -97,7 +97,7 @@ TEST_F (ToneBrowserRowsTest, aChosenModelLoadsIntoTheSlotItsCategoryNames)
     EXPECT_TRUE (ampModel.files.empty());
 }
 
-TEST_F (ToneBrowserRowsTest, theFavouriteStarSendsTheFavouriteRequest)
+TEST_F (ToneBrowserRowsTest, theFavoriteStarSendsTheFavoriteRequest)
 {
     showTones (330, 1, "amp");
     auto& star = row (0).getFavoriteButton();

@@ -210,7 +210,7 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     Karvo::Pelorin::keyboardNavigationActive = false;
 
     // A failed sign-in, a visit to Recent, then Browse again.
-    window->getController().setBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
+    window->getController().setWebBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
     rig.toneBrowser->loginCardButton.triggerClick();

@@ -104,7 +104,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
     const bool success = response.statusClass == HttpStatusClass::success
                       || (response.statusClass == HttpStatusClass::notFound && ! favorite);
 
-    std::optional<LibraryToneIndex> favouritesIndex;
+    std::optional<LibraryToneIndex> favoritesIndex;
     BrowserViewState copy;
 
     if (success && libraryStore != nullptr)
@@ -116,7 +116,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
 
         copy = getViewState();
         if (copy.source == BrowserSource::favorites)
-            favouritesIndex = libraryStore->collectLibraryTones (copy.searchText, copy.a2ModelsOnly, ModelCollection::favorites);
+            favoritesIndex = libraryStore->collectLibraryTones (copy.searchText, copy.a2ModelsOnly, ModelCollection::favorites);
     }
 
     {
@@ -131,12 +131,12 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
                 record.info.tone.favoriteSyncInProgress = false;
             }
 
-        const bool dropFromFavourites = success && ! favorite && viewState.source == BrowserSource::favorites;
+        const bool dropFromFavorites = success && ! favorite && viewState.source == BrowserSource::favorites;
         for (auto& [key, list] : viewState.toneListsByCategory)
             for (int i = list.size(); --i >= 0;)
                 if (auto& tone = list.getReference (i); tone.id == toneId)
                 {
-                    if (dropFromFavourites)
+                    if (dropFromFavorites)
                     {
                         list.remove (i);
                         continue;
@@ -145,18 +145,18 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
                     tone.favoriteSyncInProgress = false;
                 }
 
-        if (success && favorite && favouritesIndex.has_value() && viewState.source == BrowserSource::favorites
+        if (success && favorite && favoritesIndex.has_value() && viewState.source == BrowserSource::favorites
             && viewState.searchText == copy.searchText && viewState.a2ModelsOnly == copy.a2ModelsOnly && toneId > 0)
         {
             const Tone* indexed = nullptr;
-            for (const auto& [key, list] : favouritesIndex->tonesByCategory)
+            for (const auto& [key, list] : favoritesIndex->tonesByCategory)
                 for (const auto& tone : list)
                     if (tone.id == toneId && indexed == nullptr)
                         indexed = &tone;
 
-            const auto models = favouritesIndex->modelsByTone.find ((long long) toneId);
+            const auto models = favoritesIndex->modelsByTone.find ((long long) toneId);
             const juce::Array<Model> none;
-            const auto& indexModels = models != favouritesIndex->modelsByTone.end() ? models->second : none;
+            const auto& indexModels = models != favoritesIndex->modelsByTone.end() ? models->second : none;
             const auto group = indexed != nullptr ? browserCategoryFor (indexed->category) : BrowserCategory::all;
 
             if (indexed != nullptr
@@ -216,7 +216,7 @@ void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
         if (asset.collection == ModelCollection::temporary && asset.toneId == toneId)
             temporary.push_back (asset);
 
-    const auto favouritesFolder = libraryStore->collectionDirectory (ModelCollection::favorites);
+    const auto favoritesFolder = libraryStore->collectionDirectory (ModelCollection::favorites);
 
     for (const auto& entry : temporary)
     {
@@ -226,7 +226,7 @@ void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
 
         const auto target = libraryStore->categoryDirectory (ModelCollection::favorites, entry.category).getChildFile (source.getFileName());
         target.getParentDirectory().createDirectory();
-        if (! SafePaths::isInside (favouritesFolder, target))
+        if (! SafePaths::isInside (favoritesFolder, target))
             continue;
         if (target.existsAsFile())
             target.deleteFile();
@@ -235,9 +235,9 @@ void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
 
         auto promoted = entry;
         promoted.collection = ModelCollection::favorites;
-        promoted.path = target.getRelativePathFrom (favouritesFolder).replaceCharacter ('\\', '/');
-        const auto image = libraryStore->cacheImage (libraryStore->assetImageFile (entry), favouritesFolder);
-        promoted.imageCachePath = isFileOnDisk (image) ? image.getRelativePathFrom (favouritesFolder).replaceCharacter ('\\', '/') : juce::String();
+        promoted.path = target.getRelativePathFrom (favoritesFolder).replaceCharacter ('\\', '/');
+        const auto image = libraryStore->cacheImage (libraryStore->assetImageFile (entry), favoritesFolder);
+        promoted.imageCachePath = isFileOnDisk (image) ? image.getRelativePathFrom (favoritesFolder).replaceCharacter ('\\', '/') : juce::String();
         promoted.updatedAtMilliseconds = juce::Time::currentTimeMillis();
         libraryStore->upsertAsset (promoted);
     }

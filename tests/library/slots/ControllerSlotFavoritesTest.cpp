@@ -13,7 +13,7 @@ using namespace Karvo::Pelorin::Tone3000;
 namespace
 {
 
-class ControllerSlotFavouritesTest : public librarytest::ControllerFixture
+class ControllerSlotFavoritesTest : public librarytest::ControllerFixture
 {
 protected:
     void signIn()
@@ -23,7 +23,7 @@ protected:
         controller->setAuthState (AuthState::signedIn, "Signed in to TONE3000.", false);
     }
 
-    static juce::String favouritePath (std::int64_t toneId) { return "/api/v1/tones/" + juce::String (toneId) + "/favorite"; }
+    static juce::String favoritePath (std::int64_t toneId) { return "/api/v1/tones/" + juce::String (toneId) + "/favorite"; }
 
     // An amp model of the tone, its file at `file`.
     static Model ampModel (std::int64_t toneId, const juce::File& file)
@@ -45,7 +45,7 @@ protected:
     Tone ampTone() const { return controller->getLoadedAssetInfo (LoadedAssetSlot::amp).tone; }
 };
 
-TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibrarysFavouritesCopy)
+TEST_F (ControllerSlotFavoritesTest, aPendingUnfavoriteShowsAtOnceOverTheLibrarysFavoritesCopy)
 {
     auto& library = *controller->getLibraryStore();
     const auto file = librarytest::writeFile (library.collectionDirectory (ModelCollection::favorites).getChildFile ("Amps/model-5-Twin.nam"), "{}");
@@ -64,7 +64,7 @@ TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibra
     EXPECT_TRUE (ampSummary().isFavorite);
     EXPECT_TRUE (ampSummary().favoriteKnown);
 
-    server().script (favouritePath (7), R"([{"status": 200, "body": "{}", "delay": 0.5}])");
+    server().script (favoritePath (7), R"([{"status": 200, "body": "{}", "delay": 0.5}])");
     controller->toggleFavorite (7, false);
 
     // The library keeps its copy until the service agrees; the star follows the user.
@@ -79,13 +79,13 @@ TEST_F (ControllerSlotFavouritesTest, aPendingUnfavouriteShowsAtOnceOverTheLibra
     EXPECT_FALSE (summary.isFavorite);
     EXPECT_FALSE (summary.favoriteFromService);
     EXPECT_FALSE (file.exists());
-    EXPECT_EQ (server().requests (favouritePath (7))[0]["method"].toString(), "DELETE");
+    EXPECT_EQ (server().requests (favoritePath (7))[0]["method"].toString(), "DELETE");
 }
 
-TEST_F (ControllerSlotFavouritesTest, aSlotLoadedWhileAFavouriteIsBeingSentShowsTheWishThenTheRollback)
+TEST_F (ControllerSlotFavoritesTest, aSlotLoadedWhileAFavoriteIsBeingSentShowsTheWishThenTheRollback)
 {
     signIn();
-    server().script (favouritePath (9), R"([{"status": 500, "body": "{}", "delay": 0.5}])");
+    server().script (favoritePath (9), R"([{"status": 500, "body": "{}", "delay": 0.5}])");
     controller->toggleFavorite (9, true);
 
     // The tone is made from the model, so only the controller knows of the star.
@@ -101,7 +101,7 @@ TEST_F (ControllerSlotFavouritesTest, aSlotLoadedWhileAFavouriteIsBeingSentShows
     EXPECT_FALSE (ampSummary().favoriteSyncInProgress);
 }
 
-TEST_F (ControllerSlotFavouritesTest, aFavouriteTheServiceSettledReachesALaterSlotAndStaysShownSignedOut)
+TEST_F (ControllerSlotFavoritesTest, aFavoriteTheServiceSettledReachesALaterSlotAndStaysShownSignedOut)
 {
     // Starred in a list that was replaced before the reply: the library records nothing.
     signIn();

@@ -10,7 +10,7 @@ namespace Karvo::Pelorin::Tone3000
 
 // [message thread] Starts xdg-open with `url`; false when it could not be started or the
 // address is not an http(s) address.
-bool openInSystemBrowser (const juce::URL& url);
+bool openInSystemWebBrowser (const juce::URL& url);
 
 // [message thread] Starts the program `arguments` names (its first entry) with the rest as
 // its own arguments, never through a shell, and reaps it once it has exited; false when it

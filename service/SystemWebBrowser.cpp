@@ -1,4 +1,4 @@
-#include "service/SystemBrowser.h"
+#include "service/SystemWebBrowser.h"
 
 #include <memory>
 #include <mutex>
@@ -21,7 +21,7 @@ void forgetFinishedOpeners()
 
 } // namespace
 
-bool openInSystemBrowser (const juce::URL& url)
+bool openInSystemWebBrowser (const juce::URL& url)
 {
     const auto address = url.toString (true);
 
