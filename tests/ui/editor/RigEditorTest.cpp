@@ -807,7 +807,10 @@ TEST_F (RigEditor, anIdleWindowRepaintsNothingInEitherLayout)
         }
 
         ASSERT_TRUE (probe.settle (300)) << "the window never came to rest";
-        pumpFor (500);
+        // Every periodic timer of the window (the footer's refresh, at 250 ms, the slowest)
+        // has had two more turns, and what they asked for is painted.
+        ASSERT_TRUE (messagepump::pumpUntilTimerFired (250, 2));
+        ASSERT_TRUE (probe.waitUntilRepaintsPainted());
         EXPECT_EQ (probe.getPasses(), 0) << "repainted " << probe.getPaintedBounds().toString();
     }
 }
