@@ -499,7 +499,7 @@ TEST_F (RigEditor, aPresetAppliedKeepsTheBrowserViewTheControllerHoldsNow)
     rig.presetMenu.getStateForPreset (preset);
     ASSERT_GT (preset.getSize(), 0u);
     rig.presetMenu.setStateFromPreset (preset.getData(), preset.getSize());
-    pumpFor (20);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (controller.getViewState().category, Karvo::Pelorin::Tone3000::BrowserCategory::amp);
 }
 
@@ -945,7 +945,7 @@ TEST_F (RigEditor, automationOfEveryParameterCallsNothingOnTheAudioThread)
 
     const auto closed = automate();
     auto& rig = open (true);
-    pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpUntilSettled()); // what the opening posted or delayed has run
     const auto withWindow = automate();
 
     // JUCE's parameters take their own listener lock; the window adds nothing to that, and
