@@ -91,7 +91,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         makeProcessor (plugintest::ordinaryThreads (1));
         prepare (row.size, row.rate);
         ASSERT_TRUE (loadDirectly (Rig::amp, slowRateModel()));
-        pumpFor (200);
+        ASSERT_TRUE (waitUntilLatencyReported());
         const int expectedLatency = processor->getLatencySamples();
         EXPECT_GT (expectedLatency, 0);
         const auto expected = renderThrough (*processor, sine, row.size);
@@ -114,7 +114,7 @@ TEST_F (HostPreparation, aModelBuiltBetweenAReleaseAndAPreparePlaysAtTheSettings
         letGo.signal();
         ASSERT_TRUE (pumpUntil ([&] { return isIdle() && modelIn (activeRig(), Rig::amp) == slowRateModel() && activeRig().isFullyLoaded(); }));
         activeRig().setModelBuiltFunctionForTesting (Rig::amp, nullptr);
-        pumpFor (200); // the offset's latency report waits for 150 ms of quiet
+        ASSERT_TRUE (waitUntilLatencyReported()); // the offset's report waits for 150 ms of quiet
 
         EXPECT_EQ (processor->getLatencySamples(), expectedLatency);
 
@@ -175,12 +175,15 @@ TEST_F (HostPreparation, aChangeThatAReleaseCutsShortInTheOtherRigIsNotTakenUpBy
     processor->releaseResources();
     letGo.signal();
     inactiveRig().setModelLoadStartFunctionForTesting (Rig::amp, nullptr);
-    pumpFor (20);
+    // The let-go load has ended, and whatever it posted has run.
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts.empty() && inactiveRig().isFullyLoaded(); }));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     ASSERT_EQ (alerts.size(), 1u);
 
     prepare();
     runAudio();
-    pumpFor (100);
+    ASSERT_TRUE (settle());
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0));
     EXPECT_NE (modelIn (inactiveRig(), Rig::amp), delayModel (20)) << "the dropped change loads nowhere";
     EXPECT_TRUE (inactiveRig().isFullyLoaded());

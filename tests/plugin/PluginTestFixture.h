@@ -263,6 +263,20 @@ protected:
         });
     }
 
+    // Dispatches until the host has heard the latency of `which` processor's playing rig:
+    // what the loads posted (a slot's offset among it) has run, no offset change waits for
+    // its quiet time any more, the processor reports what the rig computes, and the report's
+    // own posted update has run. False after a generous hang guard.
+    bool waitUntilLatencyReported (PluginProcessor& which)
+    {
+        const auto& playing = which.getRig (which.getActiveRigIndex());
+        return messagepump::pumpUntilPostedMessagesDelivered()
+            && pumpUntil ([&] { return ! playing.isPdcChangePending() && which.getLatencySamples() == playing.getLatencySamples(); }, 20000)
+            && messagepump::pumpUntilPostedMessagesDelivered();
+    }
+
+    bool waitUntilLatencyReported() { return waitUntilLatencyReported (*processor); }
+
     // Lets audio run for a while, so that later changes go through transitions.
     void runAudio (int numBlocks = 8)
     {

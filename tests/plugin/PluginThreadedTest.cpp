@@ -403,7 +403,7 @@ TEST_F (HostThreadCalls, restoreReleaseAndPrepareInEveryOrderEndWithTheLastResto
 
     // Once the loads have finished (the test's thread plays the audio now).
     ASSERT_TRUE (settle());
-    pumpFor (200); // a latency report waits for 150 ms without offset changes
+    ASSERT_TRUE (waitUntilLatencyReported()); // a latency report waits for 150 ms without offset changes
     ASSERT_TRUE (settle());
 
     EXPECT_EQ (modelIn (activeRig(), Rig::amp), lastModel);
@@ -418,7 +418,7 @@ TEST_F (HostThreadCalls, restoreReleaseAndPrepareInEveryOrderEndWithTheLastResto
         const auto block = stateHolding (saved, lastModel);
         reference.setStateInformation (block.getData(), (int) block.getSize());
         ASSERT_TRUE (pumpUntil ([&] { return reference.getRig (0).isFullyLoaded() && modelIn (reference.getRig (0), Rig::amp) == lastModel; }));
-        pumpFor (200);
+        ASSERT_TRUE (waitUntilLatencyReported (reference));
         expectedLatency = reference.getLatencySamples();
         reference.releaseResources();
     }

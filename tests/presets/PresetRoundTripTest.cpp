@@ -397,7 +397,7 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
     EXPECT_GT (peakOf (out, 2400), 0.01); // through the cab response at -12 dB, "out" at -5 and "in" at -2
 
     editor.reset();
-    pumpFor (5);
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
 }
 
 } // namespace

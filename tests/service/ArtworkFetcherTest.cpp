@@ -2,6 +2,7 @@
 // one fetch per address until its delivery was handled, and the owner's end.
 
 #include "support/ManualClock.h"
+#include "support/RepliesHandled.h"
 #include "support/ServiceTestBase.h"
 
 #include "service/ArtworkFetcher.h"
@@ -127,7 +128,7 @@ TEST_F (ArtworkFetcherTest, anAddressIsFetchedOnceUntilItsDeliveryWasHandled)
     fetcher.fetch (toneAt (1, url), folder);
     fetcher.fetch (toneAt (2, url), folder);
     ASSERT_TRUE (pumpUntil ([&] { return deliveredCount() == 1; }));
-    pumpFor (100);
+    ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
     EXPECT_EQ (deliveredCount(), 1u);
     EXPECT_EQ (server().requests ("/pictures/a.png").size(), 1);
 
@@ -153,7 +154,7 @@ TEST_F (ArtworkFetcherTest, aPictureArrivingAfterTheOwnerEndedIsDeliveredToNobod
 
     // The reply comes a second later, to a fetcher whose owner is gone: nothing reaches
     // the delivery, and the queue is left as it was.
-    pumpFor (2500);
+    ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
     EXPECT_EQ (deliveredCount(), 0u);
     const juce::ScopedLock guard (lock);
     EXPECT_EQ (queue.inFlight, 1);

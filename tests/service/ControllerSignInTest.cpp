@@ -348,7 +348,7 @@ TEST_F (ControllerSignInTest, aNewAttemptDropsTheLateRepliesOfTheOlderOne)
         approveInBrowser = true;
         begin();
         ASSERT_TRUE (pumpUntil ([&] { return lateReplyDelivered.load(); }));
-        pumpFor (300);
+        ASSERT_TRUE (waitUntilRepliesHandled());
         setServiceTraceSinkForTesting ({});
 
         EXPECT_EQ (state().authState, AuthState::signingIn);
@@ -374,7 +374,7 @@ TEST_F (ControllerSignInTest, aFailingRandomSourceEndsTheAttemptInAnError)
     EXPECT_TRUE (state().canRetry);
     EXPECT_FALSE (state().browserSignInPending);
     EXPECT_EQ (browserOpenings, 0);
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilRepliesHandled());
     EXPECT_TRUE (server().requests().isEmpty());
 }
 

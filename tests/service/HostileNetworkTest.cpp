@@ -156,7 +156,7 @@ TEST_F (HostileNetworkTest, artworkRedirectedToPlainHttpIsNotFetched)
 
     controller->downloadImageIfNeeded (tone);
     ASSERT_TRUE (pumpUntil ([&] { return requestsTo ("/img/moved.png") == 1 && controller->getImageDownloadsInFlightForTesting() == 0; }));
-    pumpFor (200);
+    ASSERT_TRUE (waitUntilRepliesHandled());
 
     EXPECT_FALSE (library().imageCacheFile (tone).exists());
     EXPECT_TRUE (filesBelow (library().tempRoot).isEmpty());

@@ -2,6 +2,7 @@
 // owner's hooks, the rate-limit report, the rate-limit window and the owner's end.
 
 #include "support/ManualClock.h"
+#include "support/RepliesHandled.h"
 #include "support/ReplyBox.h"
 #include "support/ServiceTestBase.h"
 
@@ -208,7 +209,7 @@ TEST_F (RequestGateTest, aRenewalAnsweredAfterTheOwnerEndedSendsAndDeliversNothi
         owner.end();
         takeHeldRenewal() (true);
 
-        pumpFor (200);
+        ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
         EXPECT_EQ (box.size(), 0u);
         EXPECT_EQ (server().requests (thingPath).size(), c.sendsBeforeTheEnd);
     }

@@ -3,6 +3,7 @@
 
 #include "support/ManualClock.h"
 #include "support/MemorySecretStore.h"
+#include "support/RepliesHandled.h"
 #include "support/ServiceTestBase.h"
 
 #include "service/SessionKeychain.h"
@@ -113,12 +114,12 @@ TEST_F (SignInFlowTest, abandoningEndsTheBrowserPhaseAndItsPolls)
     flow.abandon();
     EXPECT_FALSE (viewState.browserSignInPending);
     fireNextDelay();
-    pumpFor (200);
+    ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
     EXPECT_EQ (server().requests (pollPath).size(), 0);
 
     // Nothing is open any more, so the broker hears nothing either.
     flow.reportWebBrowserCompletion (false, "gone", std::nullopt);
-    pumpFor (200);
+    ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
     EXPECT_EQ (server().requests ("/broker/api/v1/tone3000/oauth/complete").size(), 0);
 }
 
@@ -128,7 +129,7 @@ TEST_F (SignInFlowTest, afterTheOwnersEndNoDelayOrReplyRuns)
     liveness.end();
 
     fireNextDelay(); // the poll's delay: the owner is gone, so nothing is polled
-    pumpFor (500);
+    ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client)); // the start call's reply too
     EXPECT_EQ (server().requests (pollPath).size(), 0);
     EXPECT_FALSE (messages.contains ("Complete TONE3000 sign-in in your browser."));
     EXPECT_EQ (userFetches, 0);

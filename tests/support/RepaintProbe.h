@@ -5,6 +5,10 @@
 // window's paintOverChildren with the repainted region as the clip, so the probe sees each
 // paint pass and measures its region in cells of 4 x 4 pixels; tests read how many passes ran and
 // how much of the window they covered while the component should have been still.
+//
+// A wait of its own tells when the repaints asked for so far have been painted: the peer
+// paints every region pending at once, so a marker cell asked for now is painted together
+// with the earlier ones or after them. The marker's pass and cell are not recorded.
 
 #include "MessagePump.h"
 
@@ -62,6 +66,18 @@ public:
         }
     }
 
+    // [message thread] Runs the message loop until every repaint asked for before the call
+    // has been painted (the evidence, before checking that nothing was repainted, that a
+    // repaint would have shown); false after `timeoutMs`.
+    bool waitUntilRepaintsPainted (int timeoutMs = 20000)
+    {
+        markerPending = true;
+        repaint (markerCell());
+        const bool painted = messagepump::pumpUntil ([this] { return ! markerPending; }, timeoutMs);
+        markerPending = false;
+        return painted;
+    }
+
     // [message thread] Forgets the recorded passes.
     void reset()
     {
@@ -81,23 +97,31 @@ public:
 
     void paintOverChildren (juce::Graphics& g) override
     {
-        ++passes;
         const auto clip = g.getClipBounds();
+        const bool markerPass = markerPending && g.clipRegionIntersects (markerCell());
+        markerPending = markerPending && ! markerPass;
+        bool recorded = false;
 
         for (int y = clip.getY(); y < clip.getBottom(); y += cell)
             for (int x = clip.getX(); x < clip.getRight(); x += cell)
             {
                 const auto piece = juce::Rectangle<int> (x, y, cell, cell).getIntersection (clip);
 
-                if (g.clipRegionIntersects (piece))
-                {
-                    paintedArea += (juce::int64) piece.getWidth() * piece.getHeight();
-                    paintedBounds = paintedBounds.isEmpty() ? piece : paintedBounds.getUnion (piece);
-                }
+                if ((markerPass && markerCell().contains (piece)) || ! g.clipRegionIntersects (piece))
+                    continue;
+
+                recorded = true;
+                paintedArea += (juce::int64) piece.getWidth() * piece.getHeight();
+                paintedBounds = paintedBounds.isEmpty() ? piece : paintedBounds.getUnion (piece);
             }
+
+        passes += recorded || ! markerPass ? 1 : 0;
     }
 
 private:
+    static juce::Rectangle<int> markerCell() { return { 0, 0, cell, cell }; }
+
+    bool markerPending = false;
     int passes = 0;
     juce::int64 paintedArea = 0;
     juce::Rectangle<int> paintedBounds;

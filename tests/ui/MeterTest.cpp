@@ -133,10 +133,12 @@ TEST_F (MeterTest, aTickThatWouldDrawTheSamePixelsRepaintsNothing)
     repaintprobe::RepaintProbe probe (meter);
     ASSERT_TRUE (probe.settle());
 
-    // Silent on its floor, neither the meter's own ticks nor more steps repaint anything.
+    // Silent on its floor, neither the meter's own ticks nor more steps repaint anything:
+    // a few ticks have had their turn, and what they or the steps asked for is painted.
     for (int i = 0; i < 5; ++i)
         meter.advance (0.016);
-    pumpFor (150);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (LevelMeterComponent::tickIntervalMs, 3));
+    ASSERT_TRUE (probe.waitUntilRepaintsPainted());
     EXPECT_EQ (probe.getPasses(), 0);
     EXPECT_EQ (probe.getPaintedArea(), 0);
 
@@ -154,7 +156,8 @@ TEST_F (MeterTest, aTickThatWouldDrawTheSamePixelsRepaintsNothing)
     while (meter.getDisplayedLevelDb (0) > -48.0 || meter.getDisplayedLevelDb (1) > -48.0)
         meter.advance (0.05);
     ASSERT_TRUE (probe.settle());
-    pumpFor (150);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (LevelMeterComponent::tickIntervalMs, 3));
+    ASSERT_TRUE (probe.waitUntilRepaintsPainted());
     EXPECT_EQ (probe.getPasses(), 0);
 
     peaks = { 1.0f, 0.0f, 2 };
@@ -163,7 +166,8 @@ TEST_F (MeterTest, aTickThatWouldDrawTheSamePixelsRepaintsNothing)
     while (meter.getClipHoldSeconds (0) > 0.0 || meter.getDisplayedLevelDb (0) > -48.0)
         meter.advance (0.05);
     ASSERT_TRUE (probe.settle());
-    pumpFor (150);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (LevelMeterComponent::tickIntervalMs, 3));
+    ASSERT_TRUE (probe.waitUntilRepaintsPainted());
     EXPECT_EQ (probe.getPasses(), 0);
 }
 

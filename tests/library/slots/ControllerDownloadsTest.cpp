@@ -123,7 +123,9 @@ TEST_F (ControllerDownloadsTest, aDownloadPublishesItsProgressCoalescedAndReadsE
     scriptFile ("/files/amp.nam", R"({"status": 200, "body": "{\"architecture\": \"WaveNet\"}"})");
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, model (server().origin() + "/files/amp.nam", 1));
     ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
-    pumpFor (100);
+    // The amp download's last coalesced publication (50 ms) has gone out before counting.
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (50));
 
     librarytest::PublicationCounter counter;
     controller->addListener (&counter);
@@ -139,7 +141,9 @@ TEST_F (ControllerDownloadsTest, aDownloadPublishesItsProgressCoalescedAndReadsE
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::cab, 8, cab);
     ASSERT_TRUE (pumpUntil ([this] { return ! cabModel.files.empty(); }));
     const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
-    pumpFor (100);
+    // Every publication the download set off has gone out, the last coalesced one too.
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (50));
     controller->removeListener (&counter);
 
     // Progress publishes at most once per 50 ms; the state changes of the download and

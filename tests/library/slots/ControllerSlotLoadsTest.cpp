@@ -169,7 +169,7 @@ TEST_F (ControllerSlotLoadsTest, aPipeOrADeviceChosenForASlotIsRefusedLikeAnUnre
     EXPECT_EQ (controller->getLoadedAmpAssetSummary(), ampBefore);
     EXPECT_EQ (controller->getLoadedCabAssetSummary(), cabBefore);
     EXPECT_FALSE (controller->getLoadedAssetInfo (LoadedAssetSlot::pedal).hasModel);
-    pumpFor (100); // lets the coalesced publication run out
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100)); // the coalesced publication runs out
 }
 
 Model libraryModel (std::int64_t id, AssetCategory category, const juce::String& format, const juce::File& file)

@@ -334,8 +334,7 @@ TEST_F (ToneBrowserPanelTest, theLoginCardButtonRetriesOnlyWithTheRetryFlag)
     makePanel();
     controller->setAuthState (AuthState::signedOut, "Try again.", false);
     panel->loginCardButton.onClick();
-    pumpFor (100);
-    EXPECT_EQ (controller->getViewState().authState, AuthState::signingIn);
+    EXPECT_TRUE (pumpUntil ([&] { return controller->getViewState().authState == AuthState::signingIn; }));
 }
 
 TEST_F (ToneBrowserPanelTest, setBrowserExpandedPublishesOnlyOnAChange)

@@ -135,7 +135,7 @@ TEST_F (RigEditorAppearance, aLocalPackSelectorStandsOverNoTextOfItsTile)
         pack.getChildFile (name).replaceWithData (delayModel (1).getData(), delayModel (1).getSize());
     rig.ampTile->filesDropped ({ pack.getFullPathName() }, 5, 5);
     ASSERT_TRUE (pumpUntil ([&] { return rig.ampTile->isLoaded() && rig.ampPackSelector.isVisible(); }));
-    pumpFor (50);
+    ASSERT_TRUE (waitUntilSettled()); // the load's publications have reached the tile
 
     // The tile alone (its selector is a sibling over it): where the selector stands it
     // paints nothing but its card.
@@ -219,7 +219,7 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::recent; }));
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
-    pumpFor (500); // the sign-in's last replies (no service runs here) come in first
+    ASSERT_TRUE (waitUntilSettled()); // the sign-in's last replies (no service runs here) come in first
     bothThemes ("state_sign_in_failed_after_recent");
 }
 

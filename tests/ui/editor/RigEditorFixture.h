@@ -8,6 +8,7 @@
 #include "tests/plugin/EditorSnapshot.h"
 #include "OwnedTimerClock.h"
 #include "tests/plugin/PluginTestFixture.h"
+#include "tests/service/support/RepliesHandled.h"
 
 #include "plugin/editor/PluginEditor.h"
 #include "ui/AppearanceManager.h"
@@ -76,6 +77,17 @@ protected:
     }
 
     AmpEditorComponent& editor() { return window->getAmpEditor(); }
+
+    // Dispatches until the window's controller has had its replies handled, its coalesced
+    // publications (50 ms) and the panel's timers have had their turn, a timer longer than
+    // them having fired, and what that turn sent has been answered too: the wait before
+    // checking that nothing followed.
+    bool waitUntilSettled()
+    {
+        const auto& controller = window->getController();
+        return servicetest::waitUntilRepliesHandled (controller) && messagepump::pumpUntilSettled()
+            && servicetest::waitUntilRepliesHandled (controller);
+    }
 
     int parameterIndex (const juce::String& id)
     {

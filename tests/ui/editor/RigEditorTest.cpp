@@ -499,7 +499,7 @@ TEST_F (RigEditor, aPresetAppliedKeepsTheBrowserViewTheControllerHoldsNow)
     rig.presetMenu.getStateForPreset (preset);
     ASSERT_GT (preset.getSize(), 0u);
     rig.presetMenu.setStateFromPreset (preset.getData(), preset.getSize());
-    pumpFor (20);
+    ASSERT_TRUE (waitUntilSettled());
     EXPECT_EQ (controller.getViewState().category, Karvo::Pelorin::Tone3000::BrowserCategory::amp);
 }
 
@@ -807,7 +807,10 @@ TEST_F (RigEditor, anIdleWindowRepaintsNothingInEitherLayout)
         }
 
         ASSERT_TRUE (probe.settle (300)) << "the window never came to rest";
-        pumpFor (500);
+        // Every periodic timer of the window (the footer's refresh, at 250 ms, the slowest)
+        // has had two more turns, and what they asked for is painted.
+        ASSERT_TRUE (messagepump::pumpUntilTimerFired (250, 2));
+        ASSERT_TRUE (probe.waitUntilRepaintsPainted());
         EXPECT_EQ (probe.getPasses(), 0) << "repainted " << probe.getPaintedBounds().toString();
     }
 }
@@ -942,7 +945,7 @@ TEST_F (RigEditor, automationOfEveryParameterCallsNothingOnTheAudioThread)
 
     const auto closed = automate();
     auto& rig = open (true);
-    pumpFor (50);
+    ASSERT_TRUE (messagepump::pumpUntilSettled()); // what the opening posted or delayed has run
     const auto withWindow = automate();
 
     // JUCE's parameters take their own listener lock; the window adds nothing to that, and
