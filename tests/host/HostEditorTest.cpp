@@ -57,11 +57,14 @@ public:
     juce::Rectangle<int> size() const { return { editor->getWidth(), editor->getHeight() }; }
 
     // Asks for a size as a user dragging the window's corner would; the plug-in's limits
-    // decide what it gets.
-    juce::Rectangle<int> resizeTo (int width, int height)
+    // decide what it gets. The answer can come back through the X server, which a loaded
+    // machine schedules late: the wait ends once the window holds `expected` (a hang guard
+    // only), and what it then holds is returned.
+    juce::Rectangle<int> resizeTo (int width, int height, juce::Rectangle<int> expected)
     {
         editor->setSize (width, height);
         settle();
+        pumpUntil ([&] { return size() == expected; }, 20000);
         return size();
     }
 
@@ -154,8 +157,8 @@ TEST_F (HostEditor, SizeAndLimitsComeFromTheSettingsFile)
         EditorWindow window (*instance);
         ASSERT_NE (window.get(), nullptr);
         EXPECT_EQ (window.size(), sizeCase.opened);
-        EXPECT_EQ (window.resizeTo (10, 10), sizeCase.smallest);
-        EXPECT_EQ (window.resizeTo (20000, 20000), sizeCase.largest);
+        EXPECT_EQ (window.resizeTo (10, 10, sizeCase.smallest), sizeCase.smallest);
+        EXPECT_EQ (window.resizeTo (20000, 20000, sizeCase.largest), sizeCase.largest);
     }
 }
 
