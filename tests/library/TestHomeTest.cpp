@@ -110,19 +110,33 @@ TEST (TestHome, removingAHomeRemovesItsLockFilesAndPutsTheFormerHomeBack)
 
 TEST (TestHome, theHomeOfAProcessThatEndedWithoutRemovingItGoesWhenTheNextIsMade)
 {
-    // A process that ended without its exit handlers, as a killed or crashed test does.
+    // A process that ends without its exit handlers, as a killed or crashed test does. It
+    // runs until its home and lock files are made: test processes starting beside this one
+    // remove the homes of ended processes, and one of them could otherwise take the home
+    // before its lock files exist.
+    int pipeEnds[2];
+    ASSERT_EQ (pipe (pipeEnds), 0);
     const auto ended = fork();
     ASSERT_GE (ended, 0);
     if (ended == 0)
+    {
+        close (pipeEnds[1]);
+        char byte;
+        [[maybe_unused]] const auto got = read (pipeEnds[0], &byte, 1);
         _exit (0);
-    ASSERT_EQ (waitpid (ended, nullptr, 0), ended);
+    }
+    close (pipeEnds[0]);
 
     std::string whyNot;
     const auto abandoned = testfolders::createPrivateHome (whyNot, (long) ended);
-    ASSERT_FALSE (abandoned.empty()) << whyNot;
-    const auto lockFiles = testfolders::libraryLockFiles (abandoned);
+    std::vector<std::string> lockFiles;
+    if (! abandoned.empty())
+        lockFiles = testfolders::libraryLockFiles (abandoned);
     for (const auto& file : lockFiles)
-        ASSERT_TRUE (juce::File (juce::String::fromUTF8 (file.c_str())).create().wasOk());
+        EXPECT_TRUE (juce::File (juce::String::fromUTF8 (file.c_str())).create().wasOk());
+    close (pipeEnds[1]);
+    ASSERT_EQ (waitpid (ended, nullptr, 0), ended);
+    ASSERT_FALSE (abandoned.empty()) << whyNot;
 
     // A home of a process that still runs (this one) stays.
     const auto running = testfolders::createPrivateHome (whyNot, 0);

@@ -313,7 +313,7 @@ TEST (ModelLoaderTest, aTextOfMoreThanFourMillionValuesBesidesItsWeightsIsRefuse
 // usual failed load.
 TEST (ModelLoaderTest, theFuzzRegressionsOfModelFilesFailAsLoads)
 {
-    const juce::File folder (PELORIN_FUZZ_REGRESSIONS "/model_file");
+    const juce::File folder (juce::String::fromUTF8 (PELORIN_FUZZ_REGRESSIONS "/model_file"));
     for (const char* name : { "version-of-40000-digits.nam", "wavenet-layer-kernel-of-2e7-taps.nam", "wavenet-head-kernel-of-2e7-taps.nam",
                               "convnet-dilations-of-1.6e7.nam" })
     {
