@@ -4,9 +4,10 @@
 // library's stores) share. The thread that runs the target is JUCE's message thread, as a
 // host's is for a restore. The service's addresses point at a loopback port nothing
 // listens on, so that no request a fuzzed input leads to leaves the machine. The program
-// data lives in a home folder of the process's own below the build tree
-// (tests/library/support/PrivateHomeDirectory.cpp, linked into these targets).
+// data lives in a home folder of the process's own outside the temporary folders
+// (tests/support/home/PrivateHome.h, linked into these targets), which goes at exit.
 
+#include "library/StoragePaths.h"
 #include "service/ServiceEndpoints.h"
 
 #include <juce_events/juce_events.h>
@@ -52,6 +53,26 @@ inline juce::File freshFolder (const juce::String& name)
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;
+}
+
+// [message thread] The product's own shared files below the private home, emptied. The
+// stores guard the recent-models file and the temporary-download root with lock files in
+// the system's shared folder, named after their paths; the home takes the lock files of
+// these two paths with it at exit, so the targets use them rather than paths of their own.
+inline juce::File freshTempRoot()
+{
+    const auto root = Karvo::Pelorin::Tone3000::StoragePaths::tempRootDirectory();
+    root.deleteRecursively();
+    root.createDirectory();
+    return root;
+}
+
+inline juce::File freshRecentModelsFile()
+{
+    const auto file = Karvo::Pelorin::Tone3000::StoragePaths::recentModelsFile();
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    return file;
 }
 
 } // namespace fuzzenv

@@ -19,7 +19,7 @@ constexpr tone3000::ModelCollection collections[] { tone3000::ModelCollection::t
 struct Folders
 {
     juce::File root = fuzzenv::freshFolder ("library");
-    juce::File tempRoot = fuzzenv::freshFolder ("library-temp");
+    juce::File tempRoot = fuzzenv::freshTempRoot();
     juce::File settings = root.getSiblingFile ("library-settings.json");
 };
 } // namespace

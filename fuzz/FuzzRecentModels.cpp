@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     fuzzenv::initialise();
     static const auto folder = fuzzenv::freshFolder ("recents");
-    static tone3000::LibraryStore library ({ folder.getChildFile ("Library"), false }, folder.getChildFile ("Temp"),
+    static tone3000::LibraryStore library ({ folder.getChildFile ("Library"), false }, fuzzenv::freshTempRoot(),
                                            folder.getChildFile ("library-settings.json"));
     static const bool laid = [] {
         fuzzlibrary::writeFixtureFiles (library.collectionDirectory (tone3000::ModelCollection::favorites));
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }();
     (void) laid;
 
-    const auto file = folder.getChildFile ("recent-models.json");
+    static const auto file = fuzzenv::freshRecentModelsFile();
     file.replaceWithData (data, size);
 
     tone3000::RecentModelsStore recents (file);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     namespace tone3000 = Karvo::Pelorin::Tone3000;
 
     fuzzenv::initialise();
-    static const auto root = fuzzenv::freshFolder ("temp-sessions");
+    static const auto root = fuzzenv::freshTempRoot();
 
     // The session folder the seeds name, as an earlier run left it.
     root.getChildFile ("sessions/0123456789abcdef0123456789abcdef/downloads/model-5-Twin.nam").create();
