@@ -8,6 +8,7 @@
 #include "library/LibraryFiles.h"
 #include "library/LibraryIndexJson.h"
 #include "library/RecentModelsJson.h"
+#include "library/StoragePaths.h"
 #include "library/TempSessionStore.h"
 #include "library/slots/SlotStateProperties.h"
 #include "plugin/PluginProcessor.h"
@@ -379,7 +380,10 @@ void writeTempSessionManifests (const juce::File& root)
 {
     namespace tone3000 = Karvo::Pelorin::Tone3000;
     const auto folder = folderFor (root, "temp_session");
-    const auto scratch = root.getChildFile ("temp_session-scratch");
+    // The store's own root below this process's private home: the home takes the lock file
+    // of that root with it at exit, where one of a root of our own would stay behind in the
+    // system's shared folder after every build.
+    const auto scratch = tone3000::StoragePaths::tempRootDirectory();
     scratch.deleteRecursively();
     juce::String manifest;
 
