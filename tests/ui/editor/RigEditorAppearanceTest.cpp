@@ -209,17 +209,22 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     bothThemes ("state_local_tree_first_row");
     Karvo::Pelorin::keyboardNavigationActive = false;
 
-    // A failed sign-in, a visit to Recent, then Browse again.
+    // A sign-in that failed (no service runs here), then, once its last replies are in, a
+    // visit to Recent and Browse again, as a user meets it: the retry is still offered.
     window->getController().setWebBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
     rig.toneBrowser->loginCardButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().authState == Karvo::Pelorin::Tone3000::AuthState::error; }));
+    ASSERT_TRUE (waitUntilSettled());
     rig.toneBrowser->recentTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::recent; }));
+    ASSERT_TRUE (waitUntilSettled());
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
-    ASSERT_TRUE (waitUntilSettled()); // the sign-in's last replies (no service runs here) come in first
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (rig.toneBrowser->loginCardButton.getButtonText(), "Retry");
+    EXPECT_EQ (rig.toneBrowser->accountButton.getButtonText(), "Retry");
     bothThemes ("state_sign_in_failed_after_recent");
 }
 
