@@ -3,9 +3,9 @@
 // and every stop draws the theme's focus ring while it holds the focus, on the screen
 // itself (a control that paints the ring but does not repaint when it gains the focus
 // shows nothing). Covered in the states a user walks through: slots holding a model, a
-// local pack and an impulse response; the browser's Local tab with its tree; the tuner;
-// both popovers. With the local tree focused, Down selects the first row and its ring
-// shows.
+// local pack and an impulse response; the browser's Local tab with its tree, also scrolled
+// to a row the user clicked; the tuner; both popovers. With the local tree focused, Down
+// selects the first row and its ring shows.
 
 #include "RigEditorFixture.h"
 
@@ -61,7 +61,16 @@ protected:
 
     juce::ComponentPeer& peer() { return *window->getPeer(); }
 
-    bool pressKey (int code) { return peer().handleKeyPress (juce::KeyPress (code, {}, 0)); }
+    bool pressKey (int code, int modifiers = 0) { return peer().handleKeyPress (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0)); }
+
+    // A click at `position` (the window's coordinates) through the window's peer, as the
+    // display sends it: the pointer moves there, presses and lets go.
+    void clickAt (juce::Point<float> position)
+    {
+        for (const auto modifiers : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers, juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
 
     juce::Rectangle<int> shownArea (juce::Component& c) const { return focusring::shownArea (*window, c); }
     int ringPixels (juce::Rectangle<int> area) const { return focusring::ringPixels (*window, area); }
@@ -172,6 +181,61 @@ TEST_F (RigEditorFocus, theLocalTabsStopsDrawTheirRingsAndDownSelectsTheFirstRow
     const auto firstRow = window->getLocalArea (&tree, juce::Rectangle<int> (0, 0, tree.getWidth(), 28)).getIntersection (shownArea (tree));
     EXPECT_GT (ringPixels (firstRow), 0);
     EXPECT_TRUE (pumpUntil ([&] { return screenShows (firstRow); }, 3000));
+}
+
+TEST_F (RigEditorFocus, theLocalTreeStaysAStopWhenItIsScrolledToARowTheUserClicked)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    // Three folders of four models and an impulse response after them: with the folders
+    // open the tree is taller than its view, and the impulse response lies below it.
+    const auto root = settingsFolder.getChildFile ("Local Models");
+    for (auto folder : { "Amps", "Cabs", "Pedals" })
+    {
+        root.getChildFile (folder).createDirectory();
+
+        for (auto name : { "A.nam", "B.nam", "C.nam", "D.nam" })
+            root.getChildFile (folder).getChildFile (name).replaceWithData (delayModel().getData(), delayModel().getSize());
+    }
+
+    root.getChildFile ("Room.wav").replaceWithData (impulseWav().getData(), impulseWav().getSize());
+    Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
+    Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
+
+    auto& rig = open (true);
+    ASSERT_NE (rig.toneBrowser, nullptr);
+    rig.toneBrowser->localTab.triggerClick();
+    auto& local = rig.toneBrowser->getLocalBrowser();
+    auto& tree = local.getTreeContent();
+    ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 4; }));
+
+    for (int folder = 2; folder >= 0; --folder)
+        local.toggleExpansion (local.getRows()[(size_t) folder]);
+
+    ASSERT_TRUE (pumpUntil ([&] { return local.getRows().size() == 16; }));
+    auto& view = local.getTreeViewport();
+    ASSERT_GT (tree.getHeight(), view.getHeight());
+
+    // The user scrolls to the end and clicks the impulse response, then goes on with Tab.
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+    view.setViewPosition (0, tree.getHeight() - view.getHeight());
+    const auto irRow = juce::Rectangle<int> (0, 15 * local.rowHeight, tree.getWidth(), local.rowHeight);
+    clickAt (window->getLocalArea (&tree, irRow).getCentre().toFloat());
+    ASSERT_EQ (local.getSelectedPath(), root.getChildFile ("Room.wav").getFullPathName());
+    ASSERT_LT (rig.toneBrowser->getLocalArea (&tree, tree.getLocalBounds()).getY(), 0);
+
+    // Tab from the search field reaches the tree, and Shift+Tab from Auto Load comes back.
+    ASSERT_TRUE (pressKey (juce::KeyPress::tabKey));
+    ASSERT_TRUE (keyboardNavigationActive);
+    const auto stops = tabAround();
+    const auto search = std::find (stops.begin(), stops.end(), &rig.toneBrowser->searchBox);
+    ASSERT_NE (search, stops.end());
+    EXPECT_EQ (stops[(size_t) (search - stops.begin() + 1) % stops.size()], &tree);
+
+    rig.autoLoadSwitch.grabKeyboardFocus();
+    pressKey (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &tree);
 }
 
 TEST_F (RigEditorFocus, theTunersAndThePopoversStopsDrawTheirRings)
