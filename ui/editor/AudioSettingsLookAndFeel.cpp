@@ -89,6 +89,7 @@ void AudioSettingsLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (button.findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
+    Theme::paintFocusOutline (g, area, 5.0f, button.hasKeyboardFocus (true));
 }
 
 void AudioSettingsLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,

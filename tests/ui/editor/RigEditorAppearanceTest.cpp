@@ -5,6 +5,8 @@
 
 #include "RigEditorFixture.h"
 
+#include "presets/PresetFileFormat.h"
+
 #include "ui/AmpLookAndFeel.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
@@ -194,6 +196,19 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     rig.openPdcPopover (AmpEditorComponent::PdcOffsetSlot::cab);
     bothThemes ("state_delay_popover_of_the_cab");
     rig.dismissPdcPopover();
+
+    // The preset field, then its list, reached from the keyboard.
+    Karvo::Pelorin::keyboardNavigationActive = true;
+    rig.presetMenu.grabKeyboardFocus();
+    bothThemes ("state_focus_on_the_preset_field");
+    const auto presets = Karvo::Pelorin::PelorinPresetMenu::getPresetFolder();
+    presets.createDirectory();
+    for (auto name : { "Clean Lead", "Crunch Rig" })
+        ASSERT_TRUE (BrixPresetMenu::PresetFileFormat::writePresetTree (presets.getChildFile (juce::String (name) + ".pelorinpreset"), savedState()));
+    rig.presetMenu.showPresetBrowser (true);
+    bothThemes ("state_preset_list_focused");
+    rig.presetMenu.showPresetBrowser (false);
+    Karvo::Pelorin::keyboardNavigationActive = false;
 
     // The Local tab with its tree, the tree focused and its first row selected by Down.
     ASSERT_NE (rig.toneBrowser, nullptr);

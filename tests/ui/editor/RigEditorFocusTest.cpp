@@ -14,6 +14,10 @@
 #include "display/WindowFocus.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"
+#include "presets/PresetBrowser.h"
+#include "presets/PresetDialogs.h"
+#include "presets/PresetFileFormat.h"
+#include "rig/ParameterIds.h"
 #include "ui/browser/LocalBrowserComponent.h"
 #include "ui/browser/LocalBrowserTreeContent.h"
 
@@ -28,6 +32,7 @@ namespace
 {
 
 using Karvo::Pelorin::keyboardNavigationActive;
+namespace ids = Karvo::Pelorin::ParameterIds;
 
 class RigEditorFocus : public RigEditor
 {
@@ -140,6 +145,8 @@ TEST_F (RigEditorFocus, everyTabStopOfTheRigAndTheBrowseTabDrawsItsRing)
 
     // The controls the trial found without a ring are among the stops.
     const auto has = [&] (juce::Component* c) { return std::find (stops.begin(), stops.end(), c) != stops.end(); };
+    EXPECT_TRUE (has (&rig.presetMenu));
+    EXPECT_TRUE (has (&rig.presetMenu.getSaveButton()));
     EXPECT_TRUE (has (&rig.previousPresetArrow));
     EXPECT_TRUE (has (&rig.nextPresetArrow));
     EXPECT_TRUE (has (rig.appearanceSwitch.get()));
@@ -236,6 +243,126 @@ TEST_F (RigEditorFocus, theLocalTreeStaysAStopWhenItIsScrolledToARowTheUserClick
     rig.autoLoadSwitch.grabKeyboardFocus();
     pressKey (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &tree);
+}
+
+TEST_F (RigEditorFocus, aPopoverOpenedByTheMouseHoldsTheKeyboardAndGivesItBackToItsOpener)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto& rig = open (true);
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    const auto centreOf = [this] (juce::Component& c) { return window->getLocalArea (&c, c.getLocalBounds()).getCentre().toFloat(); };
+
+    // The EQ-reset popover, opened by a click: Tab goes to its first row and stays among
+    // its rows; Escape closes it and the focus goes back to its button.
+    auto& eqButton = *rig.eqResetSettingsButton;
+    ASSERT_TRUE (pumpUntil ([&] { return eqButton.isShowing(); }));
+    clickAt (centreOf (eqButton));
+    ASSERT_TRUE (rig.isEqResetPopoverOpen());
+    ASSERT_FALSE (keyboardNavigationActive);
+    EXPECT_TRUE (pressKey (juce::KeyPress::tabKey));
+    EXPECT_EQ (focused(), &rig.eqResetBehaviorPopover->dontResetOption);
+    const auto rows = tabAround();
+    EXPECT_EQ (rows.size(), 4u);
+    for (auto* stop : rows)
+        EXPECT_TRUE (rig.eqResetBehaviorPopover->isParentOf (stop));
+    EXPECT_TRUE (pressKey (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (rig.isEqResetPopoverOpen());
+    EXPECT_EQ (focused(), &eqButton);
+
+    // A delay-compensation popover, opened by a click on the cab tile's caption band.
+    clickAt (window->getLocalArea (&rig, rig.pdcOpenerArea (AmpEditorComponent::PdcOffsetSlot::cab)).getCentre().toFloat());
+    ASSERT_TRUE (rig.isPdcPopoverOpen());
+    auto& popover = *rig.pdcPopovers[2];
+    EXPECT_TRUE (pressKey (juce::KeyPress::tabKey));
+    EXPECT_TRUE (popover.isParentOf (focused()));
+    for (auto* stop : tabAround())
+        EXPECT_TRUE (popover.isParentOf (stop));
+
+    // Closed, it holds no focus: nothing hidden takes a key.
+    EXPECT_TRUE (pressKey (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (rig.isPdcPopoverOpen());
+    EXPECT_TRUE (focused() == nullptr || focused()->isShowing());
+    EXPECT_FALSE (popover.isParentOf (focused()));
+}
+
+TEST_F (RigEditorFocus, thePresetFieldOpensItsListAndSaveSavesFromTheKeyboard)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto folder = Karvo::Pelorin::PelorinPresetMenu::getPresetFolder();
+    folder.createDirectory();
+    for (const auto& [name, out] : { std::pair<const char*, float> { "Alpha", -1.0f }, { "Bravo", -2.0f } })
+    {
+        setParameter (ids::out, out);
+        ASSERT_TRUE (BrixPresetMenu::PresetFileFormat::writePresetTree (folder.getChildFile (juce::String (name) + ".pelorinpreset"),
+                                                                         savedState()));
+    }
+    const auto alpha = folder.getChildFile ("Alpha.pelorinpreset"), bravo = folder.getChildFile ("Bravo.pelorinpreset");
+
+    // The overwrite question is answered Yes.
+    juce::StringArray questions;
+    BrixPresetMenu::PresetDialogs::setQuestionHookForTesting ([&questions] (const auto& q, auto answer) { questions.add (q.title); answer (1); });
+    const auto restoreDialogs = [] { BrixPresetMenu::PresetDialogs::setQuestionHookForTesting ({}); };
+    struct Restore { std::function<void()> fn; ~Restore() { fn(); } } restore { restoreDialogs };
+
+    auto& rig = open (true);
+    auto& menu = rig.presetMenu;
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    ASSERT_NO_FATAL_FAILURE (startNavigation());
+
+    for (int n = 0; n < 12 && focused() != &menu; ++n)
+        pressKey (juce::KeyPress::tabKey);
+
+    ASSERT_EQ (focused(), &menu) << "the preset field is no Tab stop";
+    EXPECT_GT (ringPixels (shownArea (menu)), 0);
+
+    // Return opens the list, which takes the focus; Down and Up step through it.
+    EXPECT_TRUE (pressKey (juce::KeyPress::returnKey));
+    ASSERT_TRUE (menu.isBrowserShowing());
+    auto& list = menu.getBrowser()->getContainer();
+    EXPECT_EQ (focused(), &list);
+    EXPECT_TRUE (pressKey (juce::KeyPress::downKey));
+    ASSERT_TRUE (pumpUntil ([&] { return menu.getCurrentPresetFile() == bravo; }));
+    EXPECT_TRUE (pressKey (juce::KeyPress::upKey));
+    ASSERT_TRUE (pumpUntil ([&] { return menu.getCurrentPresetFile() == alpha; }));
+
+    // Under the list's veil nothing is a stop; the header above it stays one.
+    const auto stops = tabAround();
+    const auto has = [&] (juce::Component* c) { return std::find (stops.begin(), stops.end(), c) != stops.end(); };
+    EXPECT_TRUE (has (&list));
+    EXPECT_TRUE (has (rig.logoButton.get()));
+    EXPECT_TRUE (has (rig.tunerButton.get()));
+    for (auto* stop : stops)
+    {
+        if (stop != &list)
+        {
+            EXPECT_LT (rig.getLocalArea (stop, stop->getLocalBounds()).getY(), Karvo::Pelorin::PelorinPresetMenu::browserTopOffsetInParent)
+                << typeid (*stop).name() << " lies under the veil";
+        }
+    }
+
+    // Return on the field closes the list again, and the focus stays there.
+    for (int n = 0; n < 12 && focused() != &menu; ++n)
+        pressKey (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ (focused(), &menu);
+    EXPECT_TRUE (pressKey (juce::KeyPress::returnKey));
+    EXPECT_FALSE (menu.isBrowserShowing());
+    EXPECT_EQ (focused(), &menu);
+
+    // Save follows the field; Return on it saves over the loaded preset once asked.
+    alpha.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    const auto before = alpha.getLastModificationTime();
+    EXPECT_TRUE (pressKey (juce::KeyPress::tabKey));
+    ASSERT_EQ (focused(), &menu.getSaveButton());
+    EXPECT_GT (ringPixels (shownArea (menu.getSaveButton())), 0);
+    EXPECT_TRUE (pressKey (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return alpha.getLastModificationTime() != before; }));
+    EXPECT_EQ (questions, juce::StringArray { "Overwrite Preset?" });
+    EXPECT_EQ (menu.getCurrentPresetFile(), alpha);
 }
 
 TEST_F (RigEditorFocus, theTunersAndThePopoversStopsDrawTheirRings)
