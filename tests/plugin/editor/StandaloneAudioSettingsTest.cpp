@@ -229,9 +229,10 @@ TEST_F (StandaloneAudioSettingsWindow, theKeyboardStaysInTheOpenOverlayAndReturn
         std::vector<juce::Component*> stops;
         for (int n = 0; n < 60 && (stops.empty() || focused() != stops.front()); ++n)
         {
-            ASSERT_NE (focused(), nullptr);
-            EXPECT_TRUE (overlay.isParentOf (focused())) << "a stop behind the overlay: " << typeid (*focused()).name();
-            stops.push_back (focused());
+            auto* stop = focused();
+            ASSERT_NE (stop, nullptr);
+            EXPECT_TRUE (overlay.isParentOf (stop)) << "a stop behind the overlay: " << typeid (*stop).name();
+            stops.push_back (stop);
             press (juce::KeyPress::tabKey);
         }
         const auto has = [&] (juce::Component* c) { return std::find (stops.begin(), stops.end(), c) != stops.end(); };

@@ -64,6 +64,22 @@ protected:
         return rig;
     }
 
+    // A window on the display showing the browser's Local tab on `root` (clicks select
+    // without loading), once its tree lists `rows` rows; nullptr when it never does.
+    Karvo::Pelorin::ToneBrowser::LocalBrowserComponent* openOnTheLocalTab (const juce::File& root, size_t rows)
+    {
+        Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
+        Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
+        auto& rig = open (true);
+
+        if (rig.toneBrowser == nullptr)
+            return nullptr;
+
+        rig.toneBrowser->localTab.triggerClick();
+        auto& local = rig.toneBrowser->getLocalBrowser();
+        return pumpUntil ([&] { return local.isVisible() && local.getRows().size() == rows; }) ? &local : nullptr;
+    }
+
     juce::ComponentPeer& peer() { return *window->getPeer(); }
 
     bool pressKey (int code, int modifiers = 0) { return peer().handleKeyPress (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0)); }
@@ -164,14 +180,9 @@ TEST_F (RigEditorFocus, theLocalTabsStopsDrawTheirRingsAndDownSelectsTheFirstRow
     const auto root = settingsFolder.getChildFile ("Local Models");
     root.getChildFile ("Amps").createDirectory();
     root.getChildFile ("Clean.nam").replaceWithData (delayModel().getData(), delayModel().getSize());
-    Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
-    Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
-
-    auto& rig = open (true);
-    ASSERT_NE (rig.toneBrowser, nullptr);
-    rig.toneBrowser->localTab.triggerClick();
-    auto& local = rig.toneBrowser->getLocalBrowser();
-    ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 2; }));
+    auto* opened = openOnTheLocalTab (root, 2);
+    ASSERT_NE (opened, nullptr);
+    auto& local = *opened;
     auto& tree = local.getTreeContent();
 
     ASSERT_NO_FATAL_FAILURE (startNavigation());
@@ -207,15 +218,11 @@ TEST_F (RigEditorFocus, theLocalTreeStaysAStopWhenItIsScrolledToARowTheUserClick
     }
 
     root.getChildFile ("Room.wav").replaceWithData (impulseWav().getData(), impulseWav().getSize());
-    Karvo::Pelorin::SettingsStore::writeValue ("localBrowser", "rootDirectory", root.getFullPathName());
-    Karvo::Pelorin::SettingsStore::writeValue ("browser", "autoLoadFirstModelOnClick", false);
-
-    auto& rig = open (true);
-    ASSERT_NE (rig.toneBrowser, nullptr);
-    rig.toneBrowser->localTab.triggerClick();
-    auto& local = rig.toneBrowser->getLocalBrowser();
+    auto* opened = openOnTheLocalTab (root, 4);
+    ASSERT_NE (opened, nullptr);
+    auto& rig = editor();
+    auto& local = *opened;
     auto& tree = local.getTreeContent();
-    ASSERT_TRUE (pumpUntil ([&] { return local.isVisible() && local.getRows().size() == 4; }));
 
     for (int folder = 2; folder >= 0; --folder)
         local.toggleExpansion (local.getRows()[(size_t) folder]);
