@@ -6,7 +6,6 @@
 #include "RigEditorFixture.h"
 
 #include "presets/PresetFileFormat.h"
-
 #include "ui/AmpLookAndFeel.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
