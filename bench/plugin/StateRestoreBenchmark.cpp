@@ -6,9 +6,9 @@
 //              padded with white space to the bound: the text's reading and checks
 //   wavenet    a WaveNet whose weights, written as the JSON library writes floats, fill
 //              the bound (one array of 20 layers, 32 channels, kernels of 75 taps)
-//   lstm       an LSTM whose weights fill the bound (one layer of 630 units): its
-//              warm-up is half a second of audio through every weight, on the probe and
-//              on the played model
+//   lstm       the largest LSTM the warm-up bound lets through (one layer of 200 units:
+//              its warm-up is half a second of audio through every weight, on the probe
+//              and on the played model), padded with white space to the bound
 //
 // Counters: text_MB = the model text, json_MB = the part of it that is not padding,
 // peak_MB = the most memory the process held during the restore above what it held
@@ -72,7 +72,7 @@ juce::MemoryBlock modelText (int which)
     }
     else
     {
-        text = atTheBound (testmodels::makeModel ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 630 } }, 3, plain));
+        text = atTheBound (testmodels::makeModel ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 200 } }, 3, plain));
     }
     return text;
 }

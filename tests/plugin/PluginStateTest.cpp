@@ -6,6 +6,8 @@
 #include "PluginTestFixture.h"
 #include "tests/loader/ImpulseResponseFiles.h"
 
+#include "models/Configs.h"
+#include "models/ModelBuilder.h"
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
 
@@ -505,6 +507,57 @@ TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSound
             EXPECT_GT (peakOf (out, 2400), 0.05) << "the amp still sounds";
         }
     }
+}
+
+// A 40 kB model whose warm-up passes the bound (the three-channel A2 shape with every
+// dilation 60000, which took 11 s to load): it fails on every road at once, as a model
+// that does not load fails. While audio runs, a file, a block of data and a project each
+// roll back with the alert and the previous model plays on; a project restored before
+// audio leaves the slot's failure flag.
+TEST_F (PluginState, aModelWhoseWarmUpPassesTheBoundFailsOnEveryRoadAsAModelThatDoesNotLoad)
+{
+    auto config = testmodels::a2Config (3);
+    for (auto& dilation : config["layers"][0]["dilations"])
+        dilation = 60000;
+    const auto slow = loadertest::bytesOf (testmodels::makeModel ("WaveNet", config, 1, { 48000.0, false, "slow" }));
+    const auto file = settingsFolder.getChildFile ("slow.nam");
+    ASSERT_TRUE (file.replaceWithData (slow.getData(), slow.getSize()));
+
+    struct Road
+    {
+        const char* label;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        { "a file", [&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); } },
+        { "a block of data", [&] { adapter (Rig::amp).loadModelData (slow, "slow", Access::notSlimmable); } },
+        { "a project", [&] {
+              const auto block = envelopeOf (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", slow)));
+              processor->setStateInformation (block.getData(), (int) block.getSize());
+          } },
+    };
+
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.label);
+        makeProcessor (plugintest::ordinaryThreads (1));
+        alerts.clear();
+        startWith (x, true);
+        road.take();
+        ASSERT_TRUE (settle());
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+        EXPECT_EQ (processor->getActiveRigIndex(), 0);
+        EXPECT_TRUE (ampHolds (x));
+    }
+
+    makeProcessor (plugintest::ordinaryThreads (1));
+    alerts.clear();
+    const auto block = envelopeOf (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", slow)));
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (activeRig().getModelAccess (Rig::amp).hasModel());
+    EXPECT_TRUE (activeRig().hasLoadFailure());
+    EXPECT_TRUE (alerts.empty());
 }
 
 // Every "value" of the saved parameters is the text of a finite number.
