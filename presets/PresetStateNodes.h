@@ -15,6 +15,8 @@ inline constexpr const char* ampModel = StateKeys::ampModel;
 inline constexpr const char* pedalModel = StateKeys::pedalModel;
 inline constexpr const char* cabModel = StateKeys::cabModel;
 inline constexpr const char* modelChild = "Model";
+// Set by the state's reader in place of a "data" too large to be any model.
+inline constexpr const char* modelDataRefused = StateKeys::modelDataRefused;
 
 // Impulse-response slots: each node's "data" holds the response file's bytes.
 inline constexpr const char* pedalImpulse = StateKeys::pedalImpulse;

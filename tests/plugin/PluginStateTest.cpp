@@ -560,6 +560,61 @@ TEST_F (PluginState, aModelWhoseWarmUpPassesTheBoundFailsOnEveryRoadAsAModelThat
     EXPECT_TRUE (alerts.empty());
 }
 
+// A project whose amp model is padded far past the model-text bound: the state's reader
+// leaves that node's data unread, and the amp slot fails as a model that does not load.
+// Restored before audio, the slot records the failure and keeps nothing of the model, so a
+// save holds no amp node, while the other slots load; while audio runs, the restore rolls
+// back with the alert.
+TEST_F (PluginState, aProjectWhoseModelIsFarPastTheBoundFailsThatSlotAndKeepsNothingOfIt)
+{
+    auto padded = loadertest::identityLikeModel (48000.0);
+    padded["metadata"] = { { "padding", std::string (Karvo::Pelorin::EngineStateTree::maxEngineStateBytes, ' ') } };
+    const auto huge = loadertest::bytesOf (padded);
+    const auto cab = impulseWav (2);
+
+    juce::ValueTree cabNode ("CabImpulseLoader");
+    cabNode.setProperty ("name", "cab", nullptr);
+    cabNode.setProperty ("path", "", nullptr);
+    cabNode.setProperty ("data", juce::var (cab), nullptr);
+    const auto stateAround = [&] (juce::ValueTree state) {
+        state = withNode (state, "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", huge));
+        state = withNode (state, "extdsp_PedalNeuralAmpLoader", modelNode ("extdsp_PedalNeuralAmpLoader", y));
+        return envelopeOf (withParameter (withNode (state, "CabImpulseLoader", cabNode), ids::out, -12.0f));
+    };
+
+    // Before audio: straight to the playing rig.
+    {
+        const auto block = stateAround (savedState());
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        auto& rigNow = activeRig();
+        EXPECT_FALSE (rigNow.getModelAccess (Rig::amp).hasModel());
+        EXPECT_TRUE (rigNow.hasLoadFailure());
+        EXPECT_TRUE (rigNow.getModelAccess (Rig::pedal).hasModel());
+        EXPECT_TRUE (modelIn (rigNow, Rig::pedal) == y);
+        EXPECT_TRUE (rigNow.getCabImpulseAccess().getCurrentImpulseResponse().bytes == cab);
+        EXPECT_FLOAT_EQ (parameterValue (ids::out), -12.0f);
+
+        const auto saved = savedState();
+        EXPECT_FALSE (saved.getChildWithName ("extdsp_NeuralAmpLoader").isValid()) << "the refused model was kept";
+        EXPECT_EQ (savedModelBytes (saved, "extdsp_PedalNeuralAmpLoader"), y);
+        EXPECT_TRUE (alerts.empty());
+    }
+
+    // While audio runs: the change rolls back.
+    makeProcessor (plugintest::ordinaryThreads (1));
+    startWith (x, true);
+    const auto block = stateAround (savedState());
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+    EXPECT_EQ (processor->getActiveRigIndex(), 0);
+    EXPECT_EQ (crossfadeCount(), 0);
+    EXPECT_TRUE (ampHolds (x));
+    EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
+    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+}
+
 // Every "value" of the saved parameters is the text of a finite number.
 void expectSavedParameterValuesAreNumbers (const juce::ValueTree& state)
 {
