@@ -80,6 +80,18 @@ protected:
 
     bool ampHolds (const juce::MemoryBlock& bytes) { return activeRig().getModelAccess (Rig::amp).hasModel() && modelIn (activeRig(), Rig::amp) == bytes; }
 
+    // After startWith (x, true) and a change that failed: one alert, and the playing rig
+    // never changed (x in the amp slot, "out" at -3 dB).
+    void expectRolledBackToTheStart()
+    {
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+        EXPECT_EQ (processor->getActiveRigIndex(), 0);
+        EXPECT_EQ (crossfadeCount(), 0);
+        EXPECT_TRUE (ampHolds (x));
+        EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+    }
+
     const juce::MemoryBlock x = delayModel (0), y = delayModel (25), z = delayModel (50);
 };
 
@@ -449,13 +461,7 @@ TEST_F (PluginState, aRestoreWithABrokenImpulseResponseRollsBackDuringPlayback)
 
     processor->restorePluginState (state);
     ASSERT_TRUE (settle());
-
-    ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
-    EXPECT_EQ (processor->getActiveRigIndex(), 0);
-    EXPECT_EQ (crossfadeCount(), 0);
-    EXPECT_TRUE (ampHolds (x));
-    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+    expectRolledBackToTheStart();
 }
 
 TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSoundStaysFinite)
@@ -545,10 +551,7 @@ TEST_F (PluginState, aModelWhoseWarmUpPassesTheBoundFailsOnEveryRoadAsAModelThat
         startWith (x, true);
         road.take();
         ASSERT_TRUE (settle());
-        ASSERT_EQ (alerts.size(), 1u);
-        EXPECT_EQ (alerts[0].title, "Sound Load Failed");
-        EXPECT_EQ (processor->getActiveRigIndex(), 0);
-        EXPECT_TRUE (ampHolds (x));
+        expectRolledBackToTheStart();
     }
 
     makeProcessor (plugintest::ordinaryThreads (1));
@@ -606,13 +609,8 @@ TEST_F (PluginState, aProjectWhoseModelIsFarPastTheBoundFailsThatSlotAndKeepsNot
     const auto block = stateAround (savedState());
     processor->setStateInformation (block.getData(), (int) block.getSize());
     ASSERT_TRUE (settle());
-    ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
-    EXPECT_EQ (processor->getActiveRigIndex(), 0);
-    EXPECT_EQ (crossfadeCount(), 0);
-    EXPECT_TRUE (ampHolds (x));
+    expectRolledBackToTheStart();
     EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
-    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
 }
 
 // Every "value" of the saved parameters is the text of a finite number.
