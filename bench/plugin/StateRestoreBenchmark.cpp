@@ -14,8 +14,8 @@
 // peak_MB = the most memory the process held during the restore above what it held
 // before, loaded = 1 when the amp slot holds the model.
 //
-// And a project far past the bound (a state of 55 or 280 MB: the model padded with 40 or
-// 210 MB of metadata), restored the same way and saved once after: state_MB, peak_MB,
+// And a project far past the bound (a state of 55, 280 or 390 MB: the model padded with 40,
+// 210 or 290 MB of metadata), restored the same way and saved once after: state_MB, peak_MB,
 // failed = 1 when the amp slot records the failed load, save_ms and saved_MB = the save's
 // time and size.
 
@@ -186,5 +186,5 @@ void BM_RestoreStateFarPastTheBound (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (BM_RestoreStateFarPastTheBound)->ArgName ("model_MB")->Arg (40)->Arg (210)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_RestoreStateFarPastTheBound)->ArgName ("model_MB")->Arg (40)->Arg (210)->Arg (290)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_RestoreModelAtTheBound)->ArgName ("padded_wavenet_lstm")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (2);
