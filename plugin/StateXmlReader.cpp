@@ -68,9 +68,9 @@ bool isOversizedModelData (const pugi::xml_attribute& attribute)
 
 // The properties NamedValueSet::setFromXmlAttributes would set: "base64:" names carry
 // binary data when their value decodes, every other attribute a string. A model slot's
-// node whose data is larger than any model could be gets no "data": it is marked refused
-// instead, its value neither decoded nor copied, so restoring a project of hundreds of
-// megabytes takes no longer than parsing it (the loader would refuse the model anyway).
+// node whose data is longer than an engine tree around a model text at the loader's bound
+// gets no "data": it is marked refused instead, its value neither decoded nor copied, so
+// restoring a project of hundreds of megabytes takes little longer than parsing it.
 void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree, bool isModelSlot)
 {
     for (const auto& attribute : element.attributes())
