@@ -63,6 +63,17 @@ public:
     std::size_t get_build_bytes() const { return buildBytes; }
     void set_build_bytes (std::size_t bytes) { buildBytes = bytes; }
 
+    // What one frame and one warm-up of this model cost in multiply-adds, as judged when it
+    // was built (WarmUpWork.h); a model that runs this one on each of its own frames counts
+    // the first in its own cost a frame.
+    std::uint64_t get_frame_multiply_adds() const { return frameMultiplyAdds; }
+    std::uint64_t get_warm_up_multiply_adds() const { return warmUpMultiplyAdds; }
+    void set_warm_up_work (std::uint64_t frame_multiply_adds, std::uint64_t warm_up_multiply_adds)
+    {
+        frameMultiplyAdds = frame_multiply_adds;
+        warmUpMultiplyAdds = warm_up_multiply_adds;
+    }
+
     int num_input_channels() const { return inChannels; }
     int num_output_channels() const { return outChannels; }
     int get_max_buffer_size() const { return maxBufferSize; }
@@ -85,6 +96,8 @@ private:
     bool hasOutputLevel = false;
     float outputLevel = 0.0f;
     std::size_t buildBytes = 0;
+    std::uint64_t frameMultiplyAdds = 0;
+    std::uint64_t warmUpMultiplyAdds = 0;
 };
 
 // A model that keeps a history of its input samples per input channel, for networks

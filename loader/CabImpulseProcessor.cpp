@@ -33,14 +33,17 @@ void CabImpulseProcessor::prepare (int newBlockSize, double newSampleRate)
     // before this looks for it or sees the new rate and hands it to the audio side.
     const juce::ScopedLock pendingScope (pendingLock);
 
-    blockSize.store (newBlockSize);
+    // A host may prepare for blocks of no samples; JUCE's convolution divides by the block
+    // size it is prepared for, so the slot is prepared for blocks of at least one.
+    const int preparedBlockSize = std::max (newBlockSize, 1);
+    blockSize.store (preparedBlockSize);
     sampleRate.store (newSampleRate);
 
-    if (scratch.getNumChannels() != 1 || scratch.getNumSamples() != newBlockSize)
-        scratch.setSize (1, std::max (newBlockSize, 0));
+    if (scratch.getNumChannels() != 1 || scratch.getNumSamples() != preparedBlockSize)
+        scratch.setSize (1, preparedBlockSize);
 
     dcBlocker.prepare (newSampleRate);
-    convolution.prepare ({ newSampleRate, static_cast<juce::uint32> (std::max (newBlockSize, 0)), 1 });
+    convolution.prepare ({ newSampleRate, static_cast<juce::uint32> (preparedBlockSize), 1 });
 
     if (auto waiting = std::move (pendingResponse))
     {

@@ -56,8 +56,8 @@ public:
     ~CabImpulseProcessor();
 
     // Sizes the scratch, restarts the DC blocker, prepares the convolution and installs a
-    // response that arrived while unprepared or is not yet installed. Never while process
-    // runs. [message thread]
+    // response that arrived while unprepared or is not yet installed; a block size below 1
+    // prepares for blocks of 1. Never while process runs. [message thread]
     void prepare (int blockSize, double sampleRate);
 
     // Cancels loads, resets the convolution, frees the scratch and unprepares; a held

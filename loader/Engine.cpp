@@ -264,6 +264,27 @@ void Engine::loadModelData (const juce::MemoryBlock& data, const juce::String& n
     publishPreparedModel (data, name, std::move (model), size, requestGeneration, synchronous);
 }
 
+void Engine::refuseModelData()
+{
+    // A newer request supersedes whatever a release cut short.
+    loadInterruptedByRelease.store (false);
+
+    std::uint64_t requestGeneration = 0;
+
+    {
+        const juce::ScopedLock scope (lock);
+        modelData = juce::MemoryBlock();
+        modelName = juce::String();
+        slimmableSize = -1.0;
+        requestGeneration = beginRequest();
+    }
+
+    preparation.cancelPending();
+    settleGainIfCurrent (requestGeneration);
+    recordFailure(); // the previous model plays on
+    notifyStateChanged (false);
+}
+
 void Engine::acceptLoadedModel (const juce::MemoryBlock& data, const juce::String& name,
                                 std::unique_ptr<ResamplingNamDSP>& model, double size)
 {

@@ -72,6 +72,11 @@ public:
     void loadModelData (const juce::MemoryBlock& data, const juce::String& name, bool allowSynchronous,
                         double slimmableSize);
 
+    // Records a request for a model whose bytes were refused unread, too large to be any
+    // model (a project's node far past the model-text bound): the slot keeps no bytes and
+    // fails as a load that failed does, the playing model staying. [not the audio thread]
+    void refuseModelData();
+
     // Installs a model built by a rig loader at once, without fades; takes the model out
     // of `model` (a model not installed is destroyed here). Data without a model changes
     // nothing. [loader thread] (a rig loader's)

@@ -4,6 +4,7 @@
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,9 +76,13 @@ private:
 
 } // namespace
 
-void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
+void PluginProcessor::prepareToPlay (double sampleRate, int hostBlockSize)
 {
     const juce::ScopedLock hostCallScope (hostCallLock);
+
+    // A host may announce blocks of no samples: every stage is prepared for blocks of at
+    // least one instead (JUCE's convolution divides by the block size it is given).
+    const int blockSize = std::max (hostBlockSize, 1);
 
     // A fade that is armed when the host prepares again would never report its end (the
     // fader below starts idle), and every later change would wait for it: its target has

@@ -1,6 +1,8 @@
 #include "StateXmlReader.h"
 
 #include "loader/Utf8Validation.h"
+#include "rig/EngineStateTree.h"
+#include "rig/StateKeys.h"
 
 #include <pugixml.hpp>
 
@@ -40,12 +42,45 @@ bool decodeBinaryValue (const juce::String& value, juce::MemoryBlock& bytes)
     return bytes.fromBase64Encoding (value);
 }
 
+// Whether `element`, a child of the state's root, is a model slot's node, whose "data" is
+// the slot engine's tree around the model file's bytes.
+bool isModelSlotNode (const pugi::xml_node& element)
+{
+    for (const char* type : { StateKeys::ampModel, StateKeys::pedalModel, StateKeys::cabModel })
+        if (std::strcmp (element.name(), type) == 0)
+            return true;
+
+    return false;
+}
+
+// Whether a model slot node's attribute is a "data" whose characters (after the count,
+// when there is one), judged by their number alone, hold more bytes than an engine tree
+// may: each carries six bits.
+bool isOversizedModelData (const pugi::xml_attribute& attribute)
+{
+    if (std::strcmp (attribute.name(), "base64:data") != 0)
+        return false;
+
+    const auto* value = attribute.value();
+    const auto* dot = std::strchr (value, '.');
+    return std::strlen (dot != nullptr ? dot + 1 : value) * 3 / 4 > EngineStateTree::maxEngineStateBytes;
+}
+
 // The properties NamedValueSet::setFromXmlAttributes would set: "base64:" names carry
-// binary data when their value decodes, every other attribute a string.
-void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree)
+// binary data when their value decodes, every other attribute a string. A model slot's
+// node whose data is longer than an engine tree around a model text at the loader's bound
+// gets no "data": it is marked refused instead, its value neither decoded nor copied, so
+// restoring a project of hundreds of megabytes takes little longer than parsing it.
+void copyAttributes (const pugi::xml_node& element, juce::ValueTree& tree, bool isModelSlot)
 {
     for (const auto& attribute : element.attributes())
     {
+        if (isModelSlot && isOversizedModelData (attribute))
+        {
+            tree.setProperty (StateKeys::modelDataRefused, true, nullptr);
+            continue;
+        }
+
         const auto name = utf8 (attribute.name());
         const auto value = utf8 (attribute.value());
 
@@ -96,15 +131,16 @@ bool isRefusedShape (const pugi::xml_node& root, int maxDepth)
     return false;
 }
 
-juce::ValueTree buildTree (const pugi::xml_node& element)
+// `depth` counts the root as 1: the model slots' nodes are the root's children.
+juce::ValueTree buildTree (const pugi::xml_node& element, int depth)
 {
     juce::ValueTree tree (utf8 (element.name()));
-    copyAttributes (element, tree);
+    copyAttributes (element, tree, depth == 2 && isModelSlotNode (element));
 
     // Text, comments and processing instructions have no place in a tree, as in fromXml.
     for (const auto& child : element.children())
         if (child.type() == pugi::node_element)
-            tree.appendChild (buildTree (child), nullptr);
+            tree.appendChild (buildTree (child, depth + 1), nullptr);
 
     return tree;
 }
@@ -148,7 +184,7 @@ juce::ValueTree StateXmlReader::readXmlText (const char* text, std::size_t size,
         if (root.empty() || root.name()[0] == 0 || isRefusedShape (root, maxDepth))
             return {};
 
-        return buildTree (root);
+        return buildTree (root, 1);
     }
     catch (const std::bad_alloc&)
     {

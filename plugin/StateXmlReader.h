@@ -8,7 +8,10 @@
 // recursion, no entity expansion beyond the standard and numeric references) parses
 // instead; the text must be valid UTF-8 and nest at most maxStateNesting deep, since the
 // tree is built, copied and freed recursively, and no element may name an attribute twice
-// (which XML forbids and the parser does not check).
+// (which XML forbids and the parser does not check). A model slot's node (a child of the
+// root) whose "data" is longer than any model's engine tree could be
+// (rig/EngineStateTree.h) is marked refused ("modelDataRefused") and gets no "data": the
+// value is never decoded.
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -16,6 +16,10 @@ const juce::MemoryBlock* nonEmptyBinaryData (const juce::ValueTree& node)
 
 bool hasEmbeddedModelData (const juce::ValueTree& node)
 {
+    // Refused unread for its size, it still came embedded: it fails as a model that does not load.
+    if (node.hasProperty (PresetStateNodes::modelDataRefused))
+        return true;
+
     const auto* block = nonEmptyBinaryData (node);
 
     if (block == nullptr || ! isSafeValueTreeStream (block->getData(), block->getSize()))

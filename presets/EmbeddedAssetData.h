@@ -10,7 +10,8 @@ namespace Karvo::Pelorin
 
 // [any thread] A model node embeds its model when its "data" is a non-empty binary
 // value-tree stream whose first "Model" child has a non-empty binary "data" (the model
-// file's bytes). A stream too damaged to read safely does not count.
+// file's bytes), or when the state's reader refused its data unread for its size
+// ("modelDataRefused"). A stream too damaged to read safely does not count.
 bool hasEmbeddedModelData (const juce::ValueTree& node);
 
 // [any thread] An impulse-response node embeds its response when its "data" is

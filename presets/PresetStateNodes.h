@@ -1,6 +1,6 @@
 #pragma once
 
-// Types of the "PluginState" children that presets filter, and the one property of the
+// Types of the "PluginState" children that presets filter, and the properties of the
 // loader nodes that they read. The rig, the tuner and the standalone wrapper write
 // these nodes; the names are part of saved projects and preset files.
 
@@ -15,6 +15,8 @@ inline constexpr const char* ampModel = StateKeys::ampModel;
 inline constexpr const char* pedalModel = StateKeys::pedalModel;
 inline constexpr const char* cabModel = StateKeys::cabModel;
 inline constexpr const char* modelChild = "Model";
+// Set by the state's reader, never saved, in place of a "data" too large to be any model.
+inline constexpr const char* modelDataRefused = StateKeys::modelDataRefused;
 
 // Impulse-response slots: each node's "data" holds the response file's bytes.
 inline constexpr const char* pedalImpulse = StateKeys::pedalImpulse;

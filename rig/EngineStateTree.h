@@ -6,10 +6,19 @@
 // when written from a load still under way, "autoPdcEstimate". The slot engine writes and
 // reads the first three; the rig adds the rest.
 
+#include "loader/ModelTextBound.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
 
 namespace Karvo::Pelorin::EngineStateTree
 {
+
+// The most bytes an engine tree may take: a model text at the loader's bound with a
+// megabyte to spare for the tree's names and numbers. A larger one holds a model that no
+// reader would parse.
+inline constexpr std::size_t maxEngineStateBytes = NeuralAmpLoader::maxModelTextBytes + (std::size_t (1) << 20);
 
 inline const juce::Identifier rootType { "extdsp_NeuralAmpLoader" };
 inline const juce::Identifier modelType { "Model" };

@@ -15,6 +15,7 @@ namespace
 const juce::Identifier pluginStateType (StateKeys::pluginState);
 const juce::Identifier tunerType (Karvo::Tuner::Processor::stateType);
 const juce::Identifier referenceProperty (Karvo::Tuner::Processor::referenceProperty);
+const juce::Identifier modelDataRefused (StateKeys::modelDataRefused);
 
 const juce::Identifier& childTypeOf (Processor::ModelSlot slot)
 {
@@ -142,8 +143,11 @@ void Processor::setState (const juce::ValueTree& state, bool applyImmediately, b
         const auto index = (size_t) indexOf (slot);
         const auto child = state.isValid() ? state.getChildWithName (childTypeOf (slot)) : juce::ValueTree();
         const auto* data = child.isValid() ? child.getProperty (EngineStateTree::dataProperty).getBinaryData() : nullptr;
+        // The state's reader found data too large to be any model and left it unread: the
+        // slot fails as a model that does not load, and keeps nothing of it.
+        const bool refused = child.isValid() && child.hasProperty (modelDataRefused);
 
-        if (data == nullptr || ! EngineStateTree::stateHasModelData (data->getData(), data->getSize()))
+        if (! refused && (data == nullptr || ! EngineStateTree::stateHasModelData (data->getData(), data->getSize())))
         {
             if (fullRestore)
                 clearModel (slot);
@@ -151,12 +155,8 @@ void Processor::setState (const juce::ValueTree& state, bool applyImmediately, b
             continue;
         }
 
-        const bool usesLite = EngineStateTree::readUsesLiteParameter (data->getData(), data->getSize());
-        autoPdcEstimatePending[index].store (EngineStateTree::readAutoPdcEstimate (data->getData(), data->getSize()));
-
-        const double size = usesLite ? (liteSmall ? 0.0 : 1.0) : -1.0;
-        auto augmented = EngineStateTree::augmentEngineState (data->getData(), data->getSize(), usesLite, size);
-        const auto& bytes = augmented.isEmpty() ? *data : augmented;
+        const bool usesLite = ! refused && EngineStateTree::readUsesLiteParameter (data->getData(), data->getSize());
+        autoPdcEstimatePending[index].store (! refused && EngineStateTree::readAutoPdcEstimate (data->getData(), data->getSize()));
 
         auto& engine = engineFor (slot);
         const int totalBefore = totalLatencySamples.load();
@@ -165,7 +165,18 @@ void Processor::setState (const juce::ValueTree& state, bool applyImmediately, b
         usesLiteParameter[index].store (usesLite);
         restoredFromState[index].store (true);
         forgetLoadCutShort (slot);
-        engine.setState (bytes.getData(), static_cast<int> (bytes.getSize()), applyImmediately);
+
+        if (refused)
+        {
+            engine.refuseModelData();
+        }
+        else
+        {
+            const double size = usesLite ? (liteSmall ? 0.0 : 1.0) : -1.0;
+            auto augmented = EngineStateTree::augmentEngineState (data->getData(), data->getSize(), usesLite, size);
+            const auto& bytes = augmented.isEmpty() ? *data : augmented;
+            engine.setState (bytes.getData(), static_cast<int> (bytes.getSize()), applyImmediately);
+        }
 
         if (usesLite)
         {

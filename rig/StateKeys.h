@@ -16,6 +16,12 @@ inline constexpr const char* ampModel = "extdsp_NeuralAmpLoader";
 inline constexpr const char* pedalModel = "extdsp_PedalNeuralAmpLoader";
 inline constexpr const char* cabModel = "extdsp_CabNeuralAmpLoader";
 
+// Set (true) on a model slot's node by the reader of a saved state, in place of a "data"
+// too large to hold a model any reader would parse, which it refuses unread
+// (plugin/StateXmlReader.h): the slot fails as a model that does not load, and keeps
+// nothing of it. Never saved.
+inline constexpr const char* modelDataRefused = "modelDataRefused";
+
 // The impulse-response slots' nodes (the name each impulse processor is built with).
 inline constexpr const char* pedalImpulse = "PedalImpulseLoader";
 inline constexpr const char* cabImpulse = "CabImpulseLoader";

@@ -6,15 +6,21 @@
 //              padded with white space to the bound: the text's reading and checks
 //   wavenet    a WaveNet whose weights, written as the JSON library writes floats, fill
 //              the bound (one array of 20 layers, 32 channels, kernels of 75 taps)
-//   lstm       an LSTM whose weights fill the bound (one layer of 630 units): its
-//              warm-up is half a second of audio through every weight, on the probe and
-//              on the played model
+//   lstm       the largest LSTM the warm-up bound lets through (one layer of 200 units:
+//              its warm-up is half a second of audio through every weight, on the probe
+//              and on the played model), padded with white space to the bound
 //
 // Counters: text_MB = the model text, json_MB = the part of it that is not padding,
 // peak_MB = the most memory the process held during the restore above what it held
 // before, loaded = 1 when the amp slot holds the model.
+//
+// And a project far past the bound (a state of 55, 280 or 390 MB: the model padded with 40,
+// 210 or 290 MB of metadata), restored the same way and saved once after: state_MB, peak_MB,
+// failed = 1 when the amp slot records the failed load, save_ms and saved_MB = the save's
+// time and size.
 
 #include "bench/support/PeakMemory.h"
+#include "models/Configs.h"
 #include "models/ModelBuilder.h"
 #include "plugin/PluginProcessor.h"
 #include "rig/EngineStateTree.h"
@@ -72,7 +78,7 @@ juce::MemoryBlock modelText (int which)
     }
     else
     {
-        text = atTheBound (testmodels::makeModel ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 630 } }, 3, plain));
+        text = atTheBound (testmodels::makeModel ("LSTM", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 200 } }, 3, plain));
     }
     return text;
 }
@@ -131,6 +137,54 @@ void BM_RestoreModelAtTheBound (benchmark::State& state)
     state.counters["loaded"] = loaded;
 }
 
+// A project whose amp model is padded with metadata far past the model-text bound
+// (`megabytes` of text), restored into a processor the host has not prepared, then saved.
+void BM_RestoreStateFarPastTheBound (benchmark::State& state)
+{
+    static std::map<int, juce::MemoryBlock> made;
+    const int megabytes = (int) state.range (0);
+    auto& block = made[megabytes];
+
+    if (block.isEmpty())
+    {
+        auto model = testmodels::makeModel ("WaveNet", testmodels::classicWaveNetConfig(), 4, { 48000.0, false, "huge" });
+        model["metadata"]["padding"] = std::string ((size_t) megabytes << 20, 'x');
+        const auto text = model.dump();
+        PluginProcessor processor (PluginProcessor::ExecutorConfiguration {});
+        block = stateHolding (processor, { text.data(), text.size() });
+    }
+
+    double peak = 0.0, failed = 0.0, saveMs = 0.0, savedMB = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<PluginProcessor> (PluginProcessor::ExecutorConfiguration {});
+        const double before = benchassets::resetPeak();
+        state.ResumeTiming();
+
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        state.PauseTiming();
+        peak = std::max (peak, benchassets::peakAbove (before));
+        failed = processor->getRig (processor->getActiveRigIndex()).hasLoadFailure() ? 1.0 : 0.0;
+        const auto saveStart = juce::Time::getMillisecondCounterHiRes();
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        saveMs = juce::Time::getMillisecondCounterHiRes() - saveStart;
+        savedMB = (double) saved.getSize() / (1024.0 * 1024.0);
+        processor.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["state_MB"] = (double) block.getSize() / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    state.counters["failed"] = failed;
+    state.counters["save_ms"] = saveMs;
+    state.counters["saved_MB"] = savedMB;
+}
+
 } // namespace
 
+BENCHMARK (BM_RestoreStateFarPastTheBound)->ArgName ("model_MB")->Arg (40)->Arg (210)->Arg (290)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_RestoreModelAtTheBound)->ArgName ("padded_wavenet_lstm")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (2);

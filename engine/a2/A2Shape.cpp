@@ -1,6 +1,7 @@
 #include "A2Shape.h"
 
 #include "A2FastModel.h"
+#include "engine/WarmUpWork.h"
 
 #include <cmath>
 #include <cstdint>
@@ -151,7 +152,12 @@ public:
     // Builds A2FastModel<3> or <8>; the weight list is released before this returns.
     std::unique_ptr<DSP> create (std::vector<float> weights, double expected_sample_rate) override
     {
-        return make_a2_fast_model (channels, std::move (weights), expected_sample_rate);
+        // The shape is fixed and warms up far below the bound (WarmUpWork.h); a model
+        // conditioned on this one counts its cost a frame.
+        const auto frameCost = frame_multiply_adds (weights.size(), a2_layer_count + 2);
+        auto model = make_a2_fast_model (channels, std::move (weights), expected_sample_rate);
+        model->set_warm_up_work (frameCost, check_warm_up_work (static_cast<std::uint64_t> (model->warm_up_sample_count()), frameCost));
+        return model;
     }
 
 private:

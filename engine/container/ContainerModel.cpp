@@ -1,7 +1,9 @@
 #include "ContainerModel.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/WarmUpWork.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -55,6 +57,17 @@ ContainerModel::ContainerModel (std::vector<Submodel> submodels_, double expecte
     : DSP (1, 1, expected_sample_rate), submodels (std::move (submodels_))
 {
     check_submodels (submodels, expected_sample_rate);
+
+    // Each submodel was judged when it was built, and only one runs at a time: the
+    // container costs what its dearest one does.
+    std::uint64_t frameCost = 0, warmUpCost = 0;
+    for (const auto& submodel : submodels)
+    {
+        frameCost = std::max (frameCost, submodel.model->get_frame_multiply_adds());
+        warmUpCost = std::max (warmUpCost, submodel.model->get_warm_up_multiply_adds());
+    }
+    set_warm_up_work (frameCost, warmUpCost);
+
     inUse = std::make_unique<std::atomic<int>[]> (submodels.size());
     active_index.store (submodels.size() - 1);
 }

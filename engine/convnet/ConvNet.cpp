@@ -1,6 +1,7 @@
 #include "ConvNet.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/WarmUpWork.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +18,37 @@ int largest_dilation (const std::vector<int>& dilations)
     return dilations.empty() ? 0 : *std::max_element (dilations.begin(), dilations.end());
 }
 
+// What a warm-up runs: 1 + the sum of the dilations, in 64 bits.
+int64_t warm_up_frames (const std::vector<int>& dilations)
+{
+    int64_t frames = 1;
+    for (int dilation : dilations)
+        frames += dilation;
+    return frames;
+}
+
+// What a warm-up costs (WarmUpWork.h): every weight a frame, and a step a frame for every
+// block and the head. Throws when that passes the bound.
+std::uint64_t judged_warm_up_cost (const std::vector<int>& dilations, std::size_t weight_count)
+{
+    return check_warm_up_work (static_cast<std::uint64_t> (std::max<int64_t> (warm_up_frames (dilations), 0)),
+                               frame_multiply_adds (weight_count, dilations.size() + 1));
+}
+
+// The Buffer's receptive field, once the warm-up has been judged: the Buffer allocates its
+// histories before the constructor's body runs.
+int judged_receptive_field (const std::vector<int>& dilations, std::size_t weight_count)
+{
+    judged_warm_up_cost (dilations, weight_count);
+    return std::max (largest_dilation (dilations), 0);
+}
+
 } // namespace
 
 ConvNet::ConvNet (int in_channels, int out_channels, int channels, const std::vector<int>& dilations, bool batchnorm,
                   const activations::ActivationConfig& activation, int groups, std::vector<float>& weights,
                   double expected_sample_rate)
-    : Buffer (in_channels, out_channels, std::max (largest_dilation (dilations), 0), expected_sample_rate)
+    : Buffer (in_channels, out_channels, judged_receptive_field (dilations, weights.size()), expected_sample_rate)
 {
     if (dilations.empty())
         throw std::runtime_error ("ConvNet needs at least one dilation");
@@ -51,10 +77,9 @@ ConvNet::ConvNet (int in_channels, int out_channels, int channels, const std::ve
     if (position != weights.end())
         throw std::runtime_error ("Didn't touch all the weights when initializing ConvNet");
 
-    int64_t prewarm = 1;
-    for (int dilation : dilations)
-        prewarm += dilation;
+    const int64_t prewarm = warm_up_frames (dilations);
     prewarm_samples = static_cast<int> (std::min<int64_t> (prewarm, INT_MAX));
+    set_warm_up_work (frame_multiply_adds (weights.size(), dilations.size() + 1), judged_warm_up_cost (dilations, weights.size()));
 
     sliceInput.resize (static_cast<size_t> (in_channels));
     sliceOutput.resize (static_cast<size_t> (out_channels));

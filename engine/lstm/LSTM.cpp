@@ -1,6 +1,7 @@
 #include "LSTM.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/WarmUpWork.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,6 +58,10 @@ LSTM::LSTM (int num_layers, int input_size, int hidden_size, const std::vector<f
     if (weights.size() != needed)
         throw std::runtime_error ("LSTM weight list holds " + std::to_string (weights.size()) + " values, the configuration needs "
                                   + (needed == SIZE_MAX ? std::string ("more than can be stored") : std::to_string (needed)));
+
+    // Judged before anything is built (WarmUpWork.h): every layer and the head take a step a frame.
+    const auto frameCost = frame_multiply_adds (needed, static_cast<std::uint64_t> (std::max (num_layers, 0)) + 1);
+    set_warm_up_work (frameCost, check_warm_up_work (static_cast<std::uint64_t> (LSTM::warm_up_sample_count()), frameCost));
 
     // The weight list bounds the matrices, but not the layer count of layers without units,
     // the input of a layer without units, or the padding of each gate to whole vectors.

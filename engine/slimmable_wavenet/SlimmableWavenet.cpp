@@ -69,6 +69,8 @@ SlimmableWavenet::SlimmableWavenet (int in_channels_, std::vector<wavenet::Layer
 
     const auto full = full_channels (layer_array_params);
     active_model = build_slimmed_model (full);
+    // The full-size network was judged as it was built (WarmUpWork.h); smaller ones cost less.
+    set_warm_up_work (active_model->get_frame_multiply_adds(), active_model->get_warm_up_multiply_adds());
     current_channels = full;
     runningChannels = full;
 }

@@ -1,6 +1,7 @@
 #include "WaveNet.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/WarmUpWork.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,6 +23,31 @@ std::string str (long long value)
 {
     return std::to_string (value);
 }
+
+// The frames a warm-up runs: the condition model's own warm-up (1 without one) plus the
+// span of every convolution, each layer's and each array head's, then the post-stack
+// head's (dilation 1). Worked out from the records, so it is known before anything is
+// built and before the convolutions judge their sizes: in 64 bits, saturating.
+int64_t receptive_field_of (const std::vector<LayerArrayParams>& layers, const std::optional<PostStackHeadParams>& head,
+                            DSP* condition)
+{
+    int64_t field = condition != nullptr ? condition->warm_up_sample_count() : 1;
+    const auto add_span = [&field] (int kernel_size, int dilation) {
+        const int64_t span = (static_cast<int64_t> (kernel_size) - 1) * dilation;
+        if (__builtin_add_overflow (field, span, &field))
+            field = span > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    };
+    for (const auto& array : layers)
+    {
+        for (size_t j = 0; j < array.dilations.size() && j < array.kernel_sizes.size(); ++j)
+            add_span (array.kernel_sizes[j], array.dilations[j]);
+        add_span (array.head_kernel_size, array.head_dilation);
+    }
+    if (head)
+        for (const int kernel_size : head->kernel_sizes)
+            add_span (kernel_size, 1);
+    return field;
+}
 } // namespace
 
 WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, bool with_head,
@@ -39,6 +65,16 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
         throw std::runtime_error ("WaveNet: head configuration provided but with_head is false");
     if (with_head && ! head_params)
         throw std::runtime_error ("WaveNet: with_head is true but head configuration is missing");
+
+    // Judged before anything the file sizes is built (WarmUpWork.h): the layers' steps are
+    // each array's layers, its rechannel and its head, then the post-stack head's stages, and
+    // the condition model runs on every frame.
+    std::uint64_t steps = head_params ? head_params->kernel_sizes.size() : 0;
+    for (const auto& params : layers)
+        steps += params.dilations.size() + 2;
+    const auto frameCost = frame_multiply_adds (weights.size(), steps, condition_dsp ? condition_dsp->get_frame_multiply_adds() : 0);
+    const int64_t field = receptive_field_of (layers, head_params, condition_dsp.get());
+    set_warm_up_work (frameCost, check_warm_up_work (static_cast<std::uint64_t> (std::max<int64_t> (field, 0)), frameCost));
 
     if (with_head)
     {
@@ -81,18 +117,6 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
 
     read_weights (weights);
 
-    // In 64 bits: the spans were judged with the histories they need, but their sum need not fit an int.
-    const auto span = [] (const Conv1D& conv) { return static_cast<int64_t> (conv.get_kernel_size() - 1) * conv.get_dilation(); };
-    int64_t field = condition_dsp ? condition_dsp->warm_up_sample_count() : 1;
-    for (const auto& array : layer_arrays)
-    {
-        for (const auto& layer : array.get_layers())
-            field += span (layer.get_conv());
-        field += span (array.get_head_conv());
-    }
-    if (head)
-        for (const auto& stage : head->get_stages())
-            field += span (stage);
     receptive_field = static_cast<int> (std::clamp<int64_t> (field, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 
     charge_model_memory (sizeof (double*), { static_cast<std::int64_t> (in_channels) + num_output_channels() });

@@ -21,6 +21,7 @@ namespace
 using enginetest::json;
 
 const std::string tooLarge = "Model sizes need more than 256 MB of memory.";
+const std::string tooMuchWork = "Model warm-up needs more than 4000 million multiply-adds.";
 
 json withArray (const std::function<void (json&)>& edit)
 {
@@ -50,6 +51,8 @@ std::vector<int> manyDilations (size_t count)
 
 } // namespace
 
+// Sizes whose warm-up would also run for too long are refused by the warm-up bound
+// (WarmUpWork.h), which judges a model before it is built; the memory rows stay within it.
 TEST (ModelMemory, sizesBeyondTheBoundAreRefusedBeforeTheyAreAllocated)
 {
     struct Case
@@ -59,43 +62,48 @@ TEST (ModelMemory, sizesBeyondTheBoundAreRefusedBeforeTheyAreAllocated)
         json config;
         size_t weightCount;
         int blockSize; // the model is reset for this block size when it is built; 0: not reset
+        const std::string& message;
     };
     const Case cases[] = {
-        { "a WaveNet layer's kernel of 2e7 taps", "WaveNet", withArray ([] (json& a) {
+        { "a WaveNet layer's kernel of 1e6 taps, 16 channels wide", "WaveNet", withArray ([] (json& a) {
+              a["channels"] = 16;
               a.erase ("kernel_size");
-              a["kernel_sizes"] = { 20000000, 2 };
+              a["kernel_sizes"] = { 1000000, 2 };
           }),
-          40, 0 },
-        { "a WaveNet array head's kernel of 2e7 taps", "WaveNet", withArray ([] (json& a) {
+          40, 0, tooLarge },
+        { "a WaveNet array head's kernel of 2.5e6 taps over 16 channels", "WaveNet", withArray ([] (json& a) {
+              a["channels"] = 16;
               a.erase ("head_size");
               a.erase ("head_bias");
-              a["head"] = { { "out_channels", 1 }, { "kernel_size", 20000000 }, { "bias", true } };
+              a["head"] = { { "out_channels", 1 }, { "kernel_size", 2500000 }, { "bias", true } };
           }),
-          40, 0 },
-        { "a post-stack head stage of 2e7 taps", "WaveNet", [] {
+          40, 0, tooLarge },
+        { "a post-stack head stage of 2.5e6 taps over 16 channels", "WaveNet", [] {
               auto config = enginetest::smallConfig();
-              config["head"] = { { "channels", 2 }, { "out_channels", 1 }, { "kernel_sizes", { 20000000 } }, { "activation", "Tanh" } };
+              config["layers"][0]["head_size"] = 16;
+              config["head"] = { { "channels", 2 }, { "out_channels", 1 }, { "kernel_sizes", { 2500000 } }, { "activation", "Tanh" } };
               return config;
           }(),
-          40, 0 },
+          40, 0, tooLarge },
         { "WaveNet dilations of 2^30 (a history of gigabytes, a receptive field past 2^31)", "WaveNet",
-          withArray ([] (json& a) { a["dilations"] = { 1073741824, 1073741824 }; }), 40, 0 },
+          withArray ([] (json& a) { a["dilations"] = { 1073741824, 1073741824 }; }), 40, 0, tooMuchWork },
         { "a WaveNet array of two million layers", "WaveNet", withArray ([] (json& a) { a["dilations"] = manyDilations (2000000); }),
-          40, 0 },
+          40, 0, tooLarge },
         { "a WaveNet array 2^24 channels wide with no weights for it", "WaveNet", withArray ([] (json& a) {
               a["channels"] = 16777216;
               a["bottleneck"] = 1;
               a["layer1x1"] = { { "active", true }, { "groups", 1 } };
           }),
-          40, 0 },
-        { "ConvNet dilations of 1.6e7 (a history of 32 x 1.6e7 samples)", "ConvNet", convnet ({ { "dilations", { 16000000 } } }), 19, 0 },
-        { "ConvNet dilations of 2^30 over two blocks", "ConvNet", convnet ({ { "dilations", { 1073741824, 1073741824 } } }), 19, 0 },
+          40, 0, tooLarge },
+        { "ConvNet dilations of 3e6 (a history of 32 x 3e6 samples)", "ConvNet", convnet ({ { "dilations", { 3000000 } } }), 19, 0, tooLarge },
+        { "ConvNet dilations of 2^30 over two blocks", "ConvNet", convnet ({ { "dilations", { 1073741824, 1073741824 } } }), 19, 0,
+          tooMuchWork },
         { "a grouped ConvNet whose full matrices pass its weights 65536 times", "ConvNet",
-          convnet ({ { "in_channels", 65536 }, { "channels", 131072 }, { "groups", 65536 }, { "dilations", { 1 } } }), 19, 0 },
-        { "ConvNet of two million blocks", "ConvNet", convnet ({ { "dilations", manyDilations (2000000) } }), 19, 0 },
-        { "an LSTM of 2e9 empty layers", "LSTM", lstm ({ { "num_layers", 2000000000 }, { "hidden_size", 0 } }), 1, 0 },
-        { "an LSTM input of 2e9 values", "LSTM", lstm ({ { "input_size", 2000000000 }, { "hidden_size", 0 } }), 1, 0 },
-        { "an LSTM of 1e9 input channels, warmed up", "LSTM", lstm ({ { "in_channels", 1000000000 } }), 39, 64 },
+          convnet ({ { "in_channels", 65536 }, { "channels", 131072 }, { "groups", 65536 }, { "dilations", { 1 } } }), 19, 0, tooLarge },
+        { "ConvNet of two million blocks", "ConvNet", convnet ({ { "dilations", manyDilations (2000000) } }), 19, 0, tooMuchWork },
+        { "an LSTM of 2e9 empty layers", "LSTM", lstm ({ { "num_layers", 2000000000 }, { "hidden_size", 0 } }), 1, 0, tooMuchWork },
+        { "an LSTM input of 2e9 values", "LSTM", lstm ({ { "input_size", 2000000000 }, { "hidden_size", 0 } }), 1, 0, tooLarge },
+        { "an LSTM of 1e9 input channels, warmed up", "LSTM", lstm ({ { "in_channels", 1000000000 } }), 39, 64, tooLarge },
     };
 
     for (const auto& c : cases)
@@ -107,7 +115,7 @@ TEST (ModelMemory, sizesBeyondTheBoundAreRefusedBeforeTheyAreAllocated)
             if (c.blockSize > 0)
                 dsp->reset (48000.0, c.blockSize);
         });
-        EXPECT_EQ (message, tooLarge);
+        EXPECT_EQ (message, c.message);
     }
 }
 

@@ -275,6 +275,44 @@ TEST_F (CabImpulseSlotTest, releaseThenPrepareDecodesTheHeldResponseAgain)
     EXPECT_TRUE (leavesSignalAlone (slot));
 }
 
+// A host may prepare for blocks of no samples. JUCE's convolution divides by the block
+// size it is prepared for, so such a fault would end the process: each case runs in a
+// child process, which reports whether the next prepare of a real size plays the response.
+TEST_F (CabImpulseSlotTest, aPrepareForBlocksOfNoSamplesEndsNothingAndTheNextPreparePlays)
+{
+    struct Case
+    {
+        const char* label;
+        bool loadedBeforeThePrepare;
+    };
+
+    const Case cases[] = { { "a response stored while unprepared", true }, { "a response loaded after the prepare", false } };
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.label);
+        const auto playsAfterwards = [&] {
+            if (row.loadedBeforeThePrepare && ! slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success)
+                return false;
+
+            slot.prepare (0, rate);
+            juce::AudioBuffer<double> empty (1, 0);
+            slot.process (empty, 0.0f);
+
+            if (! row.loadedBeforeThePrepare
+                && (! slot.loadImpulseResponseBlock (wavOf (first), "first", {}).success
+                    || ! waitUntil ([&] { return slot.isLoaderIdle() && slot.isInstalled(); }, loaderTimeoutMs)))
+                return false;
+
+            slot.prepare (blockSize, rate);
+            return playsEventually (slot, first);
+        };
+
+        EXPECT_EXIT (std::_Exit (playsAfterwards() ? 0 : 1), ::testing::ExitedWithCode (0), "");
+    }
+}
+
 TEST_F (CabImpulseSlotTest, aResponseThatIsNotFiniteIsRefusedOnEveryRoadAsIfNoFormatCouldReadIt)
 {
     loadertest::ScratchDirectory scratch;

@@ -173,6 +173,22 @@ TEST_F (EngineTest, BytesThatFailToBuildKeepThePreviousModelPlayingAndMarkTheFai
     EXPECT_EQ (log.latencyArguments(), (std::vector<bool> { false, false, false }));
 }
 
+TEST_F (EngineTest, ARefusedRequestFailsAsAFailedLoadButKeepsNoBytes)
+{
+    engine.loadModelData (modelBytes (44100.0), "good", true, -1.0);
+    const auto* previous = installedModel (engine);
+    log.clear();
+
+    engine.refuseModelData();
+
+    EXPECT_EQ (installedModel (engine), previous);
+    EXPECT_EQ (flagsOf (engine), (Flags { false, false, true }));
+    EXPECT_TRUE (engine.modelData.isEmpty());
+    EXPECT_TRUE (engine.modelName.isEmpty());
+    EXPECT_EQ (stateTreeOf (engine).getNumChildren(), 0) << "a save holds no model";
+    EXPECT_EQ (log.latencyArguments(), (std::vector<bool> { false }));
+}
+
 TEST_F (EngineTest, AcceptLoadedModelInstallsDirectlyAndIgnoresBytesWithoutAModel)
 {
     const auto bytes = modelBytes (96000.0);

@@ -310,12 +310,12 @@ TEST (ModelLoaderTest, aTextOfMoreThanFourMillionValuesBesidesItsWeightsIsRefuse
 }
 
 // Inputs the model-file fuzz target found, kept in its regression folder: each ends in the
-// usual failed load.
+// usual failed load (the last, a 40 kB WaveNet whose warm-up ran for seconds, at once).
 TEST (ModelLoaderTest, theFuzzRegressionsOfModelFilesFailAsLoads)
 {
     const juce::File folder (juce::String::fromUTF8 (PELORIN_FUZZ_REGRESSIONS "/model_file"));
     for (const char* name : { "version-of-40000-digits.nam", "wavenet-layer-kernel-of-2e7-taps.nam", "wavenet-head-kernel-of-2e7-taps.nam",
-                              "convnet-dilations-of-1.6e7.nam" })
+                              "convnet-dilations-of-1.6e7.nam", "wavenet-every-dilation-60000.nam" })
     {
         SCOPED_TRACE (name);
         juce::MemoryBlock bytes;

@@ -360,6 +360,39 @@ TEST_F (ProcessorAudio, afterRepeatedPreparationAtChangingRatesAndBlockSizesTheR
     }
 }
 
+// A host may prepare for blocks of no samples (a fault there would end the host, so the
+// test runs in a child process): the rig with both impulse slots, and a model loaded
+// meanwhile, plays at the next prepare of a real size.
+TEST_F (ProcessorAudio, aPrepareForBlocksOfNoSamplesEndsNothingAndTheNextPreparePlays)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto playsAfterwards = [&] {
+        prepare();
+
+        if (! processor->getPedalImpulseAccess().loadImpulseResponseData (impulseWav (0), "pedal", {}).success
+            || ! processor->getCabImpulseAccess().loadImpulseResponseData (impulseWav (1), "cab", {}).success
+            || ! pumpUntil ([&] { return activeRig().isFullyLoaded(); }))
+            return false;
+
+        processor->releaseResources();
+        prepare (0);
+
+        if (! loadDirectly (Rig::amp, delayModel (0)))
+            return false;
+
+        juce::AudioBuffer<float> empty (1, 0);
+        juce::MidiBuffer midi;
+        processor->processBlock (empty, midi);
+
+        prepare();
+        const auto output = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
+        return std::all_of (output.begin(), output.end(), [] (double x) { return std::isfinite (x); }) && peakOf (output, 64) > 0.05;
+    };
+
+    EXPECT_EXIT (std::_Exit (playsAfterwards() ? 0 : 1), ::testing::ExitedWithCode (0), "");
+}
+
 TEST_F (ProcessorAudio, singleAndDoublePrecisionGiveTheSameSignal)
 {
     prepare();

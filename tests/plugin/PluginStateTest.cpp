@@ -6,6 +6,8 @@
 #include "PluginTestFixture.h"
 #include "tests/loader/ImpulseResponseFiles.h"
 
+#include "models/Configs.h"
+#include "models/ModelBuilder.h"
 #include "rig/EngineStateTree.h"
 #include "rig/ParameterIds.h"
 
@@ -77,6 +79,18 @@ protected:
     }
 
     bool ampHolds (const juce::MemoryBlock& bytes) { return activeRig().getModelAccess (Rig::amp).hasModel() && modelIn (activeRig(), Rig::amp) == bytes; }
+
+    // After startWith (x, true) and a change that failed: one alert, and the playing rig
+    // never changed (x in the amp slot, "out" at -3 dB).
+    void expectRolledBackToTheStart()
+    {
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].title, "Sound Load Failed");
+        EXPECT_EQ (processor->getActiveRigIndex(), 0);
+        EXPECT_EQ (crossfadeCount(), 0);
+        EXPECT_TRUE (ampHolds (x));
+        EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+    }
 
     const juce::MemoryBlock x = delayModel (0), y = delayModel (25), z = delayModel (50);
 };
@@ -447,13 +461,7 @@ TEST_F (PluginState, aRestoreWithABrokenImpulseResponseRollsBackDuringPlayback)
 
     processor->restorePluginState (state);
     ASSERT_TRUE (settle());
-
-    ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0].title, "Sound Load Failed");
-    EXPECT_EQ (processor->getActiveRigIndex(), 0);
-    EXPECT_EQ (crossfadeCount(), 0);
-    EXPECT_TRUE (ampHolds (x));
-    EXPECT_FLOAT_EQ (parameterValue (ids::out), -3.0f);
+    expectRolledBackToTheStart();
 }
 
 TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSoundStaysFinite)
@@ -505,6 +513,104 @@ TEST_F (PluginState, aProjectWhoseImpulseResponseIsNotFiniteIsRefusedAndTheSound
             EXPECT_GT (peakOf (out, 2400), 0.05) << "the amp still sounds";
         }
     }
+}
+
+// A 40 kB model whose warm-up passes the bound (the three-channel A2 shape with every
+// dilation 60000, which took 11 s to load): it fails on every road at once, as a model
+// that does not load fails. While audio runs, a file, a block of data and a project each
+// roll back with the alert and the previous model plays on; a project restored before
+// audio leaves the slot's failure flag.
+TEST_F (PluginState, aModelWhoseWarmUpPassesTheBoundFailsOnEveryRoadAsAModelThatDoesNotLoad)
+{
+    auto config = testmodels::a2Config (3);
+    for (auto& dilation : config["layers"][0]["dilations"])
+        dilation = 60000;
+    const auto slow = loadertest::bytesOf (testmodels::makeModel ("WaveNet", config, 1, { 48000.0, false, "slow" }));
+    const auto file = settingsFolder.getChildFile ("slow.nam");
+    ASSERT_TRUE (file.replaceWithData (slow.getData(), slow.getSize()));
+
+    struct Road
+    {
+        const char* label;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        { "a file", [&] { adapter (Rig::amp).loadModelFile (file, Access::notSlimmable); } },
+        { "a block of data", [&] { adapter (Rig::amp).loadModelData (slow, "slow", Access::notSlimmable); } },
+        { "a project", [&] {
+              const auto block = envelopeOf (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", slow)));
+              processor->setStateInformation (block.getData(), (int) block.getSize());
+          } },
+    };
+
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE (road.label);
+        makeProcessor (plugintest::ordinaryThreads (1));
+        alerts.clear();
+        startWith (x, true);
+        road.take();
+        ASSERT_TRUE (settle());
+        expectRolledBackToTheStart();
+    }
+
+    makeProcessor (plugintest::ordinaryThreads (1));
+    alerts.clear();
+    const auto block = envelopeOf (withNode (savedState(), "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", slow)));
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (activeRig().getModelAccess (Rig::amp).hasModel());
+    EXPECT_TRUE (activeRig().hasLoadFailure());
+    EXPECT_TRUE (alerts.empty());
+}
+
+// A project whose amp model is padded far past the model-text bound: the state's reader
+// leaves that node's data unread, and the amp slot fails as a model that does not load.
+// Restored before audio, the slot records the failure and keeps nothing of the model, so a
+// save holds no amp node, while the other slots load; while audio runs, the restore rolls
+// back with the alert.
+TEST_F (PluginState, aProjectWhoseModelIsFarPastTheBoundFailsThatSlotAndKeepsNothingOfIt)
+{
+    auto padded = loadertest::identityLikeModel (48000.0);
+    padded["metadata"] = { { "padding", std::string (Karvo::Pelorin::EngineStateTree::maxEngineStateBytes, ' ') } };
+    const auto huge = loadertest::bytesOf (padded);
+    const auto cab = impulseWav (2);
+
+    juce::ValueTree cabNode ("CabImpulseLoader");
+    cabNode.setProperty ("name", "cab", nullptr);
+    cabNode.setProperty ("path", "", nullptr);
+    cabNode.setProperty ("data", juce::var (cab), nullptr);
+    const auto stateAround = [&] (juce::ValueTree state) {
+        state = withNode (state, "extdsp_NeuralAmpLoader", modelNode ("extdsp_NeuralAmpLoader", huge));
+        state = withNode (state, "extdsp_PedalNeuralAmpLoader", modelNode ("extdsp_PedalNeuralAmpLoader", y));
+        return envelopeOf (withParameter (withNode (state, "CabImpulseLoader", cabNode), ids::out, -12.0f));
+    };
+
+    // Before audio: straight to the playing rig.
+    {
+        const auto block = stateAround (savedState());
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        auto& rigNow = activeRig();
+        EXPECT_FALSE (rigNow.getModelAccess (Rig::amp).hasModel());
+        EXPECT_TRUE (rigNow.hasLoadFailure());
+        EXPECT_TRUE (rigNow.getModelAccess (Rig::pedal).hasModel());
+        EXPECT_TRUE (modelIn (rigNow, Rig::pedal) == y);
+        EXPECT_TRUE (rigNow.getCabImpulseAccess().getCurrentImpulseResponse().bytes == cab);
+        EXPECT_FLOAT_EQ (parameterValue (ids::out), -12.0f);
+
+        const auto saved = savedState();
+        EXPECT_FALSE (saved.getChildWithName ("extdsp_NeuralAmpLoader").isValid()) << "the refused model was kept";
+        EXPECT_EQ (savedModelBytes (saved, "extdsp_PedalNeuralAmpLoader"), y);
+        EXPECT_TRUE (alerts.empty());
+    }
+
+    // While audio runs: the change rolls back.
+    makeProcessor (plugintest::ordinaryThreads (1));
+    startWith (x, true);
+    const auto block = stateAround (savedState());
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (settle());
+    expectRolledBackToTheStart();
+    EXPECT_FALSE (activeRig().getModelAccess (Rig::pedal).hasModel());
 }
 
 // Every "value" of the saved parameters is the text of a finite number.

@@ -3,7 +3,9 @@
 
 #include "BinaryStateEnvelope.h"
 
+#include "bench/support/PeakMemory.h"
 #include "plugin/StateXmlReader.h"
+#include "rig/EngineStateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -104,6 +106,59 @@ TEST (StateXmlReaderTest, aBinaryValueWhoseCountTheCharactersCannotFillStaysText
     const auto read = StateXmlReader::readBinaryState (block.getData(), static_cast<int> (block.getSize()));
     ASSERT_NE (read.getProperty ("data").getBinaryData(), nullptr);
     EXPECT_EQ (read.getProperty ("data").getBinaryData()->getSize(), 3u);
+}
+
+// A model slot's "data" whose characters hold more than any model's engine tree is refused
+// unread: the node is marked and keeps its other attributes, the value is neither decoded
+// nor copied (reading holds little more than the parser's copy of the text), and every
+// other node is read as before, the same value elsewhere decoded.
+TEST (StateXmlReaderTest, aModelSlotsDataLongerThanAnyModelIsRefusedUnread)
+{
+    const auto bound = Karvo::Pelorin::EngineStateTree::maxEngineStateBytes;
+    // A value whose characters hold `bytes` zero bytes.
+    const auto zeros = [] (size_t bytes) { return std::to_string (bytes) + "." + std::string ((bytes + 2) / 3 * 4, 'A'); };
+    const auto past = zeros (bound + 3);
+
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "the amp slot's node", "<PluginState><extdsp_NeuralAmpLoader name=\"x\" base64:data=\"" + past + "\"/><Parameters a=\"1\"/></PluginState>", true },
+        { "the pedal slot's node", "<PluginState><extdsp_PedalNeuralAmpLoader name=\"x\" base64:data=\"" + past + "\"/><Parameters a=\"1\"/></PluginState>", true },
+        { "the cab slot's node", "<PluginState><extdsp_CabNeuralAmpLoader name=\"x\" base64:data=\"" + past + "\"/><Parameters a=\"1\"/></PluginState>", true },
+        { "an impulse response's node", "<PluginState><CabImpulseLoader name=\"x\" base64:data=\"" + past + "\"/><Parameters a=\"1\"/></PluginState>", false },
+        { "a node named like a slot's below the root's children",
+          "<PluginState><Rig name=\"x\"><extdsp_NeuralAmpLoader base64:data=\"" + past + "\"/></Rig><Parameters a=\"1\"/></PluginState>", false },
+        { "the amp slot's node at the bound",
+          "<PluginState><extdsp_NeuralAmpLoader name=\"x\" base64:data=\"" + zeros (bound) + "\"/><Parameters a=\"1\"/></PluginState>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto block = binaryStateOf (c.text);
+        const double before = benchassets::resetPeak();
+        const auto read = StateXmlReader::readBinaryState (block.getData(), static_cast<int> (block.getSize()));
+        const double peak = benchassets::peakAbove (before);
+        ASSERT_TRUE (read.isValid());
+        EXPECT_EQ (read.getChildWithName ("Parameters")["a"].toString(), "1");
+
+        auto node = read.getChild (0);
+        EXPECT_EQ (node["name"].toString(), "x");
+        if (node.getNumChildren() > 0)
+            node = node.getChild (0);
+
+        EXPECT_EQ (node.hasProperty ("modelDataRefused"), c.refused);
+        EXPECT_EQ (node.hasProperty ("data"), ! c.refused);
+
+        if (c.refused)
+            EXPECT_LT (peak, 1.5 * (double) block.getSize()) << "the value was decoded or copied";
+        else
+            ASSERT_NE (node["data"].getBinaryData(), nullptr);
+    }
 }
 
 TEST (StateXmlReaderTest, aLengthPastTheBlockReadsOnlyTheBlock)
