@@ -6,7 +6,8 @@
 // maxPresetFileBytes are opened (and read no further), an XML document is read by the
 // plug-in state's bounded reader (plugin/StateXmlReader.h, nesting bounded at
 // maxPresetXmlNesting; a UTF-16 one is scanned by XmlNestingCheck.h first), a binary
-// stream is read only after isSafeValueTreeStream has accepted it, and running out of
+// stream is read only after isSafeValueTreeStream has accepted it (whole: a stream cut
+// short is no preset, and its names are ones a saved state can hold), and running out of
 // memory while reading gives no tree. Nothing larger than a reader takes is ever written.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose

@@ -93,6 +93,25 @@ TEST_F (PresetFileFormat, binaryAndXmlFilesReadAsTheTreeTheyHold)
     EXPECT_TRUE (asXml);
 }
 
+// A preset rewritten in place by a sync tool can be cut anywhere; no cut reads as a
+// smaller preset.
+TEST_F (PresetFileFormat, aBinaryPresetCutAnywhereGivesNoTree)
+{
+    const auto whole = Format::streamDataOf (sampleTree (2));
+    const auto file = folder.getChildFile ("cut" + ext);
+
+    for (size_t size = 1; size < whole.getSize(); ++size)
+    {
+        EXPECT_FALSE (Format::readTreeFromStreamData (whole.getData(), size).isValid()) << "cut after " << size;
+
+        if (size % 16 == 0)
+        {
+            file.replaceWithData (whole.getData(), size);
+            EXPECT_FALSE (Format::readPresetTree (file).isValid()) << "file cut after " << size;
+        }
+    }
+}
+
 TEST_F (PresetFileFormat, filesThatWouldMakeAReaderRunAwayOrHoldNoTreeGiveNoTree)
 {
     juce::MemoryOutputStream hugeCount;

@@ -154,17 +154,32 @@ TEST_F (PresetBar, aFileThatIsNoPresetFailsAndChangesNothing)
     const auto clean = makePreset ("Clean" + ext);
     const auto broken = folder.getChildFile ("Broken" + ext);
     broken.replaceWithText ("not a preset at all");
+
+    // Presets cut short, as a sync tool rewriting one in place leaves them: before the
+    // last byte (its child count) and inside its last value.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (clean.loadFileAsData (whole));
+    const auto cutAt = [&] (const juce::String& name, size_t size) {
+        const auto file = folder.getChildFile (name + ext);
+        file.replaceWithData (whole.getData(), size);
+        return file;
+    };
+    const auto cutBeforeTheEnd = cutAt ("Cut Before The End", whole.getSize() - 1);
+    const auto cutInAValue = cutAt ("Cut In A Value", whole.getSize() - 4);
+
     auto bar = makeBar();
     loadNow (*bar, clean);
+    const auto restores = processor.restored.size();
 
-    for (const auto& file : { broken, folder.getChildFile ("Missing" + ext) })
+    for (const auto& file : { broken, folder.getChildFile ("Missing" + ext), cutBeforeTheEnd, cutInAValue })
     {
         bool reported = true;
         juce::File given ("/x");
         bar->processLoadCurrentStateFromPreset (file, true, [&] (bool ok, juce::File f) { reported = ok; given = f; });
-        EXPECT_FALSE (reported);
+        EXPECT_FALSE (reported) << file.getFileName();
         EXPECT_EQ (given, juce::File());
         EXPECT_EQ (bar->getCurrentPresetFile(), clean);
+        EXPECT_EQ (processor.restored.size(), restores) << "the state of " << file.getFileName() << " was applied";
     }
 }
 
