@@ -11,8 +11,9 @@
 // memory while reading gives no tree. Nothing larger than a reader takes is ever written.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose
-// name does not end in the preset extension, so no listing picks it up), which is then
-// renamed over the target. A failed write leaves the previous preset whole.
+// name does not end in the preset extension, so no listing picks it up, and stays within
+// the folder's limit on a name whatever the preset's), which is then renamed over the
+// target. A failed write leaves the previous preset whole.
 //
 // A tree in juce::AudioProcessorValueTreeState's "PARAMS" layout, as the tree itself or
 // as a direct child, is completed on reading with the processor's parameters it lacks,

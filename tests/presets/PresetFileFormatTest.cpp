@@ -286,6 +286,33 @@ TEST_F (PresetFileFormat, writingReplacesTheWholeFileThroughATemporaryFile)
         << "no temporary file is left behind";
 }
 
+// The temporary file beside a preset is named after it; for a name near the folder's limit
+// of 255 bytes the temporary one must still fit.
+TEST_F (PresetFileFormat, aPresetNamedUpToTheFoldersLimitIsWrittenThroughATemporaryFileThatFits)
+{
+    const auto named = [] (const juce::String& repeated, int bytes) {
+        juce::String stem;
+        while ((int) (stem + repeated).getNumBytesAsUTF8() + ext.getNumBytesAsUTF8() <= (size_t) bytes)
+            stem += repeated;
+        return stem + ext;
+    };
+
+    const juce::String names[] = { named ("a", 200), named ("a", 231), named ("a", 241), named ("a", 255),
+                                   named (juce::String::fromUTF8 ("\xC3\xA9"), 255),          // é, two bytes each
+                                   named (juce::String::fromUTF8 ("\xF0\x9F\x8E\xB8"), 255) }; // a guitar, four bytes
+
+    for (const auto& name : names)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (Format::writePresetTree (file, sampleTree (1))) << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (Format::readPresetTree (file).isEquivalentTo (sampleTree (1))) << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (Format::writePresetTree (file, sampleTree (2))) << "over itself, " << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (file.deleteFile());
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << "a temporary file is left behind";
+}
+
 TEST_F (PresetFileFormat, aFailedWriteLeavesTheOldPresetAndADirectoryAlone)
 {
     const auto file = folder.getChildFile ("kept" + ext);

@@ -287,6 +287,19 @@ TEST_F (PresetBar, aFailedSaveIsReportedAndSkipsTheReloadAndTheMarkClearing)
     bar->removeListener (&listener);
 }
 
+// The longest name a user can type: with the extension it takes the folder's whole limit.
+TEST_F (PresetBar, aNameAsLongAsTheFolderTakesIsSavedAndLoaded)
+{
+    auto bar = makeBar();
+    const auto typed = juce::String::repeatedString ("x", 255 - (int) ext.getNumBytesAsUTF8());
+    bool reported = false;
+    bar->saveCurrentStateAsPreset (folder.getChildFile (typed), [&] (bool ok, juce::File) { reported = ok; });
+
+    EXPECT_TRUE (reported);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (bar->getCurrentPresetFile(), folder.getChildFile (typed + ext));
+}
+
 TEST_F (PresetBar, previousAndNextStepThroughTheSortedList)
 {
     const auto a = makePreset ("a" + ext);
