@@ -49,6 +49,29 @@ protected:
 
     juce::File presetFolder() const { return settingsFolder.getChildFile ("Presets"); }
 
+    // A prepared processor whose playing rig holds the amp model delayModel (0) and `cab`.
+    void startWithAmpAndCab (const juce::MemoryBlock& cab)
+    {
+        prepare();
+        ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+        ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (cab, "cab", {}).success);
+        ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    }
+
+    // The slots were loaded without the browser: a preset's records must name them, or the
+    // open window's browser node would make the restore keep neither.
+    juce::ValueTree savedStateNamingBothSlots()
+    {
+        auto state = savedState();
+        EXPECT_TRUE (state.getChildWithName ("CabImpulseLoader").isValid());
+        state.removeChild (state.getChildWithName ("Tone3000Browser"), nullptr);
+        state.appendChild (juce::ValueTree ("Tone3000Browser")
+                               .setProperty ("currentNamFileName", "amp.nam", nullptr)
+                               .setProperty ("currentIrFileName", "cab.wav", nullptr),
+                           nullptr);
+        return state;
+    }
+
     juce::StringArray warnings;
 };
 
@@ -337,23 +360,11 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
 
 TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValueOrTheSoundBefore)
 {
-    prepare();
-    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
     const auto goodCab = impulseWav (3);
-    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (goodCab, "good", {}).success);
-    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    ASSERT_NO_FATAL_FAILURE (startWithAmpAndCab (goodCab));
     runAudio();
     setParameter (ids::out, -5.0f);
-
-    // The slots were loaded without the browser: the preset's records name them, or the
-    // open window's browser node would make the restore keep neither.
-    auto base = savedState();
-    ASSERT_TRUE (base.getChildWithName ("CabImpulseLoader").isValid());
-    base.removeChild (base.getChildWithName ("Tone3000Browser"), nullptr);
-    base.appendChild (juce::ValueTree ("Tone3000Browser")
-                          .setProperty ("currentNamFileName", "amp.nam", nullptr)
-                          .setProperty ("currentIrFileName", "cab.wav", nullptr),
-                      nullptr);
+    auto base = savedStateNamingBothSlots();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
     auto& menu = menuOf (*editor);
 
@@ -406,22 +417,13 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
 // project unable to restore. Both fail now; the sound and the project stay as they were.
 TEST_F (PresetRoundTrip, aBinaryPresetCutShortOrNamingWhatAProjectCannotHoldFailsAndChangesNothing)
 {
-    prepare();
-    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
     const auto cab = impulseWav (3);
-    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (cab, "cab", {}).success);
-    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    ASSERT_NO_FATAL_FAILURE (startWithAmpAndCab (cab));
 
-    // The preset's slot records name both slots, and its cab node comes last.
-    auto base = savedState();
+    // The preset's cab node comes last.
+    auto base = savedStateNamingBothSlots();
     const auto cabNode = base.getChildWithName ("CabImpulseLoader");
-    ASSERT_TRUE (cabNode.isValid());
     base.removeChild (cabNode, nullptr);
-    base.removeChild (base.getChildWithName ("Tone3000Browser"), nullptr);
-    base.appendChild (juce::ValueTree ("Tone3000Browser")
-                          .setProperty ("currentNamFileName", "amp.nam", nullptr)
-                          .setProperty ("currentIrFileName", "cab.wav", nullptr),
-                      nullptr);
     base.appendChild (cabNode, nullptr);
 
     const auto stream = BrixPresetMenu::PresetFileFormat::streamDataOf (base);

@@ -108,7 +108,8 @@ juce::MemoryBlock arraysNestedDeep (int levels)
     return out.getMemoryBlock();
 }
 
-TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
+// A tree holding every type of value, with a model child and an empty one.
+juce::ValueTree slotWithEveryValueType()
 {
     juce::ValueTree slot ("Slot");
     slot.setProperty ("int", 7, nullptr)
@@ -119,11 +120,15 @@ TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
         .setProperty ("binary", bytes ("bytes"), nullptr)
         .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
     juce::ValueTree model ("Model");
-    model.setProperty ("data", bytes ("NAM model"), nullptr);
+    model.setProperty ("name", "amp", nullptr).setProperty ("data", bytes ("NAM model"), nullptr);
     slot.appendChild (model, nullptr);
     slot.appendChild (juce::ValueTree ("Other"), nullptr);
+    return slot;
+}
 
-    EXPECT_TRUE (isSafe (streamOf (slot)));
+TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
+{
+    EXPECT_TRUE (isSafe (streamOf (slotWithEveryValueType())));
     EXPECT_TRUE (isSafe (treesNestedDeep (maxValueTreeStreamNesting)));
     EXPECT_TRUE (isSafe (arraysNestedDeep (maxValueTreeStreamNesting - 1)));
     EXPECT_TRUE (isSafe (juce::MemoryBlock()));
@@ -171,18 +176,7 @@ TEST (ValueTreeStreamCheck, namesAPropertyOnlyOncePerTreeButAgainInOtherTrees)
 // a whole tree is ignored, as the reader ignores it.
 TEST (ValueTreeStreamCheck, refusesEveryStreamCutShortAndIgnoresBytesAfterAWholeOne)
 {
-    juce::ValueTree slot ("Slot");
-    slot.setProperty ("int", 7, nullptr)
-        .setProperty ("int64", (juce::int64) 1 << 40, nullptr)
-        .setProperty ("double", 0.5, nullptr)
-        .setProperty ("bool", false, nullptr)
-        .setProperty ("text", "some text", nullptr)
-        .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
-    juce::ValueTree model ("Model");
-    model.setProperty ("name", "amp", nullptr).setProperty ("data", bytes ("NAM model"), nullptr);
-    slot.appendChild (model, nullptr);
-    slot.appendChild (juce::ValueTree ("Cab"), nullptr);
-    const auto whole = streamOf (slot);
+    const auto whole = streamOf (slotWithEveryValueType());
 
     for (size_t size = 1; size < whole.getSize(); ++size)
     {
