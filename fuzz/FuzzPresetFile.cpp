@@ -4,13 +4,21 @@
 // product's menu as a binary stream, merged with the browser's view and restored into a
 // prepared processor. An XML preset is rewritten in the binary form afterwards, as a
 // loaded XML preset is.
+//
+// A loaded preset becomes the plug-in's state, which the host saves as XML: whatever the
+// preset held (names and texts of any bytes among it), the state saved next must read back,
+// or the user's project would no longer restore. A state that does not ends the run.
 
 #include "FuzzTarget.h"
 #include "PreparedProcessor.h"
 
+#include "plugin/StateXmlReader.h"
 #include "presets/PelorinPresetMenu.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/SessionBrowserStateSource.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -23,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     BrixPresetMenu::PresetFileFormat::isTrustedPresetFile (file, BrixPresetMenu::PresetFileFormat::getPresetFileExtension());
     menu.processLoadCurrentStateFromPreset (file, true, {});
     fuzzenv::dispatchPendingMessages();
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    if (! Karvo::Pelorin::StateXmlReader::readBinaryState (saved.getData(), static_cast<int> (saved.getSize())).isValid())
+    {
+        std::fputs ("the state saved after this preset does not read back\n", stderr);
+        std::abort();
+    }
+
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "loader/RegularFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace Karvo::Pelorin::Tone3000
@@ -22,12 +23,23 @@ bool isHidden (const juce::File& file)
 }
 
 // What listing a pack and reading its models may still spend. The packs a user picks
-// are not limited; a restored pack is (restoredLocalPackLimits).
+// are not limited; a restored pack is (restoredLocalPackLimits). A build off the message
+// thread can be told to stop: `stopped` is asked between entries and between chunks read,
+// and once it says so the budget counts as spent.
 struct Budget
 {
     std::int64_t entriesLeft = std::numeric_limits<std::int64_t>::max();
     std::int64_t bytesLeft = std::numeric_limits<std::int64_t>::max();
     bool exceeded = false;
+    const std::function<bool()>* stopped = nullptr;
+
+    bool spent()
+    {
+        if (! exceeded && stopped != nullptr && (*stopped)())
+            exceeded = true;
+
+        return exceeded;
+    }
 };
 
 // The folder's direct children, files and folders, following links; listing stops at the
@@ -39,6 +51,9 @@ juce::Array<juce::File> listChildren (const juce::File& folder, Budget& budget)
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::yes))
     {
+        if (budget.spent())
+            break;
+
         if (--budget.entriesLeft < 0)
         {
             budget.exceeded = true;
@@ -72,6 +87,9 @@ std::optional<juce::MemoryBlock> readModelBytes (const juce::File& file, Budget&
 
     while (bytes.getDataSize() <= Karvo::NeuralAmpLoader::maxModelTextBytes)
     {
+        if (budget.spent())
+            return std::nullopt;
+
         // One byte past what is left tells a file that would go beyond it.
         const auto wanted = budget.bytesLeft >= chunkSize ? chunkSize : static_cast<int> (budget.bytesLeft + 1);
         const auto got = in.read (chunk.get(), wanted);
@@ -96,7 +114,7 @@ std::optional<juce::MemoryBlock> readModelBytes (const juce::File& file, Budget&
 void collectWithin (const juce::File& root, const juce::File& folder, LocalBrowserTarget target, int depth,
                     juce::Array<LocalPackFile>& output, Budget& budget)
 {
-    if (budget.exceeded || folder.getFullPathName().isEmpty() || ! folder.isDirectory() || depth > maximumLocalPackDepth)
+    if (budget.spent() || folder.getFullPathName().isEmpty() || ! folder.isDirectory() || depth > maximumLocalPackDepth)
         return;
 
     auto children = listChildren (folder, budget);
@@ -113,7 +131,7 @@ void collectWithin (const juce::File& root, const juce::File& folder, LocalBrows
 
     for (const auto& child : children)
     {
-        if (budget.exceeded)
+        if (budget.spent())
             return;
 
         if (child.getFullPathName().isEmpty() || isHidden (child))
@@ -149,6 +167,9 @@ std::optional<juce::Array<Model>> buildPack (const juce::File& folder, LocalBrow
 
     for (const auto& found : files)
     {
+        if (budget.spent())
+            return std::nullopt;
+
         Model model;
         model.category = category;
         model.name = found.relativePath.isNotEmpty() ? found.relativePath : found.file.getFileName();
@@ -225,6 +246,14 @@ std::optional<juce::Array<Model>> buildLocalPackWithin (const juce::File& folder
     Budget budget;
     budget.entriesLeft = limits.maximumEntries;
     budget.bytesLeft = limits.maximumModelBytes;
+    return buildPack (folder, target, budget);
+}
+
+std::optional<juce::Array<Model>> buildLocalPackUnlessStopped (const juce::File& folder, LocalBrowserTarget target,
+                                                              const std::function<bool()>& stopped)
+{
+    Budget budget;
+    budget.stopped = &stopped;
     return buildPack (folder, target, budget);
 }
 

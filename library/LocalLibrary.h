@@ -13,6 +13,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace Karvo::Pelorin::Tone3000
@@ -64,5 +65,10 @@ juce::Array<Model> buildLocalPack (const juce::File& folder, LocalBrowserTarget 
 // [any thread] buildLocalPack within `limits`: none when listing the folder comes to more
 // entries, or reading its models to more bytes, than they allow.
 std::optional<juce::Array<Model>> buildLocalPackWithin (const juce::File& folder, LocalBrowserTarget target, const LocalPackLimits& limits);
+
+// [any thread] buildLocalPack, asking `stopped` between entries and between chunks of a
+// model read: none once it says true.
+std::optional<juce::Array<Model>> buildLocalPackUnlessStopped (const juce::File& folder, LocalBrowserTarget target,
+                                                              const std::function<bool()>& stopped);
 
 } // namespace Karvo::Pelorin::Tone3000

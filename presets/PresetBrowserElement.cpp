@@ -6,23 +6,20 @@
 namespace BrixPresetMenu::PresetBrowser
 {
 
-Element::Element (const juce::File& fileToShow, Presets* ownerToUse)
+Element::Element (const juce::File& fileToShow, Presets* ownerToUse, const PresetIcons::RowIcons& rowIcons)
     : file (fileToShow),
       owner (ownerToUse),
       folder (fileToShow.isDirectory())
 {
+    const auto copies = [this] (const std::unique_ptr<juce::Drawable>* from, int count) {
+        for (int i = 0; i < count; ++i)
+            icons[i] = from[i] != nullptr ? from[i]->createCopy() : nullptr;
+    };
+
     if (folder)
-    {
-        icons[0] = PresetIcons::folder (false, false);
-        icons[1] = PresetIcons::folder (false, true);
-        icons[2] = PresetIcons::folder (true, false);
-        icons[3] = PresetIcons::folder (true, true);
-    }
+        copies (rowIcons.folders, 4);
     else
-    {
-        icons[0] = PresetIcons::preset (false);
-        icons[1] = PresetIcons::preset (true);
-    }
+        copies (rowIcons.presets, 2);
 }
 
 Element::~Element() = default;

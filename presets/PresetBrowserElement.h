@@ -5,6 +5,8 @@
 // ElementContainer, which places them. A folder row toggles on every click; a preset row
 // asks for its preset on the first click and closes the browser on a double click.
 
+#include "presets/PresetIcons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -23,8 +25,9 @@ public:
     static constexpr float rowHeightAtScale1 = 20.0f;
     static constexpr float textHeightAtScale1 = 12.0f;
 
-    // [message thread] A folder row when `file` is a folder at this moment.
-    Element (const juce::File& file, Presets* owner);
+    // [message thread] A folder row when `file` is a folder at this moment; its icons are
+    // copies of those of `icons`.
+    Element (const juce::File& file, Presets* owner, const PresetIcons::RowIcons& icons);
     ~Element() override;
 
     bool isFolder() const noexcept { return folder; }

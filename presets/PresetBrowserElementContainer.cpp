@@ -1,6 +1,7 @@
 #include "presets/PresetBrowserElementContainer.h"
 
 #include "presets/PresetFolderScan.h"
+#include "presets/PresetRowOrder.h"
 #include "presets/Presets.h"
 #include "ui/Theme.h"
 
@@ -23,8 +24,8 @@ void collectExpanded (const Element& node, juce::StringArray& paths)
     }
 }
 
-// Folders first, then presets; within each, natural name order ignoring case. The
-// exchange sort is stable: an entry moves before its neighbour only when strictly smaller.
+// Folders first, then presets; within each, natural name order ignoring case
+// (PresetRowOrder). Each row's name is read once.
 void sortElements (Element& node)
 {
     for (auto* child : node.children)
@@ -32,20 +33,20 @@ void sortElements (Element& node)
             sortElements (*child);
 
     auto& rows = node.children;
-    const auto smaller = [] (const Element* a, const Element* b) {
-        return a->file.getFileNameWithoutExtension().compareNatural (b->file.getFileNameWithoutExtension(), false) < 0;
-    };
+    std::vector<PresetRowOrder::Row> keys;
+    keys.reserve ((size_t) rows.size());
 
-    for (int pass = 0; pass < rows.size(); ++pass)
-        for (int i = rows.size() - 1; i > pass; --i)
-            if (smaller (rows.getUnchecked (i), rows.getUnchecked (i - 1)))
-                rows.swap (i, i - 1);
+    for (const auto* row : rows)
+        keys.push_back ({ row->file.getFileNameWithoutExtension(), row->isFolder() });
 
-    int nextFolderSlot = 0;
+    juce::OwnedArray<Element> ordered;
+    ordered.ensureStorageAllocated (rows.size());
 
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.getUnchecked (i)->isFolder())
-            rows.move (i, nextFolderSlot++);
+    for (const auto index : PresetRowOrder::displayOrder (keys))
+        ordered.add (rows.getUnchecked (index));
+
+    rows.clearQuick (false);
+    rows.swapWith (ordered);
 }
 
 bool findPath (Element& node, const juce::File& file, juce::Array<Element*>& path)
@@ -93,7 +94,7 @@ int countVisibleEntriesUpToTwo (const juce::File& folder)
 
 ElementContainer::ElementContainer (Presets& ownerToUse)
     : owner (ownerToUse),
-      root (ownerToUse.getPresetsFolder(), &ownerToUse)
+      root (ownerToUse.getPresetsFolder(), &ownerToUse, rowIcons)
 {
     setWantsKeyboardFocus (true);
 }
@@ -128,7 +129,7 @@ void ElementContainer::rebuildElements()
 
             if (next == nullptr)
             {
-                next = node->children.add (std::make_unique<Element> (node->file.getChildFile (parts[i]), &owner));
+                next = node->children.add (std::make_unique<Element> (node->file.getChildFile (parts[i]), &owner, rowIcons));
                 addAndMakeVisible (next);
             }
 
@@ -136,7 +137,7 @@ void ElementContainer::rebuildElements()
             node = next;
         }
 
-        addAndMakeVisible (node->children.add (std::make_unique<Element> (file, &owner)));
+        addAndMakeVisible (node->children.add (std::make_unique<Element> (file, &owner, rowIcons)));
     }
 
     sortElements (root);

@@ -41,6 +41,7 @@ private:
     void layoutElements (Element& node, juce::Rectangle<int>& area);
 
     Presets& owner;
+    PresetIcons::RowIcons rowIcons; // before the rows, which copy theirs from it
     Element root;
 };
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace BrixPresetMenu::PresetFileFormat
 {
 namespace
@@ -107,6 +109,48 @@ juce::ValueTree readTreeFromFile (const juce::File& file, bool* readAsXml)
     }
 
     return readTreeFromStreamData (data.getData(), data.getSize());
+}
+
+// The longest name, in bytes, that the folder takes for one of its entries: 255 on the
+// file systems presets live on, less where the folder says so.
+std::size_t nameLimitOf (const juce::File& folder)
+{
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 && limit < 255 ? static_cast<std::size_t> (limit) : 255;
+}
+
+// The longest start of `name` that takes at most `maxBytes` bytes of UTF-8, cut between
+// two characters.
+juce::String leadingBytesOf (const juce::String& name, std::size_t maxBytes)
+{
+    auto end = name.getCharPointer();
+    std::size_t bytes = 0;
+
+    while (! end.isEmpty())
+    {
+        auto next = end;
+        const auto characterBytes = juce::CharPointer_UTF8::getBytesRequiredFor (next.getAndAdvance());
+
+        if (bytes + characterBytes > maxBytes)
+            break;
+
+        bytes += characterBytes;
+        end = next;
+    }
+
+    return juce::String (name.getCharPointer(), end);
+}
+
+// Beside `file`, hidden, and ending in ".saving": no listing of presets takes it for one.
+// It is named after the preset, whose name is cut so that the whole stays within the
+// folder's limit however long the preset's name is.
+juce::File temporaryFileBeside (const juce::File& file)
+{
+    const auto tail = "." + juce::String::toHexString (juce::Random().nextInt64()) + ".saving";
+    const auto limit = nameLimitOf (file.getParentDirectory());
+    const auto fixedBytes = 1 + tail.getNumBytesAsUTF8();
+    const auto room = limit > fixedBytes ? limit - fixedBytes : 0;
+    return file.getSiblingFile ("." + leadingBytesOf (file.getFileName(), room) + tail);
 }
 
 // Forwards to the file and counts: past the bound it refuses everything, so no preset
@@ -252,9 +296,7 @@ bool writePresetTree (const juce::File& file, const juce::ValueTree& tree)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    // Hidden, and ending in ".saving": no listing of presets takes it for one.
-    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "."
-                                                + juce::String::toHexString (juce::Random().nextInt64()) + ".saving");
+    const auto temporary = temporaryFileBeside (file);
     bool written = false;
 
     {

@@ -6,12 +6,14 @@
 // maxPresetFileBytes are opened (and read no further), an XML document is read by the
 // plug-in state's bounded reader (plugin/StateXmlReader.h, nesting bounded at
 // maxPresetXmlNesting; a UTF-16 one is scanned by XmlNestingCheck.h first), a binary
-// stream is read only after isSafeValueTreeStream has accepted it, and running out of
+// stream is read only after isSafeValueTreeStream has accepted it (whole: a stream cut
+// short is no preset, and its names are ones a saved state can hold), and running out of
 // memory while reading gives no tree. Nothing larger than a reader takes is ever written.
 //
 // A file is never written in place: the tree goes to a temporary file beside it (whose
-// name does not end in the preset extension, so no listing picks it up), which is then
-// renamed over the target. A failed write leaves the previous preset whole.
+// name does not end in the preset extension, so no listing picks it up, and stays within
+// the folder's limit on a name whatever the preset's), which is then renamed over the
+// target. A failed write leaves the previous preset whole.
 //
 // A tree in juce::AudioProcessorValueTreeState's "PARAMS" layout, as the tree itself or
 // as a direct child, is completed on reading with the processor's parameters it lacks,

@@ -114,6 +114,12 @@ std::unique_ptr<juce::Drawable> close (bool hovered)
                               "<path d=\"M12.4 10.6l15.56 15.56-1.8 1.8L10.6 12.4zM26.16 10.6l1.8 1.8L12.4 27.96l-1.8-1.8z\"/></g>"));
 }
 
+RowIcons::RowIcons()
+    : folders { folder (false, false), folder (false, true), folder (true, false), folder (true, true) },
+      presets { preset (false), preset (true) }
+{
+}
+
 void drawCentred (juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<float> area, float opacity)
 {
     if (icon != nullptr && ! area.isEmpty())

@@ -5,8 +5,9 @@
 // shows. Its public operations are the whole interface; the work is done by the parts it
 // owns, each in its own files: the request gate (token, renewal and one resend, the rate
 // limit), the sign-in flow (the web browser attempt through the broker), the list paging, the
-// favourite records, the metadata queue, the artwork fetcher, the rig slot loader and the
-// pack selections. The controller itself keeps the session, the view state and its
+// favourite records, the metadata queue, the artwork fetcher, the rig slot loader, the
+// pack selections and the reading of picked folders as packs, off the message thread
+// (LocalPackBuilds). The controller itself keeps the session, the view state and its
 // publication, the slots' records, the library side and the restore, and ties the parts
 // together.
 //
@@ -28,6 +29,7 @@
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
 #include "library/slots/LoadedPack.h"
+#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/RigSlotAccess.h"
 #include "library/slots/RigSlotLoader.h"
 #include "service/ArtworkFetcher.h"
@@ -205,7 +207,9 @@ public:
                                    const juce::Array<Model>& packModels);
     // One file of the local browser into its target's slot, without a pack.
     void loadLocalBrowserFile (const juce::File& file, LocalBrowserTarget target);
-    // The folder as the target slot's pack; loads the selected file or the pack's first.
+    // The folder as the target slot's pack: read off the message thread, then the selected
+    // file or the pack's first is loaded and the pack recorded, unless the slot was given
+    // something newer meanwhile (another folder, a file, a pack step, a restore).
     void setLoadedLocalPack (const juce::File& folder, LocalBrowserTarget target, const juce::File& selectedFile);
 
     // The pack selector of one slot.
@@ -325,6 +329,9 @@ public:
     int getImageDownloadsInFlightForTesting() const;
     void setPendingSlotDownloadForTesting (LoadedAssetSlot slot);
     bool hasPendingSlotDownloadForTesting (LoadedAssetSlot slot) const;
+    // Whether a folder picked for the slot is still being read; once false, nothing picked
+    // before reaches the slot.
+    bool isBuildingLocalPackForTesting (LoadedAssetSlot slot) const;
 
     void setClockForTesting (std::shared_ptr<ControllerClock> clock);
     void setWebBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener);
@@ -362,6 +369,8 @@ private:
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
+    // A picked folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
+    void installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models);
     // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
     void syncLoadedSlotFiles();
     LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
@@ -514,6 +523,9 @@ private:
                             requestGate, liveness, signInFlowHooks() };
     ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
                                     { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
+    LocalPackBuilds localPackBuilds { liveness.handle(), [this] (std::function<void()> fn) { post (std::move (fn)); },
+                                      [this] (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
+                                      { installLocalPack (slot, pick, models); } };
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };

@@ -216,6 +216,10 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
     if (! tree.isValid())
         return;
 
+    // The restored slots are newer than any folder still being read for them.
+    for (const auto slot : { LoadedAssetSlot::pedal, LoadedAssetSlot::amp, LoadedAssetSlot::cab })
+        localPackBuilds.cancel (slot);
+
     struct Restored
     {
         StateSlotFile slotFile;

@@ -84,6 +84,9 @@ void Controller::schedulePendingSlotLoad (LoadedAssetSlot slot, int step)
     if (! chosen.has_value())
         return;
 
+    // A step is the slot's newest choice: a folder still being read for it gives way.
+    localPackBuilds.cancel (slot);
+
     {
         const juce::ScopedLock guard (lock);
         pendingSlotLoads[slot] = *chosen;
@@ -109,6 +112,9 @@ void Controller::timerCallback()
 
 void Controller::cancelPendingSlotLoad (LoadedAssetSlot slot)
 {
+    // A folder still being read for the slot gives way to whatever the slot gets now.
+    localPackBuilds.cancel (slot);
+
     bool noneLeft;
     {
         const juce::ScopedLock guard (lock);

@@ -112,20 +112,30 @@ void Controller::setLoadedLocalPack (const juce::File& folder, LocalBrowserTarge
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
 
-    const auto models = buildLocalPack (folder, target);
+    // The pick is the slot's newest choice: a pack step still waiting, or a folder still
+    // being read, gives way to it.
+    const auto slot = slotForLocalTarget (target);
+    cancelPendingSlotLoad (slot);
+    localPackBuilds.pick (slot, { folder, target, selectedFile });
+}
+
+void Controller::installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
+{
     if (models.isEmpty())
         return;
 
-    const auto slot = slotForLocalTarget (target);
-    cancelPendingSlotLoad (slot);
-
     auto toLoad = models.getReference (0).localFilePath;
-    if (selectedFile.existsAsFile())
+    if (pick.selectedFile.existsAsFile())
         for (const auto& model : models)
-            if (model.localFilePath.getFullPathName().equalsIgnoreCase (selectedFile.getFullPathName()))
-                toLoad = selectedFile;
+            if (model.localFilePath.getFullPathName().equalsIgnoreCase (pick.selectedFile.getFullPathName()))
+                toLoad = pick.selectedFile;
 
-    loadLocalFileIntoSlot (slot, toLoad, folder, models);
+    loadLocalFileIntoSlot (slot, toLoad, pick.folder, models);
+}
+
+bool Controller::isBuildingLocalPackForTesting (LoadedAssetSlot slot) const
+{
+    return localPackBuilds.isBuilding (slot);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -363,7 +363,14 @@ TEST_F (EngineTest, AnEmptySlotWritesOnlyTheRootAndRestoringSuchBlocksLeavesTheS
     stringData.appendChild (juce::ValueTree ("Model", { { "name", "text" }, { "data", "not binary" } }), nullptr);
     const juce::MemoryBlock garbage ("garbage", 7);
 
-    for (const auto& block : { stateBlockOf (emptyTree), stateBlockOf (stringData), garbage })
+    // Another model's state cut short after its bytes: its size would be lost, so none of it loads.
+    juce::ValueTree other ("extdsp_NeuralAmpLoader");
+    other.appendChild (juce::ValueTree ("Model", { { "name", "cut" }, { "data", juce::var (modelBytes (48000.0)) }, { "slimmableSize", 0.5 } }),
+                       nullptr);
+    auto cutShort = stateBlockOf (other);
+    cutShort.setSize (cutShort.getSize() - 1);
+
+    for (const auto& block : { stateBlockOf (emptyTree), stateBlockOf (stringData), garbage, cutShort })
     {
         restore (engine, block);
 

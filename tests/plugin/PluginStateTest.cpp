@@ -327,6 +327,17 @@ TEST_F (PluginState, aDamagedProjectNeverCrashesAndRestoresWhatItCan)
                                            modelNode ("extdsp_NeuralAmpLoader", juce::MemoryBlock (text.data(), text.size()))));
           },
           false },
+        // The model's bytes are whole, but what follows them is not: the slot's state is
+        // unreadable, as any damaged one, rather than a model without its settings.
+        { "an amp node whose engine state is cut short after the model",
+          [this] (const juce::ValueTree& good) {
+              auto bytes = Karvo::Pelorin::EngineStateTree::writeEngineState (y, "cut", false, -1.0);
+              bytes.setSize (bytes.getSize() - 1);
+              juce::ValueTree node ("extdsp_NeuralAmpLoader");
+              node.setProperty ("data", juce::var (bytes), nullptr);
+              return envelopeOf (withNode (good.createCopy(), "extdsp_NeuralAmpLoader", node));
+          },
+          false },
         { "an amp node whose bytes are noise",
           [] (const juce::ValueTree& good) {
               juce::ValueTree node ("extdsp_NeuralAmpLoader");

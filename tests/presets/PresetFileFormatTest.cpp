@@ -93,6 +93,25 @@ TEST_F (PresetFileFormat, binaryAndXmlFilesReadAsTheTreeTheyHold)
     EXPECT_TRUE (asXml);
 }
 
+// A preset rewritten in place by a sync tool can be cut anywhere; no cut reads as a
+// smaller preset.
+TEST_F (PresetFileFormat, aBinaryPresetCutAnywhereGivesNoTree)
+{
+    const auto whole = Format::streamDataOf (sampleTree (2));
+    const auto file = folder.getChildFile ("cut" + ext);
+
+    for (size_t size = 1; size < whole.getSize(); ++size)
+    {
+        EXPECT_FALSE (Format::readTreeFromStreamData (whole.getData(), size).isValid()) << "cut after " << size;
+
+        if (size % 16 == 0)
+        {
+            file.replaceWithData (whole.getData(), size);
+            EXPECT_FALSE (Format::readPresetTree (file).isValid()) << "file cut after " << size;
+        }
+    }
+}
+
 TEST_F (PresetFileFormat, filesThatWouldMakeAReaderRunAwayOrHoldNoTreeGiveNoTree)
 {
     juce::MemoryOutputStream hugeCount;
@@ -265,6 +284,33 @@ TEST_F (PresetFileFormat, writingReplacesTheWholeFileThroughATemporaryFile)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
         << "no temporary file is left behind";
+}
+
+// The temporary file beside a preset is named after it; for a name near the folder's limit
+// of 255 bytes the temporary one must still fit.
+TEST_F (PresetFileFormat, aPresetNamedUpToTheFoldersLimitIsWrittenThroughATemporaryFileThatFits)
+{
+    const auto named = [] (const juce::String& repeated, int bytes) {
+        juce::String stem;
+        while ((int) (stem + repeated).getNumBytesAsUTF8() + ext.getNumBytesAsUTF8() <= (size_t) bytes)
+            stem += repeated;
+        return stem + ext;
+    };
+
+    const juce::String names[] = { named ("a", 200), named ("a", 231), named ("a", 241), named ("a", 255),
+                                   named (juce::String::fromUTF8 ("\xC3\xA9"), 255),          // é, two bytes each
+                                   named (juce::String::fromUTF8 ("\xF0\x9F\x8E\xB8"), 255) }; // a guitar, four bytes
+
+    for (const auto& name : names)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (Format::writePresetTree (file, sampleTree (1))) << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (Format::readPresetTree (file).isEquivalentTo (sampleTree (1))) << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (Format::writePresetTree (file, sampleTree (2))) << "over itself, " << name.getNumBytesAsUTF8() << " bytes";
+        EXPECT_TRUE (file.deleteFile());
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << "a temporary file is left behind";
 }
 
 TEST_F (PresetFileFormat, aFailedWriteLeavesTheOldPresetAndADirectoryAlone)

@@ -7,6 +7,7 @@
 #include "tests/plugin/PluginTestFixture.h"
 
 #include "library/LocalLibrary.h"
+#include "plugin/StateXmlReader.h"
 #include "plugin/editor/PluginEditor.h"
 #include "presets/PresetDialogs.h"
 #include "presets/PresetFileFormat.h"
@@ -47,6 +48,29 @@ protected:
     }
 
     juce::File presetFolder() const { return settingsFolder.getChildFile ("Presets"); }
+
+    // A prepared processor whose playing rig holds the amp model delayModel (0) and `cab`.
+    void startWithAmpAndCab (const juce::MemoryBlock& cab)
+    {
+        prepare();
+        ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
+        ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (cab, "cab", {}).success);
+        ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    }
+
+    // The slots were loaded without the browser: a preset's records must name them, or the
+    // open window's browser node would make the restore keep neither.
+    juce::ValueTree savedStateNamingBothSlots()
+    {
+        auto state = savedState();
+        EXPECT_TRUE (state.getChildWithName ("CabImpulseLoader").isValid());
+        state.removeChild (state.getChildWithName ("Tone3000Browser"), nullptr);
+        state.appendChild (juce::ValueTree ("Tone3000Browser")
+                               .setProperty ("currentNamFileName", "amp.nam", nullptr)
+                               .setProperty ("currentIrFileName", "cab.wav", nullptr),
+                           nullptr);
+        return state;
+    }
 
     juce::StringArray warnings;
 };
@@ -336,23 +360,11 @@ TEST_F (PresetRoundTrip, theWindowsMenuFollowsARestoredProjectAndTrustsOnlyPrese
 
 TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValueOrTheSoundBefore)
 {
-    prepare();
-    ASSERT_TRUE (loadDirectly (Rig::amp, delayModel (0)));
     const auto goodCab = impulseWav (3);
-    ASSERT_TRUE (processor->getCabImpulseAccess().loadImpulseResponseData (goodCab, "good", {}).success);
-    ASSERT_TRUE (pumpUntil ([&] { return isIdle() && activeRig().getCabImpulseAccess().hasImpulseResponse() && activeRig().isFullyLoaded(); }));
+    ASSERT_NO_FATAL_FAILURE (startWithAmpAndCab (goodCab));
     runAudio();
     setParameter (ids::out, -5.0f);
-
-    // The slots were loaded without the browser: the preset's records name them, or the
-    // open window's browser node would make the restore keep neither.
-    auto base = savedState();
-    ASSERT_TRUE (base.getChildWithName ("CabImpulseLoader").isValid());
-    base.removeChild (base.getChildWithName ("Tone3000Browser"), nullptr);
-    base.appendChild (juce::ValueTree ("Tone3000Browser")
-                          .setProperty ("currentNamFileName", "amp.nam", nullptr)
-                          .setProperty ("currentIrFileName", "cab.wav", nullptr),
-                      nullptr);
+    auto base = savedStateNamingBothSlots();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
     auto& menu = menuOf (*editor);
 
@@ -395,6 +407,61 @@ TEST_F (PresetRoundTrip, aPresetHoldingValuesThatAreNotFiniteKeepsTheCurrentValu
     const auto out = renderThrough (*processor, noiseSignal (4800, 0.3), blockSize);
     EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (double v) { return std::isfinite (v); }));
     EXPECT_GT (peakOf (out, 2400), 0.01); // through the cab response at -12 dB, "out" at -5 and "in" at -2
+
+    editor.reset();
+    EXPECT_TRUE (messagepump::pumpUntilSettled (20));
+}
+
+// A binary preset cut short (a sync tool rewriting it in place) used to load as a smaller
+// preset, and one naming a property that a project's XML cannot hold loaded and left the
+// project unable to restore. Both fail now; the sound and the project stay as they were.
+TEST_F (PresetRoundTrip, aBinaryPresetCutShortOrNamingWhatAProjectCannotHoldFailsAndChangesNothing)
+{
+    const auto cab = impulseWav (3);
+    ASSERT_NO_FATAL_FAILURE (startWithAmpAndCab (cab));
+
+    // The preset's cab node comes last.
+    auto base = savedStateNamingBothSlots();
+    const auto cabNode = base.getChildWithName ("CabImpulseLoader");
+    base.removeChild (cabNode, nullptr);
+    base.appendChild (cabNode, nullptr);
+
+    const auto stream = BrixPresetMenu::PresetFileFormat::streamDataOf (base);
+    const auto cabBytes = BrixPresetMenu::PresetFileFormat::streamDataOf (cabNode).getSize();
+    const auto withParameterNamed = [&] (const char* name) {
+        auto tree = base.createCopy();
+        tree.getChildWithName ("Parameters").setProperty (juce::Identifier (juce::String::fromUTF8 (name)), 1, nullptr);
+        return BrixPresetMenu::PresetFileFormat::streamDataOf (tree);
+    };
+
+    const struct { const char* name; juce::MemoryBlock bytes; } presets[] = {
+        { "Cut Before The Cab", juce::MemoryBlock (stream.getData(), stream.getSize() - cabBytes) },
+        { "Name With A Space", withParameterNamed ("a b") },
+        { "Name Not UTF-8", withParameterNamed ("\xED\xA0\x80") },
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    auto& menu = menuOf (*editor);
+    presetFolder().createDirectory();
+
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto file = presetFolder().getChildFile (juce::String (preset.name) + ".pelorinpreset");
+        ASSERT_TRUE (file.replaceWithData (preset.bytes.getData(), preset.bytes.getSize()));
+
+        bool reported = true;
+        menu.processLoadCurrentStateFromPreset (file, true, [&] (bool ok, juce::File) { reported = ok; });
+        EXPECT_TRUE (settle());
+        EXPECT_FALSE (reported);
+        EXPECT_EQ (modelIn (activeRig(), Rig::amp), delayModel (0));
+        EXPECT_TRUE (processor->getCabImpulseAccess().getCurrentImpulseResponse().bytes == cab);
+
+        juce::MemoryBlock project;
+        processor->getStateInformation (project);
+        EXPECT_TRUE (Karvo::Pelorin::StateXmlReader::readBinaryState (project.getData(), (int) project.getSize()).isValid())
+            << "the project saved next would not restore";
+    }
 
     editor.reset();
     EXPECT_TRUE (messagepump::pumpUntilSettled (20));

@@ -154,17 +154,32 @@ TEST_F (PresetBar, aFileThatIsNoPresetFailsAndChangesNothing)
     const auto clean = makePreset ("Clean" + ext);
     const auto broken = folder.getChildFile ("Broken" + ext);
     broken.replaceWithText ("not a preset at all");
+
+    // Presets cut short, as a sync tool rewriting one in place leaves them: before the
+    // last byte (its child count) and inside its last value.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (clean.loadFileAsData (whole));
+    const auto cutAt = [&] (const juce::String& name, size_t size) {
+        const auto file = folder.getChildFile (name + ext);
+        file.replaceWithData (whole.getData(), size);
+        return file;
+    };
+    const auto cutBeforeTheEnd = cutAt ("Cut Before The End", whole.getSize() - 1);
+    const auto cutInAValue = cutAt ("Cut In A Value", whole.getSize() - 4);
+
     auto bar = makeBar();
     loadNow (*bar, clean);
+    const auto restores = processor.restored.size();
 
-    for (const auto& file : { broken, folder.getChildFile ("Missing" + ext) })
+    for (const auto& file : { broken, folder.getChildFile ("Missing" + ext), cutBeforeTheEnd, cutInAValue })
     {
         bool reported = true;
         juce::File given ("/x");
         bar->processLoadCurrentStateFromPreset (file, true, [&] (bool ok, juce::File f) { reported = ok; given = f; });
-        EXPECT_FALSE (reported);
+        EXPECT_FALSE (reported) << file.getFileName();
         EXPECT_EQ (given, juce::File());
         EXPECT_EQ (bar->getCurrentPresetFile(), clean);
+        EXPECT_EQ (processor.restored.size(), restores) << "the state of " << file.getFileName() << " was applied";
     }
 }
 
@@ -270,6 +285,19 @@ TEST_F (PresetBar, aFailedSaveIsReportedAndSkipsTheReloadAndTheMarkClearing)
     ASSERT_EQ (warnings.size(), 2);
     EXPECT_TRUE (warnings[0].startsWith ("Preset Not Saved: "));
     bar->removeListener (&listener);
+}
+
+// The longest name a user can type: with the extension it takes the folder's whole limit.
+TEST_F (PresetBar, aNameAsLongAsTheFolderTakesIsSavedAndLoaded)
+{
+    auto bar = makeBar();
+    const auto typed = juce::String::repeatedString ("x", 255 - (int) ext.getNumBytesAsUTF8());
+    bool reported = false;
+    bar->saveCurrentStateAsPreset (folder.getChildFile (typed), [&] (bool ok, juce::File) { reported = ok; });
+
+    EXPECT_TRUE (reported);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (bar->getCurrentPresetFile(), folder.getChildFile (typed + ext));
 }
 
 TEST_F (PresetBar, previousAndNextStepThroughTheSortedList)

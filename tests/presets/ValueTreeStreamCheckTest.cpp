@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace Karvo::Pelorin;
 using namespace presetstest;
 
 // Marker bytes of JUCE's var stream format.
+constexpr int stringMarker = 5;
 constexpr int arrayMarker = 7;
 constexpr int binaryMarker = 8;
 
@@ -105,7 +108,8 @@ juce::MemoryBlock arraysNestedDeep (int levels)
     return out.getMemoryBlock();
 }
 
-TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
+// A tree holding every type of value, with a model child and an empty one.
+juce::ValueTree slotWithEveryValueType()
 {
     juce::ValueTree slot ("Slot");
     slot.setProperty ("int", 7, nullptr)
@@ -116,11 +120,15 @@ TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
         .setProperty ("binary", bytes ("bytes"), nullptr)
         .setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
     juce::ValueTree model ("Model");
-    model.setProperty ("data", bytes ("NAM model"), nullptr);
+    model.setProperty ("name", "amp", nullptr).setProperty ("data", bytes ("NAM model"), nullptr);
     slot.appendChild (model, nullptr);
     slot.appendChild (juce::ValueTree ("Other"), nullptr);
+    return slot;
+}
 
-    EXPECT_TRUE (isSafe (streamOf (slot)));
+TEST (ValueTreeStreamCheck, acceptsWhatJuceWritesWithEveryValueType)
+{
+    EXPECT_TRUE (isSafe (streamOf (slotWithEveryValueType())));
     EXPECT_TRUE (isSafe (treesNestedDeep (maxValueTreeStreamNesting)));
     EXPECT_TRUE (isSafe (arraysNestedDeep (maxValueTreeStreamNesting - 1)));
     EXPECT_TRUE (isSafe (juce::MemoryBlock()));
@@ -160,6 +168,83 @@ TEST (ValueTreeStreamCheck, namesAPropertyOnlyOncePerTreeButAgainInOtherTrees)
     model.setProperty ("data", juce::MemoryBlock(), nullptr);
     slot.appendChild (model, nullptr);
     EXPECT_TRUE (isSafe (streamOf (slot)));
+}
+
+// JUCE's reader takes the end of the stream for an empty text or a count of 0, so a
+// stream cut anywhere would read as a smaller tree: a slot without its cab, a model
+// without its settings. Every declared name, value and child must be there; what follows
+// a whole tree is ignored, as the reader ignores it.
+TEST (ValueTreeStreamCheck, refusesEveryStreamCutShortAndIgnoresBytesAfterAWholeOne)
+{
+    const auto whole = streamOf (slotWithEveryValueType());
+
+    for (size_t size = 1; size < whole.getSize(); ++size)
+    {
+        const juce::MemoryBlock cut (whole.getData(), size);
+        EXPECT_FALSE (isSafe (cut)) << "cut after " << size << " of " << whole.getSize() << " bytes";
+
+        juce::ValueTree node ("extdsp_NeuralAmpLoader");
+        node.setProperty ("data", cut, nullptr);
+        EXPECT_FALSE (hasEmbeddedModelData (node)) << "cut after " << size;
+    }
+
+    auto followed = whole;
+    followed.append ("\x01\x02 and more", 11);
+    EXPECT_TRUE (isSafe (whole));
+    EXPECT_TRUE (isSafe (followed));
+
+    // A child that is declared but reads as no tree (an empty type) is missing too.
+    juce::MemoryOutputStream missingChild;
+    missingChild.writeString ("Slot");
+    missingChild.writeCompressedInt (0);
+    missingChild.writeCompressedInt (2);
+    juce::ValueTree ("Model").writeToStream (missingChild);
+    missingChild.writeString ("");
+    missingChild.writeCompressedInt (0);
+    missingChild.writeCompressedInt (0);
+    EXPECT_FALSE (isSafe (missingChild.getMemoryBlock()));
+}
+
+// A binary preset becomes the plug-in's state, which the host saves as XML: a type or a
+// property name that is not valid UTF-8, or no XML name, makes a project that no
+// longer restores. Values of any text are written as character references and come back.
+TEST (ValueTreeStreamCheck, refusesNamesThatAStateSavedAsXmlCannotHold)
+{
+    const auto withNames = [] (const char* type, const char* property) {
+        juce::MemoryOutputStream out;
+        out.writeString ("PluginState");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (1);
+        out.write (type, std::strlen (type) + 1);
+        out.writeCompressedInt (1);
+        out.write (property, std::strlen (property) + 1);
+        const char value[] = "\xED\xA0\x80 any text \x03"; // a string value, its terminator included
+        out.writeCompressedInt ((int) sizeof (value) + 1);
+        out.writeByte (stringMarker);
+        out.write (value, sizeof (value));
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0);
+        return out.getMemoryBlock();
+    };
+
+    const struct { const char* name; bool accepted; } names[] = {
+        { "value", true }, { "currentNamFileName", true }, { "_x", true }, { "x:y", true }, { "a-b.c_9", true },
+        { "\xC3\xA9t\xC3\xA9", true }, // été
+        { "a b", false }, { "1x", false }, { "-x", false }, { ".x", false }, { "x$", false }, { "#x", false },
+        { "x\"y", false }, { "x=y", false }, { "x\x01", false },
+        { "\xC3", false },                // a sequence cut short
+        { "\x80x", false },               // a lone continuation byte
+        { "\xC1\x81", false },           // an overlong "A"
+        { "\xED\xA0\x80", false },       // a surrogate
+        { "\xF4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xFF", false },
+    };
+
+    for (const auto& [name, accepted] : names)
+    {
+        EXPECT_EQ (isSafe (withNames (name, "value")), accepted) << "type " << name;
+        EXPECT_EQ (isSafe (withNames ("Node", name)), accepted) << "property " << name;
+    }
 }
 
 // A stream cut short inside the model's bytes declares more than is left: no embedded

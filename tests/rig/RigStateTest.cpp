@@ -274,10 +274,17 @@ TEST_F (RigStateTest, EngineTreeHelpersRefuseWhatIsNotATree)
     EXPECT_TRUE (tree::readUsesLiteParameter (written.getData(), written.getSize()));
     EXPECT_TRUE (tree::readAutoPdcEstimate (written.getData(), written.getSize()));
 
+    // Junk, and the written tree cut short before its last byte (the model's bytes whole).
     const juce::MemoryBlock junk ("junk", 4);
-    EXPECT_TRUE (tree::augmentEngineState (junk.getData(), junk.getSize(), true, 1.0).isEmpty());
-    EXPECT_FALSE (tree::stateHasModelData (junk.getData(), junk.getSize()));
-    EXPECT_FALSE (tree::readUsesLiteParameter (junk.getData(), junk.getSize()));
+    const juce::MemoryBlock cut (written.getData(), written.getSize() - 1);
+
+    for (const auto& refused : { junk, cut })
+    {
+        EXPECT_TRUE (tree::augmentEngineState (refused.getData(), refused.getSize(), true, 1.0).isEmpty());
+        EXPECT_FALSE (tree::stateHasModelData (refused.getData(), refused.getSize()));
+        EXPECT_FALSE (tree::readUsesLiteParameter (refused.getData(), refused.getSize()));
+        EXPECT_FALSE (tree::readAutoPdcEstimate (refused.getData(), refused.getSize()));
+    }
 
     juce::MemoryBlock withoutModel;
     {

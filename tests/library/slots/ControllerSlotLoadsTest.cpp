@@ -1,6 +1,7 @@
 #include "support/ControllerFixture.h"
 #include "PipeWatchdog.h"
 
+#include "library/LocalLibrary.h"
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
 #include "service/BrowserStateKeys.h"
@@ -89,6 +90,7 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     writeFile (folder.getChildFile ("sub/e.nam"), "{}");
 
     controller->setLoadedLocalPack (folder, 0, home().getChildFile ("elsewhere.nam"));
+    ASSERT_TRUE (pumpUntil ([this] { return ! controller->isBuildingLocalPackForTesting (LoadedAssetSlot::amp); }));
     auto selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
     ASSERT_TRUE (selection.hasPack);
     EXPECT_FALSE (selection.isTone3000Pack);
@@ -132,11 +134,57 @@ TEST_F (ControllerSlotLoadsTest, localPacksRecordTheSelectedFileAndStepWithADefe
     ASSERT_TRUE (messagepump::pumpUntilTimerFired (100)); // the coalesced publication of the last step runs out
 }
 
+// Reading every model of a large folder takes seconds: a picked folder is read off the
+// message thread, and what reaches the slot is the newest choice made for it.
+TEST_F (ControllerSlotLoadsTest, aPickedFolderIsReadOffTheMessageThreadAndTheNewestChoiceForTheSlotWins)
+{
+    const auto folderA = home().getChildFile ("Pack A");
+    const auto folderB = home().getChildFile ("Pack B");
+    const auto folderC = home().getChildFile ("Pack C");
+    for (const auto* name : { "a1.nam", "a2.nam" })
+        writeFile (folderA.getChildFile (name), "{}");
+    for (const auto* name : { "b1.nam", "sub/b2.nam", "B0.nam" })
+        writeFile (folderB.getChildFile (name), slimmableText);
+    writeFile (folderC.getChildFile ("c.nam"), "{}");
+    const auto namesOf = [] (const juce::Array<Model>& models) {
+        juce::StringArray names;
+        for (const auto& model : models)
+            names.add (model.name + (model.supportsLite ? " lite" : ""));
+        return names;
+    };
+
+    // The call returns before the folder is read; a second pick for the slot supersedes it.
+    controller->setLoadedLocalPack (folderA, 0, {});
+    EXPECT_TRUE (log.calls.isEmpty()) << "the folder was read on the message thread";
+    controller->setLoadedLocalPack (folderB, 0, folderB.getChildFile ("sub/b2.nam"));
+    ASSERT_TRUE (pumpUntil ([&] { return controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).title == "Pack B"; }));
+    EXPECT_EQ (log.calls, juce::StringArray ({ "amp loadModelData b2 -1" }));
+
+    // The same pack, in the same order, as the folder gives when it is read at once.
+    const auto selection = controller->getLoadedModelPackSelection (LoadedAssetSlot::amp);
+    EXPECT_EQ (namesOf (selection.models), namesOf (buildLocalPack (folderB, 0)));
+    EXPECT_EQ (namesOf (selection.models), juce::StringArray ({ "B0.nam lite", "b1.nam lite", "sub/b2.nam lite" }));
+    EXPECT_EQ (selection.selectedIndex, 2);
+
+    // A file dropped on the slot while a folder is read is newer: the pack never comes. The
+    // cab's folder, picked after, is read after the amp's, so once it is in, the amp's is done.
+    log.calls.clear();
+    controller->setLoadedLocalPack (folderA, 0, {});
+    controller->loadFileIntoAmpSlot (file ("single.nam"));
+    controller->setLoadedLocalPack (folderC, 2, {});
+    ASSERT_TRUE (pumpUntil ([&] { return controller->getLoadedModelPackSelection (LoadedAssetSlot::cab).title == "Pack C"; }));
+    ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
+    EXPECT_EQ (log.calls, juce::StringArray ({ "amp loadModelData single -2", "cabIr clearImpulseResponse", "cab loadModelData c -2" }));
+    EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::amp).hasPack);
+    ASSERT_TRUE (messagepump::pumpUntilTimerFired (100)); // the coalesced publications run out
+}
+
 TEST_F (ControllerSlotLoadsTest, foldersWithoutSupportedFilesLeaveTheSlotAlone)
 {
     const auto folder = home().getChildFile ("Empty Pack");
     writeFile (folder.getChildFile ("notes.txt"), "x");
     controller->setLoadedLocalPack (folder, 2, {});
+    ASSERT_TRUE (pumpUntil ([this] { return ! controller->isBuildingLocalPackForTesting (LoadedAssetSlot::cab); }));
     EXPECT_TRUE (log.calls.isEmpty());
     EXPECT_FALSE (controller->getLoadedModelPackSelection (LoadedAssetSlot::cab).hasPack);
 }
@@ -162,6 +210,7 @@ TEST_F (ControllerSlotLoadsTest, aPipeOrADeviceChosenForASlotIsRefusedLikeAnUnre
     controller->loadFileIntoAmpSlot (drops.getChildFile ("zero.nam"));
     controller->loadLocalBrowserFile (drops.getChildFile ("pipe.nam"), 0);
     controller->setLoadedLocalPack (drops, 0, drops.getChildFile ("pipe.nam"));
+    ASSERT_TRUE (pumpUntil ([this] { return ! controller->isBuildingLocalPackForTesting (LoadedAssetSlot::amp); }));
 
     EXPECT_FALSE (model.hadToRelease()) << "a load waited on the pipe";
     EXPECT_FALSE (impulse.hadToRelease()) << "a load waited on the pipe";

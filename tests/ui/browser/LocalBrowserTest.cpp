@@ -273,7 +273,8 @@ TEST_F (LocalBrowserTest, clicksAndKeysSelectExpandAndLoad)
     EXPECT_EQ (ampLoads().size(), 3); // moving the selection loads with auto-load on
     EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (local->getSelectedPath(), root.getChildFile ("Amps").getFullPathName());
-    EXPECT_EQ (ampLoads().size(), 4); // the folder as a pack: its first model
+    // the folder as a pack: its first model, once the folder has been read
+    ASSERT_TRUE (pumpUntil ([&] { return ampLoads().size() == 4; })) << log.calls.joinIntoString ("\n");
     EXPECT_FALSE (tree.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 
     // Up on the first row changes nothing.
