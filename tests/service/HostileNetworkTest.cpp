@@ -1,8 +1,10 @@
 // The controller against a hostile or failing network: destroyed while a download trickles
-// or stalls or a search stalls, downloads and artwork redirected to plain http, and a
-// search reply cut short.
+// or stalls or a search stalls, downloads and artwork redirected to plain http, a search
+// reply cut short or without end, and a picture sent compressed.
 
 #include "BrowsingFixture.h"
+
+#include "support/ShortDeadlines.h"
 
 namespace servicetest
 {
@@ -178,6 +180,42 @@ TEST_F (HostileNetworkTest, aSearchReplyCutShortShowsAFailureAndOffersARetry)
     EXPECT_TRUE (state().canRetry);
     EXPECT_TRUE (state().tones.isEmpty());
     EXPECT_FALSE (state().loading);
+}
+
+TEST_F (HostileNetworkTest, aSearchReplyWithoutEndEndsAtItsDeadlineAndOffersARetry)
+{
+    const ShortDeadlines deadlines (1500, 60000);
+    signIn();
+    // 300 bytes a second for ever: above the stall rule, under the bound for hours.
+    script (searchPath, R"({"endless": true, "trickle": [150, 0.5]})");
+
+    controller->submitCurrentSourceRequest (false);
+    ASSERT_TRUE (waitForStatus ("TONE3000 took too long to respond. Please try again."));
+    EXPECT_TRUE (state().canRetry);
+    EXPECT_FALSE (state().loading);
+    EXPECT_TRUE (state().tones.isEmpty());
+}
+
+TEST_F (HostileNetworkTest, aPictureSentCompressedIsNotCached)
+{
+    signIn();
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        zip << "picture bytes";
+    }
+    script ("/img/zipped.png", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \""
+                                   + juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize()) + "\"}");
+    Tone tone;
+    tone.id = 5;
+    tone.imageUrl = server().origin() + "/img/zipped.png";
+
+    controller->downloadImageIfNeeded (tone);
+    ASSERT_TRUE (pumpUntil ([&] { return requestsTo ("/img/zipped.png") == 1 && controller->getImageDownloadsInFlightForTesting() == 0; }));
+    ASSERT_TRUE (waitUntilRepliesHandled());
+
+    EXPECT_FALSE (library().imageCacheFile (tone).exists());
+    EXPECT_TRUE (filesBelow (library().tempRoot).isEmpty());
 }
 
 } // namespace

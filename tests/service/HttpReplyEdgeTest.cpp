@@ -4,21 +4,15 @@
 // size bound for downloads) and lines after a body.
 
 #include "support/HttpClientFixture.h"
+#include "support/ShortDeadlines.h"
 
-#include "service/ReplyDeadlines.h"
 #include "service/TokenRequests.h"
 
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
 using HttpReplyEdgeTest = servicetest::HttpClientFixture;
-
-// Deadlines short enough for a test, for as long as it lives.
-struct ShortDeadlines
-{
-    ShortDeadlines (int inMemoryMs, int artworkMs) { setReplyDeadlinesForTesting ({ inMemoryMs, artworkMs }); }
-    ~ShortDeadlines() { setReplyDeadlinesForTesting ({}); }
-};
+using servicetest::ShortDeadlines;
 
 // A JSON object text of the given members, values as they are given.
 juce::String jsonObject (std::initializer_list<std::pair<juce::String, juce::var>> members)
