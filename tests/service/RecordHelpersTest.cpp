@@ -92,6 +92,19 @@ TEST (ResponseMessages, brokerCodesAndUserSentences)
     reply.body = juce::String::repeatedString ("[", 100000);
     EXPECT_EQ (errorCodeOfResponse (reply), "");
 
+    // Only a small body is read for the code: a large one is some other reply's.
+    const auto padded = [] (int bytes)
+    {
+        const juce::String start = R"({"error": "download_too_large", "pad": ")";
+        return start + juce::String::repeatedString ("x", bytes - start.length() - 2) + "\"}";
+    };
+    reply.body = padded (maxErrorCodeBodyBytes);
+    EXPECT_EQ (errorCodeOfResponse (reply), "download_too_large");
+    reply.body = padded (maxErrorCodeBodyBytes + 1);
+    EXPECT_EQ (errorCodeOfResponse (reply), "");
+    reply.headers.set ("X-Pelorin-Error", "download_unsupported");
+    EXPECT_EQ (errorCodeOfResponse (reply), "download_unsupported");
+
     const std::pair<HttpStatusClass, const char*> sentences[] = {
         { HttpStatusClass::success, "" },
         { HttpStatusClass::badRequest, "Something went wrong while contacting TONE3000." },

@@ -26,7 +26,8 @@ through "/_control/..." routes:
        "chunked" (the body in chunks of that many bytes, then the trailer lines of
        "trailerLines", each sent exactly as given).
        A reply holding "floodTones" or "floodModels" N is a page of N records, far
-       more than any page size asked for (see flood_records).
+       more than any page size asked for, or of a few records far larger than any
+       (see flood_records).
   POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
   GET  /_control/log     every request received: method, path, scheme, query, headers, body.
   POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
@@ -229,9 +230,12 @@ class Handler(BaseHTTPRequestHandler):
     def flood_records(self, reply):
         # One list page ("page" and "total_pages" from the reply, 1 of 1 by default) of
         # amp tones or models with ids from "firstId" (1) on, each with the members of
-        # "extra" (a text such as ',"favorited":true'), written compactly so that a
-        # hundred thousand of them stay a few MB.
+        # "extra" (a text such as ',"favorited":true') and, with "numbers" N, a member
+        # "values" of N zeros, written compactly so that a hundred thousand of them stay a
+        # few MB; "after" is sent after the page's closing brace.
         first, extra = reply.get("firstId", 1), reply.get("extra", "")
+        if "numbers" in reply:
+            extra += ',"values":[' + ",".join(["0"] * reply["numbers"]) + "]"
         if "floodTones" in reply:
             record, count = '{"id":%d,"gear":"amp","format":"nam"', reply["floodTones"]
         else:
@@ -239,6 +243,7 @@ class Handler(BaseHTTPRequestHandler):
         record += extra.replace("%", "%%") + "}"
         data = ",".join(record % i for i in range(first, first + count))
         body = '{"page":%d,"total_pages":%d,"data":[%s]}' % (reply.get("page", 1), reply.get("totalPages", 1), data)
+        body += reply.get("after", "")
         self.reply(200, body, {"Content-Type": "application/json"})
 
     # Dispatch --------------------------------------------------------------------------
