@@ -36,9 +36,14 @@ public:
     // [any thread] The steps so far, to add to.
     std::vector<Step> steps;
 
+    // [any thread] How often the exchange ran the script (none when it refused the request).
+    int runs = 0;
+
     // [any thread] The script ends as `complete` unless an `end` step says otherwise.
     TransportEnd run (Receiver& receiver, const std::function<bool()>& keepGoing) override
     {
+        ++runs;
+
         for (const auto& step : steps)
         {
             if (keepGoing && ! keepGoing())
