@@ -23,6 +23,7 @@
 #include "service/HttpExchange.h"
 #include "service/ScriptedTransport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,10 +35,13 @@ namespace tone3000 = Karvo::Pelorin::Tone3000;
 
 constexpr std::int64_t smallDownloadBound = 64;
 
-void require (bool holds)
+// Ends the run, naming what did not hold.
+void require (bool holds, const char* what)
 {
-    if (! holds)
-        std::abort();
+    if (holds)
+        return;
+    std::fprintf (stderr, "does not hold: %s\n", what);
+    std::abort();
 }
 
 const juce::File& downloadFile()
@@ -120,19 +124,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     downloadFile().getParentDirectory().createDirectory();
     const auto reply = tone3000::runHttpExchange (request, transport, {});
-    require (reply.has_value());
+    require (reply.has_value(), "a reply came");
 
     const auto kept = reply->downloadedFile != juce::File();
-    require (! kept || (reply->statusClass == tone3000::HttpStatusClass::success && reply->downloadedFile == downloadFile()));
-    require (! kept || (downloadFile().existsAsFile() && downloadFile().getSize() <= request.maxDownloadBytes));
-    require (kept || ! downloadFile().exists());
-    require (reply->body.getNumBytesAsUTF8() <= (size_t) tone3000::maxInMemoryReplyBytes);
+    require (! kept || (reply->statusClass == tone3000::HttpStatusClass::success && reply->downloadedFile == downloadFile()),
+             "only a success keeps its file");
+    require (! kept || (downloadFile().existsAsFile() && downloadFile().getSize() <= request.maxDownloadBytes), "a kept file is within its bound");
+    require (kept || ! downloadFile().exists(), "no other file is left");
+    require (reply->body.getNumBytesAsUTF8() <= (size_t) tone3000::maxInMemoryReplyBytes, "a body is within its bound");
 
     for (int i = 0; i < reply->headers.size(); ++i)
-        require (isCleanText (reply->headers.getAllKeys()[i]) && isCleanText (reply->headers.getAllValues()[i]));
+        require (isCleanText (reply->headers.getAllKeys()[i]) && isCleanText (reply->headers.getAllValues()[i]), "headers are text");
 
     if (headerBreaksLine)
-        require (transport.runs == 0 && reply->statusCode == 0 && reply->statusClass == tone3000::HttpStatusClass::networkError);
+        require (transport.runs == 0 && reply->statusCode == 0 && reply->statusClass == tone3000::HttpStatusClass::networkError,
+                 "a header with a line break sends nothing");
 
     downloadFile().getParentDirectory().deleteRecursively();
     return 0;

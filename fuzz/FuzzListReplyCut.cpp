@@ -50,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size < 1 || size - 1 > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return 0;
 
+    // The body in a buffer of its own, aligned as the client's is (a UTF-16 body is read in
+    // two-byte units).
     const auto maximum = (int) (data[0] % 128) - 2;
-    const auto text = juce::String::createStringFromData (data + 1, static_cast<int> (size - 1));
+    const juce::MemoryBlock body (data + 1, size - 1);
+    const auto text = juce::String::createStringFromData (body.getData(), static_cast<int> (body.getSize()));
 
     const auto cut = tone3000::keepLeadingListRecords (text, maximum);
     const auto whole = tone3000::parseJsonWithNestingLimit (text);

@@ -109,6 +109,8 @@ public:
         if (downloads() && reply.statusClass == HttpStatusClass::success)
             return finishDownload (std::move (reply), end);
 
+        // A transport whose status changed after the body went to the file: not a success's.
+        discardDownload();
         return finishInMemory (std::move (reply), end);
     }
 

@@ -4,6 +4,7 @@
 
 #include "BrowsingFixture.h"
 
+#include "support/GzippedText.h"
 #include "support/ShortDeadlines.h"
 
 namespace servicetest
@@ -199,13 +200,7 @@ TEST_F (HostileNetworkTest, aSearchReplyWithoutEndEndsAtItsDeadlineAndOffersARet
 TEST_F (HostileNetworkTest, aPictureSentCompressedIsNotCached)
 {
     signIn();
-    juce::MemoryOutputStream compressed;
-    {
-        juce::GZIPCompressorOutputStream zip (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        zip << "picture bytes";
-    }
-    script ("/img/zipped.png", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \""
-                                   + juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize()) + "\"}");
+    script ("/img/zipped.png", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \"" + gzippedBase64 ("picture bytes") + "\"}");
     Tone tone;
     tone.id = 5;
     tone.imageUrl = server().origin() + "/img/zipped.png";

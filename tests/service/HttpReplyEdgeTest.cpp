@@ -3,6 +3,7 @@
 // request, encoded bodies, replies without end (a deadline for those held in memory, a
 // size bound for downloads) and lines after a body.
 
+#include "support/GzippedText.h"
 #include "support/HttpClientFixture.h"
 #include "support/ShortDeadlines.h"
 
@@ -27,16 +28,6 @@ juce::String jsonObject (std::initializer_list<std::pair<juce::String, juce::var
 juce::String bytesAsCharacters (juce::juce_wchar c, int count)
 {
     return juce::String::repeatedString (juce::String::charToString (c), count);
-}
-
-juce::String gzipped (const juce::String& text)
-{
-    juce::MemoryOutputStream compressed;
-    {
-        juce::GZIPCompressorOutputStream zip (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        zip << text;
-    }
-    return juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize());
 }
 
 TEST_F (HttpReplyEdgeTest, headerLinesThatAreNoTextAreDroppedAndTheOthersRead)
@@ -198,7 +189,7 @@ TEST_F (HttpReplyEdgeTest, anEncodedSuccessFailsAndAnEncodedErrorKeepsItsClassWi
     {
         SCOPED_TRACE (juce::String (c.status) + " " + c.encoding + (c.download ? " download" : " in memory"));
         const auto identity = juce::String (c.encoding).trim().equalsIgnoreCase ("identity");
-        const auto body = identity ? "\"body\": " + juce::JSON::toString (text) : "\"bodyBase64\": \"" + gzipped (text) + "\"";
+        const auto body = identity ? "\"body\": " + juce::JSON::toString (text) : "\"bodyBase64\": \"" + servicetest::gzippedBase64 (text) + "\"";
         server().script ("/files/encoded", "[{\"status\": " + juce::String (c.status) + ", \"headers\": {\"Content-Encoding\": \"" + c.encoding
                                                + "\", \"Retry-After\": \"5\"}, " + body + "}]");
         auto request = get ("/files/encoded");

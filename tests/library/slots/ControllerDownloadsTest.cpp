@@ -1,4 +1,5 @@
 #include "support/ControllerFixture.h"
+#include "support/GzippedText.h"
 
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
@@ -299,13 +300,8 @@ TEST_F (ControllerDownloadsTest, aModelTextUpToItsBoundLandsAndOneWithoutEndLeav
 
 TEST_F (ControllerDownloadsTest, aModelSentCompressedIsNotSaved)
 {
-    juce::MemoryOutputStream compressed;
-    {
-        juce::GZIPCompressorOutputStream zip (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        zip << "{\"version\": \"0.5.2\"}";
-    }
     scriptFile ("/files/zipped.nam", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \""
-                                         + juce::Base64::toBase64 (compressed.getData(), compressed.getDataSize()) + "\"}");
+                                         + servicetest::gzippedBase64 ("{\"version\": \"0.5.2\"}") + "\"}");
     const auto zipped = model (server().origin() + "/files/zipped.nam");
 
     controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, zipped);
