@@ -129,7 +129,9 @@ TEST_F (ControllerRequestTest, refreshOutcomesDecideSessionStoreAndState)
         EXPECT_EQ (state().canRetry, c.state != AuthState::authExpired);
 
         if (juce::String (c.tokenReply).contains ("429"))
+        {
             EXPECT_TRUE (pumpUntil ([&] { return state().rateLimitedUntil == state().rateLimitNotedAt + 120000; }));
+        }
     }
 }
 
@@ -457,7 +459,9 @@ TEST_F (ControllerRequestTest, restoreFollowsWhatTheStoreHolds)
         EXPECT_EQ (server().requests (tokenPath).size(), c.refreshes);
 
         if (c.refreshes > 0)
+        {
             EXPECT_EQ (juce::JSON::parse (secrets->onlyText())["accessToken"].toString(), "access-1"); // saved back as JSON
+        }
     }
 }
 

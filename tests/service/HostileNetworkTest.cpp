@@ -113,7 +113,9 @@ TEST_F (HostileNetworkTest, destroyingTheControllerMidDownloadOrSearchReturnsAtO
         const auto libraryRoot = library().libraryRoot;
         const auto tempRoot = library().tempRoot;
         if (c.download)
+        {
             EXPECT_EQ (filesBelow (tempRoot).size(), 1); // the partial file
+        }
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         controller.reset();
