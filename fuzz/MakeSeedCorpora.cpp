@@ -442,6 +442,69 @@ void writeServiceReplies (const juce::File& root)
     write (folder, "retry-asctime-date.txt", std::string ("Wed Oct 21 07:28:00 2015"));
 }
 
+// A page of tones as the service's list replies hold them, written by JUCE's formatter.
+std::string tonePage (int count, bool compact)
+{
+    juce::Array<juce::var> tones;
+    for (int id = 1; id <= count; ++id)
+    {
+        auto tone = std::make_unique<juce::DynamicObject>();
+        tone->setProperty ("id", id);
+        tone->setProperty ("title", "Tone [" + juce::String (id) + "], \"quoted\"");
+        tone->setProperty ("gear", id % 3 == 0 ? "pedal" : "amp");
+        tone->setProperty ("format", id % 3 == 0 ? "ir" : "nam");
+        tone->setProperty ("tags", juce::Array<juce::var> { "crunch", "plexi" });
+        tones.add (juce::var (tone.release()));
+    }
+    auto page = std::make_unique<juce::DynamicObject>();
+    page->setProperty ("page", 1);
+    page->setProperty ("data", tones);
+    page->setProperty ("total_pages", 4);
+    return juce::JSON::toString (juce::var (page.release()), compact).toStdString();
+}
+
+// Scripts of the exchange's transport (FuzzHttpExchange.cpp says their lines): the replies
+// the service, the broker and the file hosts send, as libcurl hands them on, and the
+// hostile ones the client tests' stand-in sends.
+void writeExchangeScripts (const juce::File& root)
+{
+    const auto folder = folderFor (root, "http_exchange");
+    const auto page = tonePage (3, false);
+    const auto reply = [] (int status, const std::string& fields)
+    {
+        return "=" + std::to_string (status) + "\nHTTP/1.1 " + std::to_string (status) + " Status\n" + fields + "\n";
+    };
+    const auto sized = [] (const std::string& body) { return "~" + std::to_string (body.size()) + "\n"; };
+
+    write (folder, "page.txt", sized (page) + reply (200, "Content-Type: application/json\nContent-Length: " + std::to_string (page.size()) + "\n") + ">" + page);
+    write (folder, "download.txt", "@d\n" + sized ("model bytes") + reply (200, "Content-Length: 11\n") + ">model \n>bytes");
+    write (folder, "download-bounded.txt", "@ds\n~-1\n" + reply (200, "") + ">" + std::string (50, 'a') + "\n>" + std::string (50, 'b'));
+    write (folder, "redirect-same-origin.txt", reply (302, "Location: /api/v1/tones/there\n") + reply (200, "X-Final: yes\n") + ">arrived");
+    write (folder, "redirect-post-away.txt", "@p\n" + reply (307, "Location: https://other.example.test/api/v1/oauth/token\n") + reply (200, "") + ">{\"access_token\": \"theirs\"}");
+    write (folder, "redirect-refused-hop.txt", reply (302, "Location: http://api.example.test/plain\n") + "!2");
+    write (folder, "rate-limited.txt", reply (429, "Retry-After: 120\nX-Pelorin-Error: rate_limited\n") + ">{\"error\": \"rate_limited\"}");
+    write (folder, "encoded.txt", "@d\n" + reply (200, "Content-Encoding: gzip\n") + ">\x1f\x8b\x08\x00compressed");
+    write (folder, "trailer.txt", reply (200, "Transfer-Encoding: chunked\n") + ">the body\nHTTP/1.1 200 OK\nX-After: 1\n");
+    write (folder, "interim.txt", reply (100, "") + reply (200, "X-Final: yes\n") + ">body");
+    write (folder, "cut-short.txt", "~1000\n" + reply (200, "Content-Length: 1000\n") + ">only this\n!3");
+    write (folder, "timed-out.txt", reply (200, "") + ">part\n!1");
+    write (folder, "header-line-break.txt", std::string ("@xBearer a\rX-Injected: yes\n") + reply (200, "") + ">sent");
+}
+
+// List replies (FuzzListReplyCut.cpp): the page size to keep, then the reply, as our
+// formatter writes pages and as the cut's own tests hold them.
+void writeListReplies (const juce::File& root)
+{
+    const auto folder = folderFor (root, "list_reply_cut");
+    const auto withSize = [] (int keep, const std::string& text) { return std::string (1, (char) (keep + 2)) + text; };
+
+    write (folder, "search-page.json", withSize (25, tonePage (40, false)));
+    write (folder, "user-page-compact.json", withSize (30, tonePage (40, true)));
+    write (folder, "models-page.json", withSize (100, tonePage (120, true)));
+    write (folder, "keep-none.json", withSize (0, tonePage (3, true)));
+    write (folder, "strings-and-quotes.json", withSize (3, R"({"data": ["x,]", "y\",[", 'z,]', "w"], "o": {"x": [7, 8, 9]}})"));
+}
+
 void writeEngineStates (const juce::File& root, const std::vector<juce::MemoryBlock>& models)
 {
     const auto folder = folderFor (root, "engine_state");
@@ -496,5 +559,7 @@ int main (int argc, char** argv)
     writeRecentModels (root);
     writeTempSessionManifests (root);
     writeServiceReplies (root);
+    writeExchangeScripts (root);
+    writeListReplies (root);
     return 0;
 }

@@ -24,7 +24,6 @@ constexpr float audibleThreshold = 0.0001f;
 // all channels keep a check's full read on the message thread well under a second.
 constexpr juce::int64 maxResponseFrames = juce::int64 { 1 } << 23;
 constexpr juce::int64 maxDecodedSamples = juce::int64 { 1 } << 25;
-constexpr juce::int64 maxFileBytes = juce::int64 { 1 } << 28;
 
 bool withinBounds (const SndfileReader& reader)
 {
@@ -35,7 +34,7 @@ bool withinBounds (const SndfileReader& reader)
 // Every accepted family is tried; the stream wraps the bytes without copying them.
 std::unique_ptr<SndfileReader> openBytes (const juce::MemoryBlock& data)
 {
-    if (data.isEmpty() || static_cast<juce::int64> (data.getSize()) > maxFileBytes)
+    if (data.isEmpty() || static_cast<juce::int64> (data.getSize()) > ImpulseResponseDecoder::maxFileBytes)
         return nullptr;
 
     auto reader = SndfileReader::open (std::make_unique<juce::MemoryInputStream> (data, false), SndfileReader::anyFamily);
@@ -47,7 +46,7 @@ std::unique_ptr<SndfileReader> openFile (const juce::File& file)
 {
     const auto families = SndfileReader::familiesForExtension (file.getFileExtension());
 
-    if (families == 0 || ! isRegularFile (file) || file.getSize() > maxFileBytes)
+    if (families == 0 || ! isRegularFile (file) || file.getSize() > ImpulseResponseDecoder::maxFileBytes)
         return nullptr;
 
     auto stream = std::make_unique<juce::FileInputStream> (file);

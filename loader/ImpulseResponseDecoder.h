@@ -29,6 +29,10 @@ public:
     // Asked between chunks of a decode; false gives the decode up.
     using StillWanted = std::function<bool()>;
 
+    // The largest file or block of bytes either reads (256 MiB): far beyond any impulse
+    // response, so that a larger one is refused before it is read.
+    static constexpr juce::int64 maxFileBytes = juce::int64 { 1 } << 28;
+
     // The user's sentences for each refusal.
     static const juce::String fileMissingMessage;
     static const juce::String fileUnreadableMessage;

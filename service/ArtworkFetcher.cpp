@@ -1,5 +1,6 @@
 #include "service/ArtworkFetcher.h"
 
+#include "service/ReplyDeadlines.h"
 #include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -93,6 +94,8 @@ void ArtworkFetcher::send (const Tone& tone, const juce::URL& url, const juce::F
     request.downloadFile = target;
     request.timeoutMs = imageTimeoutMs;
     request.maxRedirects = 0;
+    request.maxDownloadBytes = maxPictureBytes;
+    request.downloadDeadlineMs = replyDeadlines().artworkMs;
 
     gate.submitDownload (std::move (request), [this, alive = liveness.handle(), tone, url, target, redirectsLeft] (HttpResponse reply)
     {

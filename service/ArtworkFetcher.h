@@ -1,7 +1,8 @@
 #pragma once
 
 // Fetches tone pictures into the session's downloads folder: without the token, over https
-// only, at most ten at a time and one at a time per address, in the order asked.
+// only, at most ten at a time and one at a time per address, in the order asked, each no
+// longer than `maxPictureBytes` and done within the artwork deadline (ReplyDeadlines.h).
 //
 // Redirects are followed here rather than by the transport, so that every hop is checked
 // again: a picture address that redirects to plain http (or to an address with "@", which
@@ -27,6 +28,10 @@ class ArtworkFetcher
 {
 public:
     static constexpr int maximumInFlight = 10;
+
+    // The largest picture fetched: far above any tone's picture or avatar, far below what
+    // would fill the session's folder.
+    static constexpr std::int64_t maxPictureBytes = std::int64_t { 8 } << 20;
 
     // What waits and what is out.
     struct Queue

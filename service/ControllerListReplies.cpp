@@ -3,10 +3,11 @@
 // keeps the list and its paging, shows the failure's sentence and offers a retry (the
 // request layer has already refreshed the session once on a 401; sign-in is left alone
 // here). A reply holding more records than its page asked for is cut to the page, on the
-// pool thread and again as it is parsed (ListReplyTrim). A page is parsed and joined with
-// the library outside the lock, then appended or put in place under it, and published
-// once. Each reply also leaves a trace line, and a successful one a summary of what its
-// body held, for a sink a test installs; without one they are written nowhere.
+// pool thread and again as it is parsed (ListReplyTrim); one the cut refuses is an empty
+// page. A page is parsed and joined with the library outside the lock, then appended or
+// put in place under it, and published once. Each reply also leaves a trace line, and a
+// successful one a summary of what its body held, for a sink a test installs; without
+// one they are not even composed.
 
 #include "service/Controller.h"
 
@@ -80,8 +81,11 @@ juce::String pagingStatus (const BrowserViewState& view, int page, int totalPage
 void Controller::showListFailure (const juce::String& handler, int revision, const juce::String& listWord, const HttpResponse& response)
 {
     // Every failure class takes this road; the list, its models and its paging stay, so
-    // the same request can be made again. Sign-in is the request layer's business.
-    traceServiceLine (handler + ": revision=" + juce::String (revision) + " " + listWord + " error " + describeResponseForLog (response, true));
+    // the same request can be made again. Sign-in is the request layer's business. An
+    // error body is never cut, so its line (which escapes the whole body) is composed only
+    // when a sink reads it.
+    if (hasServiceTraceSink())
+        traceServiceLine (handler + ": revision=" + juce::String (revision) + " " + listWord + " error " + describeResponseForLog (response, true));
     {
         const juce::ScopedLock guard (lock);
         viewState.loading = false;

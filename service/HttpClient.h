@@ -9,8 +9,9 @@
 // run deliver nothing either. So removing the jobs never waits on the network, and no
 // pool thread is left for JUCE to kill.
 //
-// Every hop of every request is https, replies read into memory are bounded, and a body
-// the transport cut short never passes as a success (HttpExchange.h says how).
+// Every hop of every request is https, a request's body stays at its origin, replies read
+// into memory and downloads are bounded, and a body the transport cut short never passes
+// as a success (HttpExchange.h says how).
 //
 // The client adds no authentication, retries or headers: what the request holds is what
 // is sent, besides what the transport adds as JUCE's URL streams did (a "curl/<version>"

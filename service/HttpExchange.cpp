@@ -1,20 +1,19 @@
-// The exchange drives one libcurl easy handle through a multi handle of its own, so that
-// the thread waits at most `stopPollMilliseconds` at a time and can notice a stop request
-// in any phase. libcurl follows the redirects itself (its limit, its method changes, its
-// rule that a custom Authorization header does not go to another host or port), restricted
-// to https for the first hop and every later one.
-//
-// The body goes to the download file only when the request names one and the reply's
-// status is a success; every other body is collected in memory up to the bound. What
-// libcurl reports at the end (a time-out, a short or broken body, a refused hop) decides
-// whether the collected body counts.
+// The exchange reads what its transport hands on: header lines as bytes (HttpHeaderLines),
+// a body into the download file (when the request names one and the reply is a success)
+// or into memory, each up to its bound, and at the end what the transport says of how it
+// ended decides whether the collected body counts. It also decides which redirects the
+// transport may take: the end of a redirect's headers is seen before the transport
+// follows it.
 
 #include "service/HttpExchange.h"
 
+#include "service/CurlTransport.h"
+#include "service/HttpHeaderLines.h"
+#include "service/RedirectOrigin.h"
+#include "service/ReplyDeadlines.h"
 #include "service/ServiceTrace.h"
 
-#include <curl/curl.h>
-
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -23,48 +22,25 @@ namespace Karvo::Pelorin::Tone3000
 namespace
 {
 
-constexpr long receiveBufferBytes = 65536; // downloads arrive in chunks of up to this size
 constexpr int writeBufferBytes = 32768;
 constexpr int initialBodyCapacity = 65536;
 
 const juce::String noReplyMessage { "Network request failed before receiving a response." };
 
-bool isRedirectStatus (long status)
+bool isRedirectStatus (int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-void initialiseCurlOnce()
-{
-    // libcurl's global set-up may not run on two threads at once; a static's start-up is
-    // done exactly once, whichever pool thread comes first.
-    [[maybe_unused]] static const auto initialised = curl_global_init (CURL_GLOBAL_DEFAULT);
-}
-
-struct CurlHandles
-{
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    curl_slist* headers = nullptr;
-    bool added = false;
-
-    ~CurlHandles()
-    {
-        if (added)
-            curl_multi_remove_handle (multi, easy);
-        if (easy != nullptr)
-            curl_easy_cleanup (easy);
-        if (multi != nullptr)
-            curl_multi_cleanup (multi);
-        curl_slist_free_all (headers);
-    }
-};
-
-class Exchange
+class Exchange final : public HttpTransport::Receiver
 {
 public:
-    Exchange (const HttpRequest& requestToRun, const std::function<bool()>& stop)
-        : request (requestToRun), stopRequested (stop)
+    Exchange (const HttpRequest& requestToRun, HttpTransport& transportToUse, const std::function<bool()>& stop)
+        : request (requestToRun),
+          transport (transportToUse),
+          stopRequested (stop),
+          deadlines (replyDeadlines()),
+          followsOnlyWithinOrigin (requestCarriesBody (requestToRun) && requestToRun.maxRedirects > 0)
     {
     }
 
@@ -72,10 +48,16 @@ public:
     {
         HttpResponse reply;
 
-        if (curl.easy == nullptr || curl.multi == nullptr || ! configure())
-            return failedBeforeReply (reply, 0);
+        for (int i = 0; i < request.headers.size(); ++i)
+        {
+            if (! isSendableHeader (request.headers.getAllKeys()[i], request.headers.getAllValues()[i]))
+            {
+                traceServiceLine ("transport: request refused, a header holds a line break");
+                return failedBeforeReply (reply, 0);
+            }
+        }
 
-        const auto result = transfer();
+        const auto end = transport.run (*this, [this] { return keepGoing(); });
 
         if (stopped)
         {
@@ -83,190 +65,120 @@ public:
             return std::nullopt;
         }
 
-        long status = 0;
-        curl_easy_getinfo (curl.easy, CURLINFO_RESPONSE_CODE, &status);
-        reply.statusCode = (int) status;
+        const auto status = transport.status();
+        reply.statusCode = status;
         reply.headers = replyHeaders;
 
-        if (result != CURLE_OK)
-            traceServiceLine ("transport: " + juce::String (curl_easy_strerror (result)) + " status=" + juce::String (status));
+        if (end != TransportEnd::complete)
+            traceServiceLine ("transport: " + transport.describeEnd() + " status=" + juce::String (status));
 
-        if (! bodyStarted && result != CURLE_OK)
+        if (deadlinePassed)
         {
-            // A redirect to a scheme other than https: its status came, nothing else.
-            if (result == CURLE_UNSUPPORTED_PROTOCOL && isRedirectStatus (status))
-            {
+            traceServiceLine ("transport: reply ended at its deadline of " + juce::String (deadlineMs()) + " ms");
+            discardDownload();
+            reply.statusClass = HttpStatusClass::timeout;
+            return reply;
+        }
+
+        // A redirect the exchange refused (to another origin, for a request with a body) or
+        // the transport did (to a scheme other than https): its status came, nothing else.
+        if (leftOrigin || (! bodyStarted && end == TransportEnd::hopRefused && isRedirectStatus (status)))
+        {
+            if (leftOrigin)
+                traceServiceLine ("transport: redirect refused, it leaves the origin of a request with a body");
+            reply.statusClass = HttpStatusClass::networkError;
+            return reply;
+        }
+
+        if (! bodyStarted && end != TransportEnd::complete)
+            return failedBeforeReply (reply, status);
+
+        reply.statusClass = classifyHttpStatus (status);
+
+        // No coding was asked for, so a body in one is not the reply the caller can read
+        // (a compressed model would be saved as the model). A failure keeps its class.
+        if (encodedBody || ! isIdentityContentEncoding (replyHeaders.getValue ("Content-Encoding", {})))
+        {
+            traceServiceLine ("transport: body refused, it has a Content-Encoding");
+            discardDownload();
+            if (reply.statusClass == HttpStatusClass::success)
                 reply.statusClass = HttpStatusClass::networkError;
-                return reply;
-            }
-
-            return failedBeforeReply (reply, (int) status);
+            return reply;
         }
 
-        reply.statusClass = classifyHttpStatus ((int) status);
+        if (downloads() && reply.statusClass == HttpStatusClass::success)
+            return finishDownload (std::move (reply), end);
 
-        if (request.downloadFile != juce::File() && reply.statusClass == HttpStatusClass::success)
-            return finishDownload (std::move (reply), result);
-
-        return finishInMemory (std::move (reply), result);
-    }
-
-private:
-    bool configure()
-    {
-        const auto parametersInBody = request.method == HttpMethod::POST || request.method == HttpMethod::PUT;
-        address = request.url.toString (! parametersInBody).toStdString();
-
-        // What travels as the body: the URL's parameters for POST and PUT (as a form),
-        // then the request's body text (or the URL's own post data).
-        juce::MemoryOutputStream bodyBytes;
-        if (parametersInBody)
-            bodyBytes << request.url.getQueryString().fromFirstOccurrenceOf ("?", false, false).upToLastOccurrenceOf ("#", false, false);
-        if (request.body.isNotEmpty())
-            bodyBytes << request.body;
-        else
-            bodyBytes << request.url.getPostData();
-        postData.assign (static_cast<const char*> (bodyBytes.getData()), bodyBytes.getDataSize());
-        const auto hasBody = parametersInBody || ! postData.empty();
-
-        for (int i = 0; i < request.headers.size(); ++i)
-            if (! appendHeader (request.headers.getAllKeys()[i] + ": " + request.headers.getAllValues()[i]))
-                return false;
-
-        if (hasBody && ! request.headers.containsKey ("Content-Type"))
-            if (! appendHeader ("Content-Type: application/x-www-form-urlencoded"))
-                return false;
-
-        const auto method = httpMethodWord (request.method);
-        const auto customMethod = hasBody ? method != "POST" : method != "GET";
-        const auto* version = curl_version_info (CURLVERSION_NOW);
-        userAgent = "curl/" + std::string (version != nullptr ? version->version : "");
-        methodWord = method.toStdString();
-
-        auto* easy = curl.easy;
-        bool ok = curl_easy_setopt (easy, CURLOPT_URL, address.c_str()) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) juce::jmax (0, request.maxRedirects)) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-               // A stopped exchange must not wait for a name lookup still running.
-               && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, receiveBufferBytes) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, onHeader) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_HEADERDATA, this) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, onBody) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_WRITEDATA, this) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_HTTPHEADER, curl.headers) == CURLE_OK;
-
-        if (ok && hasBody)
-            ok = curl_easy_setopt (easy, CURLOPT_POST, 1L) == CURLE_OK
-              && curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) postData.size()) == CURLE_OK
-              && curl_easy_setopt (easy, CURLOPT_POSTFIELDS, postData.data()) == CURLE_OK;
-
-        if (ok && customMethod)
-            ok = curl_easy_setopt (easy, CURLOPT_CUSTOMREQUEST, methodWord.c_str()) == CURLE_OK;
-
-        // The time-out is a rule in whole seconds: the connection is made within it, and no
-        // stretch of it passes at less than 100 bytes a second.
-        if (ok && request.timeoutMs > 0)
-        {
-            const auto seconds = ((long) request.timeoutMs + 999) / 1000;
-            ok = curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, seconds) == CURLE_OK
-              && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
-              && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, seconds) == CURLE_OK;
-        }
-
-        return ok;
-    }
-
-    bool appendHeader (const juce::String& line)
-    {
-        auto* extended = curl_slist_append (curl.headers, line.toRawUTF8());
-        if (extended == nullptr)
-            return false;
-        curl.headers = extended;
-        return true;
-    }
-
-    CURLcode transfer()
-    {
-        if (curl_multi_add_handle (curl.multi, curl.easy) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-
-        curl.added = true;
-        int running = 1;
-
-        while (running > 0)
-        {
-            if (stopRequested && stopRequested())
-            {
-                stopped = true;
-                return CURLE_ABORTED_BY_CALLBACK;
-            }
-
-            if (curl_multi_perform (curl.multi, &running) != CURLM_OK)
-                return CURLE_FAILED_INIT;
-
-            if (running > 0 && curl_multi_poll (curl.multi, nullptr, 0, stopPollMilliseconds, nullptr) != CURLM_OK)
-                return CURLE_FAILED_INIT;
-        }
-
-        auto result = CURLE_FAILED_INIT;
-        int queued = 0;
-
-        while (auto* message = curl_multi_info_read (curl.multi, &queued))
-            if (message->msg == CURLMSG_DONE && message->easy_handle == curl.easy)
-                result = message->data.result;
-
-        return result;
+        // A transport whose status changed after the body went to the file: not a success's.
+        discardDownload();
+        return finishInMemory (std::move (reply), end);
     }
 
     // Keeps only the last reply's headers (each reply, a followed redirect's too, starts
-    // with its status line); a repeated name keeps every value, comma-separated.
-    size_t receiveHeader (const char* data, size_t size)
+    // with its status line); a repeated name keeps every value, comma-separated. Lines
+    // after the body has started are trailers: neither another reply nor this one's headers.
+    bool receiveHeaderLine (const char* data, std::size_t size) override
     {
-        const auto line = juce::String::fromUTF8 (data, (int) size).trimEnd();
+        if (bodyStarted)
+            return true;
 
-        if (line.startsWithIgnoreCase ("HTTP/"))
+        const auto line = readHttpHeaderLine (data, size);
+
+        switch (line.kind)
         {
-            replyHeaders.clear();
+            case HttpHeaderLine::Kind::statusLine:
+                replyHeaders.clear();
+                location.reset();
+                encodedBody = false;
+                return true;
 
-            // Whatever body an earlier reply of the chain had is not this reply's.
-            if (output == nullptr)
-            {
-                bodyStarted = false;
-                body.clear();
-                total = -1;
-            }
+            case HttpHeaderLine::Kind::endOfHeaders:
+                // Before the transport follows this reply's Location.
+                leftOrigin = leavesOrigin();
+                return ! leftOrigin;
 
-            return size;
+            case HttpHeaderLine::Kind::unreadable:
+                return true;
+
+            case HttpHeaderLine::Kind::field:
+                break;
         }
 
-        const auto colon = line.indexOfChar (':');
-        if (colon > 0)
+        // The first Location is the one followed, read as its bytes whether or not they are text.
+        if (isHeaderNamed (line.name, "Location") && ! location.has_value())
+            location = std::string (line.value);
+
+        if (! line.isText)
         {
-            const auto key = line.substring (0, colon).trim();
-            const auto value = line.substring (colon + 1).trim();
-            const auto previous = replyHeaders[key];
-            replyHeaders.set (key, previous.isNotEmpty() ? previous + "," + value : value);
+            // A coding that is no text is still a coding.
+            encodedBody = encodedBody || isHeaderNamed (line.name, "Content-Encoding");
+            return true;
         }
 
-        return size;
+        const auto key = textOf (line.name);
+        const auto value = textOf (line.value);
+        const auto previous = replyHeaders[key];
+        replyHeaders.set (key, previous.isNotEmpty() ? previous + "," + value : value);
+        return true;
     }
 
-    size_t receiveBody (const char* data, size_t size)
+    bool receiveBody (const char* data, std::size_t size) override
     {
         if (! bodyStarted && ! startBody())
-            return 0;
+            return false;
 
         if (output != nullptr)
         {
+            if (written + (std::int64_t) size > request.maxDownloadBytes)
+            {
+                overBound = true;
+                return false;
+            }
+
             if (! output->write (data, size))
             {
                 writeFailed = true;
-                return 0;
+                return false;
             }
 
             written += (std::int64_t) size;
@@ -274,34 +186,89 @@ private:
             if (request.onProgress && total > 0)
                 request.onProgress (juce::jmin (1.0, (double) written / (double) total));
 
-            return size;
+            return true;
         }
 
         if (body.size() + size > (size_t) maxInMemoryReplyBytes)
         {
             overBound = true;
-            return 0;
+            return false;
         }
 
         if (body.capacity() < body.size() + size)
             body.reserve (juce::jmin ((size_t) maxInMemoryReplyBytes, juce::jmax (body.size() + size, body.capacity() * 2)));
 
         body.insert (body.end(), data, data + size);
-        return size;
+        return true;
+    }
+
+private:
+    bool downloads() const { return request.downloadFile != juce::File(); }
+
+    bool keepGoing()
+    {
+        if (stopRequested && stopRequested())
+        {
+            stopped = true;
+            return false;
+        }
+
+        const auto limit = deadlineMs();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+
+        if (limit > 0 && elapsed.count() >= limit)
+        {
+            deadlinePassed = true;
+            return false;
+        }
+
+        return true;
+    }
+
+    // A body read into memory (and the wait for any body) ends at the in-memory deadline,
+    // or the download's own when that is shorter; a body streaming into its file only at
+    // the download's own, if it has one.
+    int deadlineMs() const
+    {
+        const auto whole = downloads() ? juce::jmax (0, request.downloadDeadlineMs) : 0;
+
+        if (output != nullptr)
+            return whole;
+
+        return whole > 0 ? juce::jmin (whole, deadlines.inMemoryMs) : deadlines.inMemoryMs;
+    }
+
+    // Whether the reply whose headers just ended is a redirect the transport is about to
+    // follow to another origin, for a request whose body must stay at its own.
+    bool leavesOrigin() const
+    {
+        const auto status = transport.status();
+        if (! followsOnlyWithinOrigin || status < 300 || status > 399 || ! location.has_value())
+            return false;
+        return locationLeavesOrigin (request.url.toString (false).toStdString(), *location);
     }
 
     // At the first byte of the final reply's body: into the file or into memory.
     bool startBody()
     {
         bodyStarted = true;
-        long status = 0;
-        curl_easy_getinfo (curl.easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_off_t announced = -1;
-        curl_easy_getinfo (curl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        total = (std::int64_t) announced;
+        total = transport.announcedLength();
 
-        if (request.downloadFile != juce::File() && classifyHttpStatus ((int) status) == HttpStatusClass::success)
+        if (encodedBody || ! isIdentityContentEncoding (replyHeaders.getValue ("Content-Encoding", {})))
+        {
+            encodedBody = true;
+            return false;
+        }
+
+        if (downloads() && classifyHttpStatus (transport.status()) == HttpStatusClass::success)
+        {
+            if (total > request.maxDownloadBytes)
+            {
+                overBound = true;
+                return false;
+            }
             return openDownload();
+        }
 
         if (total > maxInMemoryReplyBytes)
         {
@@ -343,13 +310,21 @@ private:
         return reply;
     }
 
-    HttpResponse finishDownload (HttpResponse reply, CURLcode result)
+    HttpResponse finishDownload (HttpResponse reply, TransportEnd end)
     {
         const auto& file = request.downloadFile;
 
+        if (overBound)
+        {
+            traceServiceLine ("transport: download refused, longer than " + juce::String (request.maxDownloadBytes) + " bytes");
+            discardDownload();
+            reply.statusClass = HttpStatusClass::networkError;
+            return reply;
+        }
+
         // A success with no body at all: the file is made (and removed) all the same, so
         // that a folder that cannot take it says so.
-        if (output == nullptr && ! createFailed && result == CURLE_OK)
+        if (output == nullptr && ! createFailed && end == TransportEnd::complete)
             openDownload();
 
         if (createFailed || output == nullptr)
@@ -369,7 +344,7 @@ private:
             reply.statusClass = HttpStatusClass::unknown;
             reply.errorMessage = streamFailed && ! writeFailed ? "Could not finish writing downloaded file." : "Could not write downloaded file.";
         }
-        else if (written > 0 && (result != CURLE_OK || (total >= 1 && written != total)))
+        else if (written > 0 && (end != TransportEnd::complete || (total >= 1 && written != total)))
         {
             file.deleteFile();
             reply.statusClass = HttpStatusClass::networkError;
@@ -392,7 +367,7 @@ private:
         return reply;
     }
 
-    HttpResponse finishInMemory (HttpResponse reply, CURLcode result)
+    HttpResponse finishInMemory (HttpResponse reply, TransportEnd end)
     {
         if (overBound)
         {
@@ -402,9 +377,9 @@ private:
         }
 
         // Ended early by the transport: whatever arrived is not the reply.
-        if (result != CURLE_OK || (total >= 0 && (std::int64_t) body.size() != total))
+        if (end != TransportEnd::complete || (total >= 0 && (std::int64_t) body.size() != total))
         {
-            reply.statusClass = result == CURLE_OPERATION_TIMEDOUT ? HttpStatusClass::timeout : HttpStatusClass::networkError;
+            reply.statusClass = end == TransportEnd::timedOut ? HttpStatusClass::timeout : HttpStatusClass::networkError;
             return reply;
         }
 
@@ -412,34 +387,33 @@ private:
         return reply;
     }
 
-    static size_t onHeader (char* data, size_t size, size_t count, void* exchange)
-    {
-        return static_cast<Exchange*> (exchange)->receiveHeader (data, size * count);
-    }
-
-    static size_t onBody (char* data, size_t size, size_t count, void* exchange)
-    {
-        return static_cast<Exchange*> (exchange)->receiveBody (data, size * count);
-    }
-
     const HttpRequest& request;
+    HttpTransport& transport;
     const std::function<bool()>& stopRequested;
-    CurlHandles curl;
-    std::string address, postData, userAgent, methodWord;
+    const ReplyDeadlines deadlines;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    const bool followsOnlyWithinOrigin;
     juce::StringPairArray replyHeaders; // keys compared ignoring case
+    std::optional<std::string> location;
     std::vector<char> body;
     std::unique_ptr<juce::FileOutputStream> output;
     std::int64_t total = -1;
     std::int64_t written = 0;
     bool bodyStarted = false, overBound = false, createFailed = false, writeFailed = false, stopped = false;
+    bool deadlinePassed = false, leftOrigin = false, encodedBody = false;
 };
 
 } // namespace
 
+std::optional<HttpResponse> runHttpExchange (const HttpRequest& request, HttpTransport& transport, const std::function<bool()>& stopRequested)
+{
+    return Exchange (request, transport, stopRequested).run();
+}
+
 std::optional<HttpResponse> runHttpExchange (const HttpRequest& request, const std::function<bool()>& stopRequested)
 {
-    initialiseCurlOnce();
-    return Exchange (request, stopRequested).run();
+    CurlTransport transport (request);
+    return runHttpExchange (request, transport, stopRequested);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

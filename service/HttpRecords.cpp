@@ -79,4 +79,10 @@ HttpRequest HttpRequest::makeJsonPost (const juce::URL& url, const juce::String&
     return request;
 }
 
+bool requestCarriesBody (const HttpRequest& request)
+{
+    return request.method == HttpMethod::POST || request.method == HttpMethod::PUT || request.body.isNotEmpty()
+        || ! request.url.getPostDataAsMemoryBlock().isEmpty();
+}
+
 } // namespace Karvo::Pelorin::Tone3000

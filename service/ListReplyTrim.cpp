@@ -3,6 +3,7 @@
 #include "service/BoundedJson.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace Karvo::Pelorin::Tone3000
@@ -101,17 +102,18 @@ size_t rootObjectStart (const char* bytes, size_t length)
 
 } // namespace
 
-juce::String keepLeadingListRecords (const juce::String& text, int maximumElements)
+std::optional<juce::String> keepLeadingListRecords (const juce::String& text, int maximumElements)
 {
     const char* const bytes = text.toRawUTF8();
     const auto length = std::strlen (bytes);
 
     const auto start = rootObjectStart (bytes, length);
     if (start == none)
-        return text;
+        return std::nullopt;
 
     std::string kept;
     size_t copiedUpTo = 0; // bytes before this index are in `kept` or were cut
+    size_t rootEnd = none;
     int depth = 0;
     bool inRootArray = false; // within an array that is a member of the root object
     int separators = 0;       // commas met at its own level
@@ -132,7 +134,7 @@ juce::String keepLeadingListRecords (const juce::String& text, int maximumElemen
     for (auto i = nextStructural (bytes, length, start); i != length; i = nextStructural (bytes, length, i + 1))
     {
         if (i == none)
-            return text;
+            return std::nullopt;
 
         const auto c = bytes[i];
 
@@ -143,42 +145,54 @@ juce::String keepLeadingListRecords (const juce::String& text, int maximumElemen
                 inRootArray = c == '[';
                 separators = 0;
                 if (inRootArray && maximumElements <= 0 && ! cutArrayAt (i + 1, i))
-                    return text;
+                    return std::nullopt;
             }
         }
         else if (c == '}' || c == ']')
         {
-            if (depth == 0)
-                return text;
             if (--depth == 1)
                 inRootArray = false;
+            if (depth == 0)
+            {
+                rootEnd = i;
+                break;
+            }
         }
         else if (depth == 2 && inRootArray && ++separators == maximumElements) // a comma
         {
             if (! cutArrayAt (i, i))
-                return text;
+                return std::nullopt;
         }
     }
 
-    if (copiedUpTo == 0)
-        return text;
+    // The root left open, or followed by anything but white space (which JUCE's parser
+    // would ignore, so that a text the pass cannot follow would still be read whole).
+    if (rootEnd == none || bytes[rootEnd] != '}')
+        return std::nullopt;
+    for (auto i = rootEnd + 1; i < length; ++i)
+        if (! isJsonSpace (bytes[i]))
+            return std::nullopt;
 
-    kept.append (bytes + copiedUpTo, length - copiedUpTo);
+    if (kept.size() + (rootEnd + 1 - copiedUpTo) > (size_t) maxKeptListReplyBytes)
+        return std::nullopt;
+
+    if (copiedUpTo == 0)
+        return rootEnd + 1 == length ? text : juce::String::fromUTF8 (bytes, (int) rootEnd + 1);
+
+    kept.append (bytes + copiedUpTo, rootEnd + 1 - copiedUpTo);
     return juce::String::fromUTF8 (kept.data(), (int) kept.size());
 }
 
 juce::var parseListReply (const juce::String& text, int maximumElements)
 {
-    const char* const bytes = text.toRawUTF8();
-    if (rootObjectStart (bytes, std::strlen (bytes)) == none)
-        return {};
-    return parseJsonWithNestingLimit (keepLeadingListRecords (text, maximumElements));
+    const auto kept = keepLeadingListRecords (text, maximumElements);
+    return kept.has_value() ? parseJsonWithNestingLimit (*kept) : juce::var();
 }
 
 void keepLeadingListRecords (HttpResponse& reply, int maximumElements)
 {
     if (reply.statusClass == HttpStatusClass::success)
-        reply.body = keepLeadingListRecords (reply.body, maximumElements);
+        reply.body = keepLeadingListRecords (reply.body, maximumElements).value_or (juce::String());
 }
 
 } // namespace Karvo::Pelorin::Tone3000

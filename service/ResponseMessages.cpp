@@ -63,6 +63,9 @@ juce::String errorCodeOfResponse (const HttpResponse& reply)
     if (const auto header = reply.headers.getValue (brokerErrorHeaderName(), {}).trim(); header.isNotEmpty())
         return header;
 
+    if (reply.body.getNumBytesAsUTF8() > (size_t) maxErrorCodeBodyBytes)
+        return {};
+
     const auto json = parseJsonWithNestingLimit (reply.body);
 
     if (! isJsonObject (json))

@@ -27,8 +27,13 @@ HttpDate parseHttpDate (const char* text, const char* format);
 // seconds from `nowMs`, otherwise one of the three HTTP-date forms.
 HttpDate retryAfterTime (const juce::String& value, std::int64_t nowMs);
 
+// The longest body read for a broker error code: the broker's error bodies are a few
+// dozen bytes; a larger body is some other reply (a page, a file), not worth a parse.
+inline constexpr int maxErrorCodeBodyBytes = 64 * 1024;
+
 // [any thread] The broker's error code: any non-empty "X-Pelorin-Error" header value, or
-// one of the six known codes in the body's "error" member; empty otherwise.
+// one of the six known codes in the "error" member of a body of at most
+// `maxErrorCodeBodyBytes`; empty otherwise.
 juce::String errorCodeOfResponse (const HttpResponse& reply);
 
 // [any thread] The sentence to show for a failed reply; empty for a success.

@@ -76,8 +76,8 @@ bool SessionKeychain::load (OAuthSession& out)
 
     if (isJsonObject (json))
     {
-        session.accessToken = jsonMember (json, "accessToken").toString();
-        session.refreshToken = jsonMember (json, "refreshToken").toString();
+        session.accessToken = OAuthSession::usableToken (jsonMember (json, "accessToken").toString());
+        session.refreshToken = OAuthSession::usableToken (jsonMember (json, "refreshToken").toString());
         const auto expiry = jsonMember (json, "expiresAtMilliseconds");
         const auto number = expiry.isDouble() || expiry.isInt() || expiry.isInt64() ? static_cast<double> (expiry) : 0.0;
         session.expiresAtMilliseconds = number > 0.0 ? jsonInt64 (juce::var (std::trunc (number))) : 0;
@@ -85,7 +85,7 @@ bool SessionKeychain::load (OAuthSession& out)
     else
     {
         // An item written by an older version holds the bare refresh token.
-        session.refreshToken = text;
+        session.refreshToken = OAuthSession::usableToken (text);
     }
 
     out = session;

@@ -36,6 +36,7 @@ struct SessionKeychain
 
     // [message thread] True with `out` filled when the item holds a session. False with
     // `out` untouched when no data could be read, or emptied when the item holds no token.
+    // A token holding a control character is read as none (OAuthSession::usableToken).
     static bool load (OAuthSession& out);
 
     // [message thread] Updates the item's data, or creates the item when there is none.

@@ -25,8 +25,8 @@ OAuthSession parseTokenResponse (const juce::String& body, std::int64_t nowMs)
 
     if (isJsonObject (payload))
     {
-        session.accessToken = jsonMember (payload, "access_token").toString();
-        session.refreshToken = jsonMember (payload, "refresh_token").toString();
+        session.accessToken = OAuthSession::usableToken (jsonMember (payload, "access_token").toString());
+        session.refreshToken = OAuthSession::usableToken (jsonMember (payload, "refresh_token").toString());
     }
 
     const auto lifetimeSeconds = juce::jmax (0, jsonInt32 (jsonMember (payload, "expires_in")));

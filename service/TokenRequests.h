@@ -18,7 +18,7 @@ HttpRequest makeFormUrlEncodedRequest (const juce::URL& url);
 
 // [any thread] The session in a token reply (its members at the top level or inside an
 // object "data"), expiring "expires_in" seconds after `nowMs`. Never fails: anything
-// unreadable gives empty tokens.
+// unreadable gives empty tokens, and so does a token holding a control character.
 OAuthSession parseTokenResponse (const juce::String& body, std::int64_t nowMs);
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -1,5 +1,9 @@
 #include "library/slots/ModelDownloadRequest.h"
 
+#include "loader/ImpulseResponseDecoder.h"
+#include "loader/ModelTextBound.h"
+#include "service/AssetKind.h"
+
 namespace Karvo::Pelorin::Tone3000
 {
 
@@ -12,6 +16,10 @@ HttpRequest makeModelDownloadRequest (const Model& model, const juce::File& file
     request.downloadFile = file;
     request.timeoutMs = modelDownloadTimeoutMilliseconds;
     request.maxRedirects = 3;
+    // Just what the file's loader accepts: anything longer would be refused once it is on disk.
+    request.maxDownloadBytes = assetKindFromText (model.format) == AssetKind::ir
+                                 ? ImpulseResponseDecoder::maxFileBytes
+                                 : (std::int64_t) NeuralAmpLoader::maxModelTextBytes;
     return request;
 }
 

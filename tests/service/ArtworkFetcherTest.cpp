@@ -4,6 +4,7 @@
 #include "support/ManualClock.h"
 #include "support/RepliesHandled.h"
 #include "support/ServiceTestBase.h"
+#include "support/ShortDeadlines.h"
 
 #include "service/ArtworkFetcher.h"
 
@@ -117,6 +118,42 @@ TEST_F (ArtworkFetcherTest, redirectsAreFollowedOnlyOverHttps)
             EXPECT_EQ (result.reply.downloadedFile.loadFileAsString(), "png bytes");
         }
         fetcher.finished (toneAt (result.toneId, server().origin() + "/pictures/a.png"));
+    }
+}
+
+TEST_F (ArtworkFetcherTest, aPictureWithoutEndOrTooLargeIsGivenUpWithoutAFile)
+{
+    const servicetest::ShortDeadlines deadlines (60000, 1500);
+
+    struct Case
+    {
+        juce::String reply;
+        HttpStatusClass expected;
+    };
+
+    // A trickle of 300 bytes a second stays above the stall rule: only the deadline ends it.
+    const Case cases[] = {
+        { R"({"endless": true, "trickle": [150, 0.5]})", HttpStatusClass::timeout },
+        { R"({"endless": true})", HttpStatusClass::networkError },
+        { "{\"largeBytes\": " + juce::String (ArtworkFetcher::maxPictureBytes + 1) + "}", HttpStatusClass::networkError },
+    };
+
+    std::int64_t id = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        server().script ("/pictures/big.png", "[" + c.reply + "]");
+        const auto before = deliveredCount();
+        const auto tone = toneAt (id++, server().origin() + "/pictures/big.png");
+
+        fetcher.fetch (tone, folder);
+        ASSERT_TRUE (pumpUntil ([&] { return deliveredCount() > before; }));
+
+        const auto result = deliveredAt (before);
+        EXPECT_EQ (result.reply.statusClass, c.expected);
+        EXPECT_EQ (result.reply.downloadedFile, juce::File());
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true).isEmpty());
+        fetcher.finished (tone);
     }
 }
 

@@ -129,7 +129,9 @@ TEST_F (ControllerRequestTest, refreshOutcomesDecideSessionStoreAndState)
         EXPECT_EQ (state().canRetry, c.state != AuthState::authExpired);
 
         if (juce::String (c.tokenReply).contains ("429"))
+        {
             EXPECT_TRUE (pumpUntil ([&] { return state().rateLimitedUntil == state().rateLimitNotedAt + 120000; }));
+        }
     }
 }
 
@@ -152,13 +154,48 @@ TEST_F (ControllerRequestTest, refreshRepliesInEitherFormGiveTheSameSession)
         EXPECT_EQ (session.expiresAtMilliseconds, clock->nowMilliseconds() + 3600000);
     }
 
-    // Without a new refresh token the old one stays; without a lifetime it expires now.
-    server().script (tokenPath, R"([{"body": "{\"access_token\": \"B\"}"}])");
-    bool called = false;
-    controller->refreshSession ([&] (bool ok) { called = ok; }, false);
-    ASSERT_TRUE (pumpUntil ([&] { return called; }));
-    EXPECT_EQ (controller->getSessionForTesting().refreshToken, "R");
-    EXPECT_EQ (controller->getSessionForTesting().expiresAtMilliseconds, clock->nowMilliseconds());
+    // Without a new refresh token the old one stays; without a lifetime it expires now. A
+    // refresh token holding a line break is none.
+    server().script (tokenPath, R"([{"body": "{\"access_token\": \"B\"}"}, {"body": "{\"access_token\": \"C\", \"refresh_token\": \"R2\\nX: y\"}"}])");
+    for (const auto* access : { "B", "C" })
+    {
+        bool called = false;
+        controller->refreshSession ([&] (bool ok) { called = ok; }, false);
+        ASSERT_TRUE (pumpUntil ([&] { return called; }));
+        EXPECT_EQ (controller->getSessionForTesting().accessToken, access);
+        EXPECT_EQ (controller->getSessionForTesting().refreshToken, "R");
+        EXPECT_EQ (controller->getSessionForTesting().expiresAtMilliseconds, clock->nowMilliseconds());
+    }
+    EXPECT_EQ (juce::JSON::parse (secrets->onlyText())["refreshToken"].toString(), "R");
+}
+
+TEST_F (ControllerRequestTest, aRefreshRedirectedToAnotherOriginSendsItsTokenNowhereAndKeepsTheSession)
+{
+    for (const auto& elsewhere : { server().otherPortOrigin(), server().otherHostOrigin() })
+    {
+        for (const auto* status : { "307", "308", "302" })
+        {
+            SCOPED_TRACE (elsewhere + " " + status);
+            server().reset();
+            makeController();
+            server().acceptTokens ({}, { "r" });
+            storeSession ("", "r", 0);
+            // The other origin is this same server: it would accept the token and sign in.
+            server().script (tokenPath, juce::String ("[{\"status\": ") + status + ", \"headers\": {\"Location\": "
+                                            + juce::JSON::toString (elsewhere + tokenPath) + "}}]");
+
+            bool outcome = true;
+            bool called = false;
+            controller->refreshSession ([&] (bool ok) { outcome = ok; called = true; }, false);
+            ASSERT_TRUE (pumpUntil ([&] { return called; }));
+            EXPECT_FALSE (outcome);
+            EXPECT_EQ (server().requests (tokenPath).size(), 1);
+            EXPECT_EQ (state().authState, AuthState::serviceUnavailable);
+            EXPECT_EQ (state().statusMessage, "TONE3000 is unavailable. Check your internet connection.");
+            EXPECT_EQ (controller->getSessionForTesting().refreshToken, "r");
+            EXPECT_TRUE (controller->getSessionForTesting().accessToken.isEmpty());
+        }
+    }
 }
 
 TEST_F (ControllerRequestTest, withoutAUsableTokenTheCallerGetsAuthenticationExpired)
@@ -193,8 +230,12 @@ TEST_F (ControllerRequestTest, aRefreshedTokenIsSentOnceWhateverItsLifetime)
         { R"({"access_token": "short", "refresh_token": "r", "expires_in": 0})", "Bearer short", 200, 1 },
         { R"({"access_token": "short", "refresh_token": "r"})", "Bearer short", 200, 1 },
         { R"({"access_token": "short", "refresh_token": "r", "expires_in": 30})", "Bearer short", 200, 1 },
-        // A success that brought no access token: the made-up 401, and nothing is sent.
+        // A success that brought no access token: the made-up 401, and nothing is sent. A
+        // token holding a line break or another control character is none either.
         { R"({"refresh_token": "r"})", "", 401, 1 },
+        { R"({"access_token": "short\r\nX-Injected: yes", "refresh_token": "r"})", "", 401, 1 },
+        { R"({"access_token": "short\nX-Injected: yes", "refresh_token": "r"})", "", 401, 1 },
+        { R"({"access_token": "short\u0001", "refresh_token": "r"})", "", 401, 1 },
     };
 
     for (const auto& c : cases)
@@ -392,6 +433,10 @@ TEST_F (ControllerRequestTest, restoreFollowsWhatTheStoreHolds)
         { "{\"accessToken\": \"a\", \"refreshToken\": \"r\", \"expiresAtMilliseconds\": EXP}", 59000, "Signed in to TONE3000.", 1 },
         { "{\"accessToken\": \"a\", \"expiresAtMilliseconds\": EXP}", 59000, "Please log in to TONE3000 again.", 0 },
         { "r", 0, "Signed in to TONE3000.", 1 }, // a bare refresh token of an older version
+        // A token holding a line break or another control character is read as none.
+        { "{\"accessToken\": \"a\\r\\nX-Injected: yes\", \"refreshToken\": \"r\", \"expiresAtMilliseconds\": EXP}", 61000, "Signed in to TONE3000.", 1 },
+        { "{\"accessToken\": \"a\", \"refreshToken\": \"r\\u001b\", \"expiresAtMilliseconds\": EXP}", 59000, "Please log in to TONE3000 again.", 0 },
+        { "r\nX-Injected: yes", 0, "Showing saved tones. Log in to browse TONE3000.", 0 },
     };
 
     for (const auto& c : cases)
@@ -414,7 +459,9 @@ TEST_F (ControllerRequestTest, restoreFollowsWhatTheStoreHolds)
         EXPECT_EQ (server().requests (tokenPath).size(), c.refreshes);
 
         if (c.refreshes > 0)
+        {
             EXPECT_EQ (juce::JSON::parse (secrets->onlyText())["accessToken"].toString(), "access-1"); // saved back as JSON
+        }
     }
 }
 

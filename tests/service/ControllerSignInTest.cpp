@@ -482,6 +482,9 @@ TEST_F (ControllerSignInTest, codeExchangeAndUserRepliesOfEveryShape)
         { "[]", R"([{"body": "not json"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
         { "[]", R"([{"body": "{\"data\": {\"id\": 5}}"}])", AuthState::signedIn, "Signed in to TONE3000.", 0 },
         { R"([{"body": "{\"data\": {\"refresh_token\": \"r\"}}"}])", "[]", AuthState::error, "TONE3000 sign-in did not return a usable session.", 0 },
+        // A token holding a line break is none: it would add headers to every request.
+        { R"([{"body": "{\"access_token\": \"a\\r\\nX-Injected: yes\", \"refresh_token\": \"r\"}"}])", "[]", AuthState::error,
+          "TONE3000 sign-in did not return a usable session.", 0 },
         { R"([{"status": 400, "body": "{\"error\": \"invalid_grant\"}"}])", "[]", AuthState::error, "Something went wrong while contacting TONE3000.", 0 },
         { R"([{"status": 502, "body": "<html>bad gateway</html>"}])", "[]", AuthState::error, "TONE3000 is not available right now. Try again later.", 0 },
         { "[]", R"([{"status": 500}, {"status": 500}])", AuthState::serviceUnavailable, "TONE3000 is not available right now. Try again later.", 0 },
@@ -492,6 +495,7 @@ TEST_F (ControllerSignInTest, codeExchangeAndUserRepliesOfEveryShape)
         SCOPED_TRACE (c.tokenReplies + juce::String (" / ") + c.userReplies);
         server().reset();
         makeController();
+        secrets->items.clear();
         server().script (tokenPath, c.tokenReplies);
         server().script (userPath, c.userReplies);
         begin();
@@ -500,6 +504,33 @@ TEST_F (ControllerSignInTest, codeExchangeAndUserRepliesOfEveryShape)
         EXPECT_EQ (state().authState, c.state);
         EXPECT_EQ (state().userId, c.userId);
         EXPECT_EQ (controller->getSessionForTesting().exists(), c.state != AuthState::error || juce::String (c.tokenReplies) == "[]");
+        EXPECT_EQ (secrets->items.empty(), c.state == AuthState::error && juce::String (c.tokenReplies) != "[]");
+    }
+}
+
+TEST_F (ControllerSignInTest, aCodeExchangeRedirectedToAnotherOriginSendsTheCodeNowhereAndSignsNobodyIn)
+{
+    for (const auto& [status, elsewhere] : { std::pair { 307, server().otherPortOrigin() }, std::pair { 308, server().otherHostOrigin() },
+                                             std::pair { 303, server().otherPortOrigin() } })
+    {
+        SCOPED_TRACE (elsewhere + " " + juce::String (status));
+        server().reset();
+        makeController();
+        secrets->items.clear();
+        // The other origin is this same server: it would take the code and hand out a session.
+        server().script (tokenPath, "[{\"status\": " + juce::String (status) + ", \"headers\": {\"Location\": "
+                                        + juce::JSON::toString (elsewhere + tokenPath) + "}}]");
+        begin();
+        pollOnce();
+        ASSERT_TRUE (waitForMessage ("TONE3000 is unavailable. Check your internet connection."));
+        ASSERT_TRUE (waitUntilRepliesHandled());
+
+        EXPECT_EQ (state().authState, AuthState::error);
+        EXPECT_TRUE (state().canRetry);
+        EXPECT_EQ (server().requests (tokenPath).size(), 1);
+        EXPECT_FALSE (controller->getSessionForTesting().exists());
+        EXPECT_TRUE (secrets->items.empty());
+        EXPECT_TRUE (server().requests (userPath).isEmpty());
     }
 }
 

@@ -1,8 +1,11 @@
 // The controller against a hostile or failing network: destroyed while a download trickles
-// or stalls or a search stalls, downloads and artwork redirected to plain http, and a
-// search reply cut short.
+// or stalls or a search stalls, downloads and artwork redirected to plain http, a search
+// reply cut short or without end, and a picture sent compressed.
 
 #include "BrowsingFixture.h"
+
+#include "support/GzippedText.h"
+#include "support/ShortDeadlines.h"
 
 namespace servicetest
 {
@@ -110,7 +113,9 @@ TEST_F (HostileNetworkTest, destroyingTheControllerMidDownloadOrSearchReturnsAtO
         const auto libraryRoot = library().libraryRoot;
         const auto tempRoot = library().tempRoot;
         if (c.download)
+        {
             EXPECT_EQ (filesBelow (tempRoot).size(), 1); // the partial file
+        }
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         controller.reset();
@@ -178,6 +183,36 @@ TEST_F (HostileNetworkTest, aSearchReplyCutShortShowsAFailureAndOffersARetry)
     EXPECT_TRUE (state().canRetry);
     EXPECT_TRUE (state().tones.isEmpty());
     EXPECT_FALSE (state().loading);
+}
+
+TEST_F (HostileNetworkTest, aSearchReplyWithoutEndEndsAtItsDeadlineAndOffersARetry)
+{
+    const ShortDeadlines deadlines (1500, 60000);
+    signIn();
+    // 300 bytes a second for ever: above the stall rule, under the bound for hours.
+    script (searchPath, R"({"endless": true, "trickle": [150, 0.5]})");
+
+    controller->submitCurrentSourceRequest (false);
+    ASSERT_TRUE (waitForStatus ("TONE3000 took too long to respond. Please try again."));
+    EXPECT_TRUE (state().canRetry);
+    EXPECT_FALSE (state().loading);
+    EXPECT_TRUE (state().tones.isEmpty());
+}
+
+TEST_F (HostileNetworkTest, aPictureSentCompressedIsNotCached)
+{
+    signIn();
+    script ("/img/zipped.png", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \"" + gzippedBase64 ("picture bytes") + "\"}");
+    Tone tone;
+    tone.id = 5;
+    tone.imageUrl = server().origin() + "/img/zipped.png";
+
+    controller->downloadImageIfNeeded (tone);
+    ASSERT_TRUE (pumpUntil ([&] { return requestsTo ("/img/zipped.png") == 1 && controller->getImageDownloadsInFlightForTesting() == 0; }));
+    ASSERT_TRUE (waitUntilRepliesHandled());
+
+    EXPECT_FALSE (library().imageCacheFile (tone).exists());
+    EXPECT_TRUE (filesBelow (library().tempRoot).isEmpty());
 }
 
 } // namespace

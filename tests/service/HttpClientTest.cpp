@@ -2,11 +2,9 @@
 // every phase, https on every hop, the bound of replies held in memory, bodies cut short,
 // request counting and what is sent.
 
+#include "support/HttpClientFixture.h"
 #include "support/ManualClock.h"
-#include "support/ReplyBox.h"
-#include "support/ServiceTestBase.h"
 
-#include "service/HttpClient.h"
 #include "service/HttpExchange.h"
 #include "service/ServiceEndpoints.h"
 
@@ -16,7 +14,6 @@
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;
-using servicetest::ReplyBox;
 
 // The process's resident memory, now ("VmRSS:") or at its peak since the last reset
 // ("VmHWM:"), in bytes.
@@ -36,31 +33,7 @@ bool resetPeakResidentMemory()
     return clearRefs.good();
 }
 
-class HttpClientTest : public servicetest::ServiceTestBase
-{
-protected:
-    HttpResponse fetch (HttpRequest request)
-    {
-        ReplyBox box;
-        client.submit (std::move (request), box.completion());
-        EXPECT_TRUE (box.waitFor (1));
-        return box.size() > 0 ? box.at (0) : HttpResponse();
-    }
-
-    HttpRequest get (const juce::String& path)
-    {
-        HttpRequest request;
-        request.url = juce::URL (server().origin() + path);
-        return request;
-    }
-
-    juce::File freshFile() const
-    {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("download", ".nam");
-    }
-
-    HttpClient client;
-};
+using HttpClientTest = servicetest::HttpClientFixture;
 
 TEST_F (HttpClientTest, classifiesStatusesAndKeepsErrorBodies)
 {
@@ -367,7 +340,8 @@ TEST_F (HttpClientTest, aReplyHeldInMemoryIsRefusedPastItsBoundWithoutGrowingPas
     EXPECT_EQ (fetch (refusedDownload).statusClass, HttpStatusClass::networkError);
     EXPECT_FALSE (refusedDownload.downloadFile.exists());
 
-    // A reply of exactly the bound is read whole; a download streams past it to its file.
+    // A reply of exactly the bound is read whole; a download streams past it to its file,
+    // up to a bound of its own.
     server().script ("/files/huge", "[{\"largeBytes\": " + juce::String (bound) + "}, {\"largeBytes\": " + juce::String (3 * bound) + "}]");
     const auto whole = fetch (get ("/files/huge"));
     EXPECT_EQ (whole.statusClass, HttpStatusClass::success);
@@ -375,6 +349,7 @@ TEST_F (HttpClientTest, aReplyHeldInMemoryIsRefusedPastItsBoundWithoutGrowingPas
 
     auto download = get ("/files/huge");
     download.downloadFile = freshFile();
+    download.maxDownloadBytes = 3 * bound;
     const auto downloaded = fetch (download);
     EXPECT_EQ (downloaded.statusClass, HttpStatusClass::success);
     EXPECT_EQ (download.downloadFile.getSize(), 3 * bound);

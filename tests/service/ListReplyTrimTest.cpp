@@ -1,5 +1,5 @@
 // The cut of a list reply's text before it is parsed: what is kept of each array under
-// the root object, and texts the pass must follow or leave to the parser.
+// the root object, texts the pass must follow, and texts it refuses.
 
 #include "service/ListReplyTrim.h"
 
@@ -17,7 +17,7 @@ TEST (ListReplyTrim, keepsTheLeadingRecordsOfEachRootArrayAndEverythingElse)
     {
         const char* text;
         int maximum;
-        const char* kept;
+        const char* kept; // nullptr: refused
     };
 
     const Case cases[] = {
@@ -27,6 +27,7 @@ TEST (ListReplyTrim, keepsTheLeadingRecordsOfEachRootArrayAndEverythingElse)
         { R"({"data": []})", 1, R"({"data": []})" },
         { R"({"data": [1, 2, 3]})", 0, R"({"data": []})" },
         { R"({"data": [1, 2, 3]})", -4, R"({"data": []})" },
+        { " \r\n{\"data\": [1, 2, 3]} \t\n", 1, " \r\n{\"data\": [1]}" },
         // Records are whole values: nested commas and brackets, and brackets, commas and
         // escaped quotes inside strings, in either quote JUCE reads.
         { R"({"data": [{"a": [1, 2], "b": {"c": 3}}, [4, 5], 6]})", 2, R"({"data": [{"a": [1, 2], "b": {"c": 3}}, [4, 5]]})" },
@@ -37,20 +38,62 @@ TEST (ListReplyTrim, keepsTheLeadingRecordsOfEachRootArrayAndEverythingElse)
         // arrays are left whole.
         { R"({"d\u0061ta": [1, 2, 3], "data": [4, 5, 6], "o": {"x": [7, 8, 9]}})", 1,
           R"({"d\u0061ta": [1], "data": [4], "o": {"x": [7, 8, 9]}})" },
-        // A root that is no object, and what the pass cannot follow, stay as they are.
-        { R"([1, 2, 3])", 1, R"([1, 2, 3])" },
-        { "", 1, "" },
-        { "42", 1, "42" },
-        { R"({"data": [1, 2, "open)", 1, R"({"data": [1, 2, "open)" },
-        { R"({"data": [1, 2, "open\)", 1, R"({"data": [1, 2, "open\)" },
-        { R"({"data": [1, 2, 3)", 1, R"({"data": [1, 2, 3)" },
-        { R"({"data": [1, 2}, 3]})", 1, R"({"data": [1, 2}, 3]})" },
-        { R"({"data": [1]}]])", 1, R"({"data": [1]}]])" },
+        // A root that is no object, and what the pass cannot follow, are refused: the
+        // parser would read them whole.
+        { R"([1, 2, 3])", 1, nullptr },
+        { "", 1, nullptr },
+        { "42", 1, nullptr },
+        { R"({"data": [1, 2, "open)", 1, nullptr },
+        { R"({"data": [1, 2, "open\)", 1, nullptr },
+        { R"({"data": [1, 2, 3)", 1, nullptr },
+        { R"({"data": [1, 2, 3]})", 5, R"({"data": [1, 2, 3]})" },
+        { R"({"data": [1, 2, 3])", 5, nullptr },
+        { R"({"data": [1, 2}, 3]})", 1, nullptr },
+        { R"({"data": [1, 2}, 3]})", 5, nullptr },
+        { R"({"data": [1]]})", 5, nullptr },
+        { R"({"data": [1]}]])", 1, nullptr },
+        { R"({"data": [1, 2]}])", 5, nullptr },
+        { R"({"data": [1]} x)", 1, nullptr },
+        { R"({"data": [1]}{"data": [2]})", 1, nullptr },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (keepLeadingListRecords (juce::String::fromUTF8 (c.text), c.maximum), juce::String::fromUTF8 (c.kept))
-            << c.text << " / " << c.maximum;
+    {
+        const auto kept = keepLeadingListRecords (juce::String::fromUTF8 (c.text), c.maximum);
+        if (c.kept == nullptr)
+        {
+            EXPECT_FALSE (kept.has_value()) << c.text << " / " << c.maximum << " kept " << kept.value_or ("");
+        }
+        else
+        {
+            EXPECT_EQ (kept.value_or ("<refused>"), juce::String::fromUTF8 (c.kept)) << c.text << " / " << c.maximum;
+        }
+    }
+}
+
+TEST (ListReplyTrim, aPageTooLongOnceCutIsRefused)
+{
+    // One record of a million numbers (2 MB, under the in-memory bound) parses for far
+    // longer than any page; a page of the same size in many records is cut to its first.
+    std::string numbers = "{\"page\":1,\"data\":[{\"id\":1,\"values\":[0";
+    while (numbers.size() < (size_t) maxKeptListReplyBytes)
+        numbers += ",0";
+    numbers += "]}]}";
+    EXPECT_FALSE (keepLeadingListRecords (juce::String (numbers), 25).has_value());
+    EXPECT_TRUE (parseListReply (juce::String (numbers), 25).isVoid());
+
+    std::string records = "{\"page\":1,\"data\":[{\"id\":0}";
+    for (int i = 1; records.size() < (size_t) maxKeptListReplyBytes; ++i)
+        records += ",{\"id\":" + std::to_string (i) + "}";
+    records += "]}";
+    EXPECT_EQ (parseListReply (juce::String (records), 25)["data"].size(), 25);
+
+    // Just at the bound, a page is read.
+    std::string atBound = "{\"data\":[\"";
+    atBound += std::string ((size_t) maxKeptListReplyBytes - atBound.size() - 3, 'x');
+    atBound += "\"]}";
+    ASSERT_EQ (atBound.size(), (size_t) maxKeptListReplyBytes);
+    EXPECT_EQ (parseListReply (juce::String (atBound), 25)["data"].size(), 1);
 }
 
 TEST (ListReplyTrim, aPageOfAHundredThousandRecordsParsesAsItsFirstRecords)
@@ -61,7 +104,7 @@ TEST (ListReplyTrim, aPageOfAHundredThousandRecordsParsesAsItsFirstRecords)
     text += "],\"total_pages\":3}";
 
     const auto whole = juce::String::fromUTF8 (text.data(), (int) text.size());
-    EXPECT_LT (keepLeadingListRecords (whole, 25).length(), 1000);
+    EXPECT_LT (keepLeadingListRecords (whole, 25).value_or (whole).length(), 1000);
 
     const auto root = parseListReply (whole, 25);
     ASSERT_TRUE (root["data"].isArray());
@@ -79,7 +122,8 @@ TEST (ListReplyTrim, aReplyWhoseRootIsNoObjectIsNotParsed)
     EXPECT_EQ (parseListReply (" \n{\"data\": [1, 2, 3]}", 2)["data"].size(), 2);
 }
 
-// A failed reply keeps its body for its error text; a successful one is cut.
+// A failed reply keeps its body for its error text; a successful one is cut, or emptied
+// when the cut refuses it.
 TEST (ListReplyTrim, onlyASuccessfulReplysBodyIsCut)
 {
     HttpResponse reply;
@@ -91,6 +135,10 @@ TEST (ListReplyTrim, onlyASuccessfulReplysBodyIsCut)
     reply.statusClass = HttpStatusClass::success;
     keepLeadingListRecords (reply, 1);
     EXPECT_EQ (reply.body, R"({"data": [1], "error": "busy"})");
+
+    reply.body = R"({"data": [1, 2, 3]}])";
+    keepLeadingListRecords (reply, 1);
+    EXPECT_TRUE (reply.body.isEmpty());
 }
 
 } // namespace

@@ -102,11 +102,13 @@ TEST_F (ListTraceTest, aSearchReplySummarisesItsBodyToneByTone)
         EXPECT_EQ (summaryOf (c.reply), "handleSearchResponse summary: category=all " + c.summary);
     }
 
-    // Each summary follows the reply's own line, which names its revision and category.
+    // Each summary follows the reply's own line, which names its revision and category. A
+    // body the cut refused reaches the message thread empty; one it kept, as it was cut.
     const auto replies = trace.startingWith ("handleSearchResponse: ");
     ASSERT_EQ (replies.size(), (int) std::size (cases));
     EXPECT_TRUE (replies[0].startsWith ("handleSearchResponse: revision=")) << replies[0];
-    EXPECT_TRUE (replies[0].endsWith (" category=all status=200 class=success body=\"not json\"")) << replies[0];
+    EXPECT_TRUE (replies[0].endsWith (" category=all status=200 class=success")) << replies[0];
+    EXPECT_TRUE (replies[2].endsWith (" category=all status=200 class=success body=\"{\"page\": 2}\"")) << replies[2];
 }
 
 TEST_F (ListTraceTest, aCategoryPageCountsTonesOfOtherCategoriesAsRejected)

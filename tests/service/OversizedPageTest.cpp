@@ -1,6 +1,7 @@
 // Replies holding far more records than the page asked for (a hundred thousand tones or
 // models): each road keeps the page size it asked for, and the message thread is never
-// held for long while the reply is handled.
+// held for long while the reply is handled. A reply the cut cannot follow, or whose few
+// records are too large to parse at once, is an empty page.
 
 #include "BrowsingFixture.h"
 
@@ -129,6 +130,46 @@ TEST_F (OversizedPageTest, aToneKeepsAHundredModelsOfEachModelsReply)
     // The default list and the architecture-2 list, a hundred models each.
     EXPECT_EQ (state().modelsByTone[7].size(), 200);
     EXPECT_LT (longestDispatchMs, longestAllowedDispatchMs);
+}
+
+TEST_F (OversizedPageTest, aReplyTheCutCannotFollowOrWithHugeRecordsIsAnEmptyPage)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String reply;
+    };
+
+    // The parser would read the first whole and ignore what follows its root; one record
+    // of 4.1 million numbers is 8.2 MB, under the bound of a reply held in memory.
+    const Case cases[] = {
+        { "a bracket after the page", "{\"floodTones\": 130000, \"after\": \"]\"}" },
+        { "a second page after the page", "{\"floodTones\": 1000, \"after\": \"{}\"}" },
+        { "one record of millions of numbers", "{\"floodTones\": 1, \"numbers\": 4100000}" },
+        { "three records of a million numbers each", "{\"floodTones\": 3, \"numbers\": 1000000}" },
+    };
+
+    signIn();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        script ("/api/v1/tones/search", pageReply ({ toneJson (7) }, 1, 2) + ", " + c.reply);
+        controller->submitCurrentSourceRequest (false);
+        ASSERT_TRUE (waitForStatus ("More results available."));
+        ASSERT_EQ (state().tones.size(), 1);
+
+        // A next page that is no page keeps the list; a first one empties it.
+        controller->submitCurrentSourceRequest (true);
+        ASSERT_TRUE (waitForStatus ("No more results found."));
+        EXPECT_EQ (state().tones.size(), 1);
+
+        script ("/api/v1/tones/search", c.reply);
+        controller->submitCurrentSourceRequest (false);
+        ASSERT_TRUE (waitForStatus ("No results found."));
+        EXPECT_TRUE (state().tones.isEmpty());
+        EXPECT_FALSE (state().canRetry);
+    }
 }
 
 } // namespace

@@ -92,6 +92,19 @@ TEST (ResponseMessages, brokerCodesAndUserSentences)
     reply.body = juce::String::repeatedString ("[", 100000);
     EXPECT_EQ (errorCodeOfResponse (reply), "");
 
+    // Only a small body is read for the code: a large one is some other reply's.
+    const auto padded = [] (int bytes)
+    {
+        const juce::String start = R"({"error": "download_too_large", "pad": ")";
+        return start + juce::String::repeatedString ("x", bytes - start.length() - 2) + "\"}";
+    };
+    reply.body = padded (maxErrorCodeBodyBytes);
+    EXPECT_EQ (errorCodeOfResponse (reply), "download_too_large");
+    reply.body = padded (maxErrorCodeBodyBytes + 1);
+    EXPECT_EQ (errorCodeOfResponse (reply), "");
+    reply.headers.set ("X-Pelorin-Error", "download_unsupported");
+    EXPECT_EQ (errorCodeOfResponse (reply), "download_unsupported");
+
     const std::pair<HttpStatusClass, const char*> sentences[] = {
         { HttpStatusClass::success, "" },
         { HttpStatusClass::badRequest, "Something went wrong while contacting TONE3000." },
@@ -148,14 +161,23 @@ TEST (TokenReplies, parseEveryForm)
         { R"({"data": [1], "access_token": "A", "expires_in": -5})", "A", 0 },
         { R"({"data": {"access_token": "A", "expires_in": 1e300}})", "A", std::int64_t (2147483647) * 1000 },
         { "not json", "", 0 },
+        // A token holding a control character is none; other characters are kept.
+        { R"({"access_token": "A\r\nX-Injected: yes"})", "", 0 },
+        { R"({"access_token": "A\n"})", "", 0 },
+        { R"({"access_token": "A\t"})", "", 0 },
+        { R"({"access_token": "A\u007f"})", "", 0 },
+        { R"({"access_token": "A\u0085"})", "", 0 },
+        { R"({"access_token": "A.b-c_d~e+f/g= \u00e9"})", "A.b-c_d~e+f/g= \xc3\xa9", 0 },
     };
 
     for (const auto& c : cases)
     {
         const auto session = parseTokenResponse (c.body, 1000);
-        EXPECT_EQ (session.accessToken, c.access) << c.body;
+        EXPECT_EQ (session.accessToken, juce::String::fromUTF8 (c.access)) << c.body;
         EXPECT_EQ (session.expiresAtMilliseconds - 1000, c.lifetimeMs) << c.body;
     }
+
+    EXPECT_EQ (parseTokenResponse (R"({"access_token": "A", "refresh_token": "R\r"})", 0).refreshToken, "");
 
     const auto form = makeFormUrlEncodedRequest (juce::URL ("https://h/t").withParameter ("grant_type", "refresh_token"));
     EXPECT_EQ (form.method, HttpMethod::POST);

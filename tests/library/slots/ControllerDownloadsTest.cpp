@@ -1,9 +1,12 @@
 #include "support/ControllerFixture.h"
+#include "support/GzippedText.h"
 
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
 #include "library/TempSessionStore.h"
 #include "library/slots/ModelDownloadRequest.h"
+#include "loader/ImpulseResponseDecoder.h"
+#include "loader/ModelTextBound.h"
 #include "service/ServiceEndpoints.h"
 
 namespace librarytest
@@ -250,6 +253,63 @@ TEST (ModelDownloadRequestTest, aDownloadWaitsAMinuteAndGoesOnlyToHttpsAddresses
         m.modelUrl = address;
         EXPECT_TRUE (makeModelDownloadRequest (m, file).url.toString (true).isEmpty()) << address;
     }
+}
+
+TEST (ModelDownloadRequestTest, aDownloadIsBoundedByWhatItsLoaderAccepts)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("m.tmp");
+    Model m;
+    m.modelUrl = "https://cdn.example/files/m";
+
+    for (const auto* format : { "nam", "NAM", "", "other" })
+    {
+        m.format = format;
+        EXPECT_EQ (makeModelDownloadRequest (m, file).maxDownloadBytes, (std::int64_t) Karvo::NeuralAmpLoader::maxModelTextBytes) << format;
+        EXPECT_EQ (makeModelDownloadRequest (m, file).downloadDeadlineMs, 0) << format;
+    }
+
+    m.format = " ir ";
+    EXPECT_EQ (makeModelDownloadRequest (m, file).maxDownloadBytes, ImpulseResponseDecoder::maxFileBytes);
+}
+
+TEST_F (ControllerDownloadsTest, aModelTextUpToItsBoundLandsAndOneWithoutEndLeavesNothing)
+{
+    // Above the bound of a reply held in memory, below the model texts' bound.
+    constexpr int large = 20 << 20;
+    scriptFile ("/files/large.nam", "{\"largeBytes\": " + juce::String (large) + "}");
+    const auto fine = model (server().origin() + "/files/large.nam");
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, fine);
+    ASSERT_TRUE (pumpUntil ([this] { return ! ampModel.files.empty(); }));
+    EXPECT_EQ (ampModel.files[0].getSize(), large);
+
+    // Without end, or announced longer than the bound: an error, no file anywhere.
+    const juce::String replies[] = { R"({"endless": true})", "{\"largeBytes\": " + juce::String ((std::int64_t) Karvo::NeuralAmpLoader::maxModelTextBytes + 1) + "}" };
+    std::int64_t id = 43;
+    for (const auto& reply : replies)
+    {
+        SCOPED_TRACE (reply);
+        scriptFile ("/files/endless.nam", reply);
+        const auto endless = model (server().origin() + "/files/endless.nam", id++);
+        controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, endless);
+        ASSERT_TRUE (pumpUntil ([&] { return cachedCopy (endless).downloadState == ModelDownloadState::error; }, 60000));
+        ASSERT_TRUE (waitUntilRepliesHandled());
+        EXPECT_EQ (ampModel.files.size(), 1u);
+        EXPECT_TRUE (library().tempSession().downloadsDirectory().findChildFiles (juce::File::findFiles, true).isEmpty());
+    }
+}
+
+TEST_F (ControllerDownloadsTest, aModelSentCompressedIsNotSaved)
+{
+    scriptFile ("/files/zipped.nam", "{\"headers\": {\"Content-Encoding\": \"gzip\"}, \"bodyBase64\": \""
+                                         + servicetest::gzippedBase64 ("{\"version\": \"0.5.2\"}") + "\"}");
+    const auto zipped = model (server().origin() + "/files/zipped.nam");
+
+    controller->downloadModelForLoadedPackSlot (LoadedAssetSlot::amp, 7, zipped);
+    ASSERT_TRUE (pumpUntil ([&] { return cachedCopy (zipped).downloadState == ModelDownloadState::error; }));
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    EXPECT_TRUE (ampModel.files.empty());
+    EXPECT_TRUE (librarytest::readJsonFile (temporaryIndex())["assets"].size() == 0);
+    EXPECT_TRUE (library().tempSession().downloadsDirectory().findChildFiles (juce::File::findFiles, true).isEmpty());
 }
 
 TEST_F (ControllerDownloadsTest, anAddressThatIsNotHttpsFailsWithoutARequest)

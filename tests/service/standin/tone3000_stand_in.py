@@ -20,17 +20,24 @@ through "/_control/..." routes:
        many bytes of the body, then keep the connection open, silent, for "stallSeconds",
        30 by default), "largeBytes" (that many ASCII bytes streamed without building
        them, with their Content-Length unless "unannounced" is true: then the body ends
-       when the connection closes).
+       when the connection closes), "endless" (ASCII bytes without a Content-Length that
+       never end: at the pace of "trickle" when given, else as fast as the client takes
+       them, until it hangs up). These send the reply's "headers" too.
+       "chunked" (the body in chunks of that many bytes, then the trailer lines of
+       "trailerLines", each sent exactly as given).
        A reply holding "floodTones" or "floodModels" N is a page of N records, far
-       more than any page size asked for (see flood_records).
+       more than any page size asked for, or of a few records far larger than any
+       (see flood_records).
   POST /_control/tokens  {"access": [...], "refresh": [...]}: tokens accepted as valid.
   GET  /_control/log     every request received: method, path, scheme, query, headers, body.
   POST /_control/reset   forget scripts, tokens, sign-in attempts and the log.
 
-Besides the https port it listens on a plain http port (same routes; its requests are
-logged with "scheme" "http") and on a silent port that accepts connections and never
-says a word, so a TLS handshake there waits for ever. The first line printed is
-"PORT <https> PLAIN <http> SILENT <silent>".
+Besides the https port it listens on a second https port (same routes and scripts, the
+same certificate: another origin of the same host), on a plain http port (same routes;
+its requests are logged with "scheme" "http") and on a silent port that accepts
+connections and never says a word, so a TLS handshake there waits for ever. Every logged
+request names the "port" it came in on. The first line printed is
+"PORT <https> PLAIN <http> SILENT <silent> OTHER <second https>".
 
 Only the Python standard library is used.
 """
@@ -113,15 +120,32 @@ class Handler(BaseHTTPRequestHandler):
         host = "127.0.0.1" if where == "same" else "localhost"
         self.reply(302, b"", {"Location": "https://%s:%d%s/echo" % (host, ports["https"], API)})
 
+    def send_headers_of(self, reply):
+        for key, value in (reply.get("headers") or {}).items():
+            self.send_header(key, value)
+
     def paced(self, reply):
-        """Slow and large bodies; True when the reply was one of them."""
-        if not any(key in reply for key in ("trickle", "stallAfter", "largeBytes")):
+        """Slow, large and endless bodies; True when the reply was one of them."""
+        if not any(key in reply for key in ("trickle", "stallAfter", "largeBytes", "endless")):
             return False
         status = reply.get("status", 200)
         try:
-            if "largeBytes" in reply:
+            if reply.get("endless"):
+                self.send_response(status)
+                self.send_headers_of(reply)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                piece, every = reply.get("trickle", [65536, 0])
+                block = (b"0123456789abcdef" * (piece // 16 + 1))[:piece]
+                while True:
+                    self.wfile.write(block)
+                    self.wfile.flush()
+                    if every:
+                        time.sleep(every)
+            elif "largeBytes" in reply:
                 size = reply["largeBytes"]
                 self.send_response(status)
+                self.send_headers_of(reply)
                 if not reply.get("unannounced"):
                     self.send_header("Content-Length", str(size))
                 self.send_header("Connection", "close")
@@ -133,6 +157,7 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 body = bytes(i % 251 for i in range(reply.get("bodyBytes", 100000)))
                 self.send_response(status)
+                self.send_headers_of(reply)
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Connection", "close")
                 self.end_headers()
@@ -169,6 +194,9 @@ class Handler(BaseHTTPRequestHandler):
             body = bytes(i % 251 for i in range(reply["bodyBytes"]))
         if isinstance(body, str):
             body = body.encode("utf-8")
+        if "chunked" in reply:
+            self.send_chunked(reply, body)
+            return
         if "cutAfter" in reply:
             # Claim the whole body, send the first part, pause, then hang up.
             self.send_response(reply.get("status", 200))
@@ -182,12 +210,32 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.reply(reply.get("status", 200), body, reply.get("headers"), reply.get("announce"))
 
+    def send_chunked(self, reply, body):
+        self.send_response(reply.get("status", 200))
+        self.send_headers_of(reply)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        piece = max(1, reply["chunked"])
+        for start in range(0, len(body), piece):
+            chunk = body[start:start + piece]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+        self.wfile.write(b"0\r\n")
+        for line in reply.get("trailerLines", []):
+            self.wfile.write(line.encode("latin-1") + b"\r\n")
+        self.wfile.write(b"\r\n")
+        self.wfile.flush()
+        self.close_connection = True
+
     def flood_records(self, reply):
         # One list page ("page" and "total_pages" from the reply, 1 of 1 by default) of
         # amp tones or models with ids from "firstId" (1) on, each with the members of
-        # "extra" (a text such as ',"favorited":true'), written compactly so that a
-        # hundred thousand of them stay a few MB.
+        # "extra" (a text such as ',"favorited":true') and, with "numbers" N, a member
+        # "values" of N zeros, written compactly so that a hundred thousand of them stay a
+        # few MB; "after" is sent after the page's closing brace.
         first, extra = reply.get("firstId", 1), reply.get("extra", "")
+        if "numbers" in reply:
+            extra += ',"values":[' + ",".join(["0"] * reply["numbers"]) + "]"
         if "floodTones" in reply:
             record, count = '{"id":%d,"gear":"amp","format":"nam"', reply["floodTones"]
         else:
@@ -195,6 +243,7 @@ class Handler(BaseHTTPRequestHandler):
         record += extra.replace("%", "%%") + "}"
         data = ",".join(record % i for i in range(first, first + count))
         body = '{"page":%d,"total_pages":%d,"data":[%s]}' % (reply.get("page", 1), reply.get("totalPages", 1), data)
+        body += reply.get("after", "")
         self.reply(200, body, {"Content-Type": "application/json"})
 
     # Dispatch --------------------------------------------------------------------------
@@ -211,6 +260,7 @@ class Handler(BaseHTTPRequestHandler):
 
         with lock:
             state["log"].append({"method": method, "path": path, "scheme": self.scheme,
+                                 "port": self.server.server_address[1],
                                  "host": self.headers.get("Host", ""),
                                  "query": {k: v[0] for k, v in query.items()},
                                  "headers": {k.lower(): v for k, v in self.headers.items()}, "body": body})
@@ -328,15 +378,21 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
+    other = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    other.daemon_threads = True
+    other.socket = context.wrap_socket(other.socket, server_side=True)
     plain = ThreadingHTTPServer(("127.0.0.1", 0), PlainHandler)
     plain.daemon_threads = True
     silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     silent.bind(("127.0.0.1", 0))
     silent.listen(64)
-    ports.update(https=server.server_address[1], plain=plain.server_address[1], silent=silent.getsockname()[1])
+    ports.update(https=server.server_address[1], plain=plain.server_address[1], silent=silent.getsockname()[1],
+                 other=other.server_address[1])
     threading.Thread(target=plain.serve_forever, daemon=True).start()
+    threading.Thread(target=other.serve_forever, daemon=True).start()
     threading.Thread(target=serve_silently, args=(silent,), daemon=True).start()
-    print("PORT %d PLAIN %d SILENT %d" % (ports["https"], ports["plain"], ports["silent"]), flush=True)
+    print("PORT %d PLAIN %d SILENT %d OTHER %d" % (ports["https"], ports["plain"], ports["silent"], ports["other"]),
+          flush=True)
     # Leave with the test process that started us, even when it could not stop us.
     parent = os.getppid()
 

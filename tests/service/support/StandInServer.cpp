@@ -60,7 +60,7 @@ StandInServer::StandInServer()
                          juce::ChildProcess::wantStdOut))
         return;
 
-    // The first line is "PORT <n> PLAIN <n> SILENT <n>"; read it byte by byte so nothing
+    // The first line is "PORT <n> PLAIN <n> SILENT <n> OTHER <n>"; read it byte by byte so nothing
     // after it is waited for.
     juce::String line;
     char c = 0;
@@ -71,6 +71,7 @@ StandInServer::StandInServer()
     port = line.fromFirstOccurrenceOf ("PORT ", false, false).getIntValue();
     plainPort = line.fromFirstOccurrenceOf ("PLAIN ", false, false).getIntValue();
     silentPort = line.fromFirstOccurrenceOf ("SILENT ", false, false).getIntValue();
+    otherPort = line.fromFirstOccurrenceOf ("OTHER ", false, false).getIntValue();
 }
 
 StandInServer::~StandInServer()
@@ -82,6 +83,9 @@ StandInServer::~StandInServer()
 juce::String StandInServer::origin() const { return "https://127.0.0.1:" + juce::String (port); }
 juce::String StandInServer::plainOrigin() const { return "http://127.0.0.1:" + juce::String (plainPort); }
 juce::String StandInServer::silentOrigin() const { return "https://127.0.0.1:" + juce::String (silentPort); }
+juce::String StandInServer::otherPortOrigin() const { return "https://127.0.0.1:" + juce::String (otherPort); }
+juce::String StandInServer::otherHostOrigin() const { return "https://localhost:" + juce::String (port); }
+int StandInServer::otherPortNumber() const { return otherPort; }
 juce::String StandInServer::apiBase() const { return origin() + "/api/v1"; }
 juce::String StandInServer::brokerBase() const { return origin() + "/broker"; }
 juce::String StandInServer::proxyBase() const { return origin() + "/proxy"; }

@@ -19,6 +19,11 @@ public:
     juce::String origin() const;       // "https://127.0.0.1:<port>"
     juce::String plainOrigin() const;  // "http://127.0.0.1:<port>": the same routes without TLS
     juce::String silentOrigin() const; // "https://127.0.0.1:<port>": accepts, then never answers
+    // Other origins of the same server (the same routes, scripts and log): another port,
+    // and another host name ("https://localhost:<port>").
+    juce::String otherPortOrigin() const;
+    juce::String otherHostOrigin() const;
+    int otherPortNumber() const; // the "port" its logged requests name
     juce::String apiBase() const;     // the service's "/api/v1"
     juce::String brokerBase() const;  // the broker's origin
     juce::String proxyBase() const;   // the broker's API proxy origin
@@ -49,6 +54,7 @@ private:
     int port = 0;
     int plainPort = 0;
     int silentPort = 0;
+    int otherPort = 0;
 };
 
 } // namespace servicetest
