@@ -6,6 +6,7 @@
 // loaded XML preset is.
 
 #include "FuzzTarget.h"
+#include "InputFile.h"
 #include "PreparedProcessor.h"
 
 #include "presets/PelorinPresetMenu.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static Karvo::Pelorin::PelorinPresetMenu menu (processor, browser, processor.getPresetSessionState());
     static const auto file = fuzzenv::freshFolder ("presets").getChildFile ("Shared" + BrixPresetMenu::PresetFileFormat::getPresetFileExtension());
 
-    file.replaceWithData (data, size);
+    fuzzinput::writeFile (file, data, size);
     BrixPresetMenu::PresetFileFormat::isTrustedPresetFile (file, BrixPresetMenu::PresetFileFormat::getPresetFileExtension());
     menu.processLoadCurrentStateFromPreset (file, true, {});
     fuzzenv::dispatchPendingMessages();
