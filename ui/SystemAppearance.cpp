@@ -1,5 +1,7 @@
 #include "SystemAppearance.h"
 
+#include "loader/Utf8Validation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -140,6 +142,10 @@ std::string runBounded (const char* const* arguments)
 
 bool isDarkColourScheme (const std::string& toolOutput)
 {
+    // JUCE's walk over a text that is not UTF-8 reads past its end.
+    if (! isValidUtf8 (toolOutput.data(), toolOutput.size()))
+        return false;
+
     return juce::String::fromUTF8 (toolOutput.data(), (int) toolOutput.size()).trim().unquoted() == "prefer-dark";
 }
 

@@ -25,7 +25,7 @@ void setProviderForTesting (Provider provider);
 bool readDesktopColourScheme();
 
 // [any thread] Whether the tool's output (the value quoted, as in 'prefer-dark', and a line
-// end) names the dark scheme.
+// end) names the dark scheme; output that is not UTF-8 does not.
 bool isDarkColourScheme (const std::string& toolOutput);
 
 } // namespace Karvo::Pelorin::SystemAppearance
