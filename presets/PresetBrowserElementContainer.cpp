@@ -2,6 +2,7 @@
 
 #include "presets/PresetFolderScan.h"
 #include "presets/Presets.h"
+#include "ui/Theme.h"
 
 namespace BrixPresetMenu::PresetBrowser
 {
@@ -210,6 +211,12 @@ void ElementContainer::resized()
 {
     auto area = getLocalBounds();
     layoutElements (root, area);
+}
+
+void ElementContainer::paintOverChildren (juce::Graphics& g)
+{
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        Karvo::Pelorin::Theme::paintFocusOutline (g, viewport->getViewArea().toFloat().reduced (2.0f), 6.0f, hasKeyboardFocus (false));
 }
 
 void ElementContainer::visibilityChanged()

@@ -30,6 +30,10 @@ public:
 
     void visibilityChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // While focused during keyboard navigation, the ring goes round the shown part of the list.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     void resized() override;
 
 private:

@@ -1,6 +1,8 @@
 #include "presets/PresetIconButton.h"
 
 #include "presets/PresetIcons.h"
+#include "ui/KeyboardClick.h"
+#include "ui/Theme.h"
 
 namespace BrixPresetMenu
 {
@@ -33,12 +35,18 @@ void PresetIconButton::mouseExit (const juce::MouseEvent& event)
     repaint();
 }
 
+bool PresetIconButton::keyPressed (const juce::KeyPress& key)
+{
+    return Karvo::Pelorin::clickOnReturnDuringKeyboardNavigation (*this, key);
+}
+
 void PresetIconButton::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const float inset = juce::jmax (0.0f, bounds.getHeight() * iconPadding);
     auto area = bounds.reduced (juce::jmin (inset, bounds.getWidth() * 0.5f), juce::jmin (inset, bounds.getHeight() * 0.5f));
     PresetIcons::drawCentred (g, hovered ? hoverIcon.get() : normalIcon.get(), area);
+    Karvo::Pelorin::Theme::paintFocusOutline (g, bounds.reduced (1.0f), 5.0f, hasKeyboardFocus (true));
 }
 
 SavePresetButton::SavePresetButton()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The preset bar's Save and Manage buttons: a toggle button drawn as one icon, which
-// changes while the mouse is over it. The toggle state is never shown.
+// changes while the mouse is over it. The toggle state is never shown. Return clicks it
+// only during keyboard navigation, while it draws the theme's focus ring when focused.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +24,7 @@ public:
 
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
 
 protected:

@@ -9,6 +9,8 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetNameFont.h"
 #include "presets/PresetsBgOverlay.h"
+#include "ui/ProcessFlags.h"
+#include "ui/Theme.h"
 
 namespace BrixPresetMenu
 {
@@ -41,6 +43,7 @@ Presets::Presets (juce::AudioProcessor& processorToUse, const juce::String& comp
 
     processor.addListener (this);
     setAlwaysOnTop (true);
+    setWantsKeyboardFocus (true);
     scanPresetFolder();
 
     for (auto* button : std::initializer_list<juce::Component*> { &saveButton, &manageButton, &previousButton, &nextButton })
@@ -264,6 +267,8 @@ void Presets::paint (juce::Graphics& g)
     const int h = getHeight();
     const bool browserShowing = isBrowserShowing();
 
+    const float corner = (float) juce::jmax (h - 4, 0) * 0.2f;
+
     if (customBackgroundPainter)
     {
         customBackgroundPainter (g, { 0, 0, w, h }, isMouseOver(), browserShowing);
@@ -273,7 +278,6 @@ void Presets::paint (juce::Graphics& g)
         const auto alpha = backgroundAlpha <= 0.0f ? (juce::uint8) 0
                            : backgroundAlpha >= 1.0f ? (juce::uint8) 0xff
                                                      : (juce::uint8) juce::roundToInt (backgroundAlpha * 255.0f);
-        const float corner = (float) juce::jmax (h - 4, 0) * 0.2f;
         g.setColour (backgroundColour.withAlpha (alpha));
         g.fillRoundedRectangle (textArea.toFloat(), corner);
         g.setColour (outlineColour.withAlpha (isPressed ? (juce::uint8) 0xff : isHovered ? (juce::uint8) 0xe6 : (juce::uint8) 0xbf));
@@ -290,17 +294,20 @@ void Presets::paint (juce::Graphics& g)
     // (a bar narrower than its buttons) draws no name.
     const float limit = (float) (textArea.getWidth() - 2 * saveButton.getWidth() - 25);
 
-    if (limit <= 0.0f || displayedPresetName.isEmpty())
-        return;
+    if (limit > 0.0f && displayedPresetName.isNotEmpty())
+    {
+        const auto fitted = PresetNameFont::fitToWidth (font, displayedPresetName, limit);
+        g.setFont (fitted.font);
 
-    const auto fitted = PresetNameFont::fitToWidth (font, displayedPresetName, limit);
-    g.setFont (fitted.font);
+        if (fitted.fits)
+            g.drawText (displayedPresetName, textArea, juce::Justification::centred, false);
+        else
+            g.drawText (displayedPresetName, textArea.withSizeKeepingCentre ((int) limit, textArea.getHeight()),
+                        juce::Justification::centred, true);
+    }
 
-    if (fitted.fits)
-        g.drawText (displayedPresetName, textArea, juce::Justification::centred, false);
-    else
-        g.drawText (displayedPresetName, textArea.withSizeKeepingCentre ((int) limit, textArea.getHeight()),
-                    juce::Justification::centred, true);
+    // The field itself holds the focus (not the Save button inside it).
+    Karvo::Pelorin::Theme::paintFocusOutline (g, textArea.toFloat(), corner, hasKeyboardFocus (false));
 }
 
 //==============================================================================
@@ -338,6 +345,18 @@ void Presets::mouseUp (const juce::MouseEvent& event)
 
     isPressed = false;
     repaint();
+}
+
+bool Presets::keyPressed (const juce::KeyPress& key)
+{
+    // As the keyboard-authorised controls do: only Return, only during keyboard navigation,
+    // so a host's key commands are not taken by a field that merely had the focus.
+    if (! Karvo::Pelorin::keyboardNavigationActive || key.getKeyCode() != juce::KeyPress::returnKey
+        || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    showPresetBrowser (browser == nullptr);
+    return true;
 }
 
 void Presets::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)

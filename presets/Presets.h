@@ -3,7 +3,10 @@
 // The preset bar: a field showing the loaded preset's name ("PRESETS" when none, a "*"
 // after it once the sound was changed), a Manage button at its left end that opens the
 // preset folder, a Save button at its right end and optional previous and next arrows.
-// A click on the field opens or closes the preset browser over the bar's parent.
+// A click on the field opens or closes the preset browser over the bar's parent. The field
+// and the Save button are keyboard stops: during keyboard navigation Return on the field
+// opens or closes the browser as a click does (its list then takes the focus), and Return
+// on Save saves; outside it they take no key.
 //
 // Loading asks before unsaved changes are discarded (or offers the load dialog when no
 // file is given); saving asks whether to overwrite the loaded preset or make a new one.
@@ -151,6 +154,9 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
     void paint (juce::Graphics& g) override;
     void resized() override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;

@@ -102,9 +102,16 @@ void Presets::showPresetBrowser (bool show)
 
     if (! show)
     {
+        // The list's focus goes back to the field that opened it, not to whichever control
+        // JUCE would pick once the list is gone.
+        const bool listHeldFocus = browser != nullptr && browser->hasKeyboardFocus (true);
         host->removeComponentListener (this);
         browser.reset();
         browserOverlay.reset();
+
+        if (listHeldFocus && isShowing())
+            grabKeyboardFocus();
+
         repaint();
         return;
     }

@@ -39,6 +39,10 @@ struct BrowserViewState
     bool loadingMore = false;  // a further page is being requested
     bool hasMorePages = false;
     bool canRetry = false;     // the status line offers a retry
+    // Whether the sign-in offers a retry, set only with a sign-in state change: a list
+    // rebuild clears the status line's flag above, and a sign-in that still waits for the
+    // web browser must go on being polled and keep offering its retry.
+    bool authCanRetry = false;
     bool browserSignInPending = false;
     bool sourceAvailable = false;
     BrowserCategory category = BrowserCategory::all;

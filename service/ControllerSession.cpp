@@ -43,6 +43,7 @@ void Controller::setAuthState (AuthState state, juce::String message, bool canRe
         viewState.authMessage = message;
         viewState.statusMessage = std::move (message);
         viewState.canRetry = canRetry;
+        viewState.authCanRetry = canRetry;
 
         if ((state == AuthState::signingIn || state == AuthState::refreshing) && showsSavedLists (viewState.source))
             viewState.clearResults();
@@ -67,6 +68,7 @@ void Controller::restoreSessionFromKeychain()
         viewState.statusMessage = refreshingMessage;
         viewState.authMessage = refreshingMessage;
         viewState.canRetry = false;
+        viewState.authCanRetry = false;
 
         if (showsSavedLists (viewState.source))
             viewState.clearResults();

@@ -15,7 +15,7 @@ void Controller::login()
         return;
     }
 
-    if (! state.canRetry)
+    if (! state.authCanRetry)
         return;
 
     switch (state.authState)

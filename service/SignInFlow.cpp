@@ -161,7 +161,7 @@ void SignInFlow::poll (int attemptNumber)
     {
         const juce::ScopedLock guard (shared.lock);
         const auto& view = shared.viewState;
-        const auto stateAllowsPoll = view.authState == AuthState::signingIn || (isRetryableIdleState (view.authState) && view.canRetry);
+        const auto stateAllowsPoll = view.authState == AuthState::signingIn || (isRetryableIdleState (view.authState) && view.authCanRetry);
 
         if (shared.attemptNumber != attemptNumber || ! view.browserSignInPending || activeBrowserState.isEmpty() || ! stateAllowsPoll)
             return;

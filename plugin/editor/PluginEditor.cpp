@@ -375,6 +375,9 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     if (key.getModifiers().isAltDown() || key.getModifiers().isCommandDown() || realtime.isAltDown() || realtime.isCommandDown())
         return false;
 
+    if (audioSettingsShowing())
+        return handleTabInAudioSettings();
+
     if (ampEditor->handleTabKey (key.getKeyCode(), key.getModifiers().getRawFlags()))
         return true;
 
@@ -470,8 +473,30 @@ void PluginEditor::showAudioSettings()
         addChildComponent (*audioSettingsOverlay);
     }
 
+    const bool wasShowing = audioSettingsOverlay->isVisible();
     audioSettingsOverlay->setVisible (true);
     layoutAudioSettings();
+
+    if (wasShowing)
+        return;
+
+    // The rig behind is veiled: none of its controls keeps the focus or is a stop.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    audioSettingsOpener = focused != nullptr && isParentOf (focused) ? focused : ampEditor->settingsGear.get();
+    ampEditor->setCoveredByOverlay (true);
+    audioSettingsOverlay->grabKeyboardFocus();
+}
+
+bool PluginEditor::handleTabInAudioSettings()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool inside = audioSettingsOverlay->isParentOf (focused);
+
+    if (inside && Karvo::Pelorin::keyboardNavigationActive)
+        return false;
+
+    auto* target = inside ? focused : audioSettingsOverlay->createKeyboardFocusTraverser()->getDefaultComponent (audioSettingsOverlay.get());
+    return ampEditor->beginKeyboardNavigation (target);
 }
 
 void PluginEditor::layoutAudioSettings()
@@ -491,7 +516,21 @@ void PluginEditor::closeAudioSettings()
 
     // The close button's click is still running: the overlay goes after it, unless it was
     // shown again in between.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool heldFocus = focused == nullptr || focused == this || audioSettingsOverlay->isParentOf (focused);
     audioSettingsOverlay->setVisible (false);
+    ampEditor->setCoveredByOverlay (false);
+
+    if (heldFocus)
+    {
+        auto* opener = audioSettingsOpener.get();
+
+        if (opener != nullptr && opener->isShowing() && opener->isEnabled())
+            opener->grabKeyboardFocus();
+        else if (ampEditor->settingsGear != nullptr && ampEditor->settingsGear->isShowing())
+            ampEditor->settingsGear->grabKeyboardFocus();
+    }
+
     juce::MessageManager::callAsync ([safe = juce::WeakReference<PluginEditor> (this)]
                                      {
                                          if (auto* window = safe.get())

@@ -49,11 +49,13 @@ public:
     // The audio settings over the window; nullptr until the standalone application shows them.
     Karvo::Pelorin::AudioSettingsOverlay* getAudioSettingsOverlay() noexcept { return audioSettingsOverlay.get(); }
 
-    // [message thread] Shows the standalone application's audio settings over the window;
-    // nothing in a plug-in.
+    // [message thread] Shows the standalone application's audio settings over the window
+    // and moves the keyboard focus into them: while they show, their controls are the
+    // whole focus order. Nothing in a plug-in.
     void showAudioSettings();
-    // [message thread] Hides the audio settings and lets them go once the click that closed
-    // them has been handled.
+    // [message thread] Hides the audio settings, gives a focus they held back to the
+    // control that opened them, and lets them go once the click that closed them has been
+    // handled.
     void closeAudioSettings();
 
     // How many restored states the processor has handed this window, and the last one. [message thread]
@@ -127,6 +129,10 @@ private:
     void refreshNavigationToggles();
     // The audio settings (when shown) take the whole window in their full arrangement.
     void layoutAudioSettings();
+    bool audioSettingsShowing() const noexcept { return audioSettingsOverlay != nullptr && audioSettingsOverlay->isVisible(); }
+    // Tab while the audio settings show: starts keyboard navigation inside them, or leaves
+    // a Tab that moves within them to their own traverser.
+    bool handleTabInAudioSettings();
 
     OpenMark openMark;
     SharedStyle sharedStyle;
@@ -149,6 +155,7 @@ private:
     juce::ValueTree lastRestoredState;
     std::function<juce::Rectangle<int>()> displayAreaForTesting;
     std::unique_ptr<Karvo::Pelorin::AudioSettingsOverlay> audioSettingsOverlay;
+    juce::WeakReference<juce::Component> audioSettingsOpener; // had the focus when they opened
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

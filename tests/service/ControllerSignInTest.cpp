@@ -164,6 +164,62 @@ TEST_F (ControllerSignInTest, theGuardTurnsToErrorButALateCodeStillSignsIn)
     EXPECT_TRUE (waitForMessage ("Signed in to TONE3000."));
 }
 
+TEST_F (ControllerSignInTest, aVisitToAnotherListLeavesAWaitingSignInAlone)
+{
+    // The user looks at Recent or Favorites while the sign-in waits for the web browser,
+    // before and after the guard has turned the state to Error: the polls go on, and the
+    // sign-in finished later still arrives.
+    for (const auto source : { BrowserSource::recent, BrowserSource::favorites })
+        for (const bool overdue : { false, true })
+        {
+            SCOPED_TRACE (juce::String ((int) source) + (overdue ? " overdue" : " in time"));
+            server().reset();
+            makeController();
+            approveInBrowser = false;
+            begin();
+
+            for (int i = 0; i < (overdue ? 10 : 1); ++i)
+                pollOnce();
+
+            ASSERT_EQ (state().authState, overdue ? AuthState::error : AuthState::signingIn);
+            controller->setBrowserSource (source);
+            ASSERT_TRUE (waitUntilRepliesHandled());
+            EXPECT_EQ (state().source, source);
+            EXPECT_TRUE (state().browserSignInPending);
+            EXPECT_EQ (state().authCanRetry, overdue);
+
+            pollOnce();
+            pollOnce();
+            juce::URL (controller->getLoginAttemptForTesting().authorizeUrl)
+                .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+            pollOnce();
+            EXPECT_TRUE (waitForMessage ("Signed in to TONE3000."));
+            EXPECT_EQ (state().authState, AuthState::signedIn);
+            EXPECT_FALSE (state().browserSignInPending);
+        }
+}
+
+TEST_F (ControllerSignInTest, aRetryAfterAVisitToAnotherListChecksTheSessionWhenTheServiceWasUnavailable)
+{
+    // The broker was unreachable: Service unavailable, with a retry. After a look at
+    // Recent the retry still checks the session again rather than opening a web sign-in.
+    approveInBrowser = false;
+    server().script (pollPath, R"([{"status": 503, "body": "{}"}])");
+    begin();
+    pollOnce();
+    ASSERT_TRUE (waitForMessage ("TONE3000 is not available right now. Try again later."));
+    ASSERT_EQ (state().authState, AuthState::serviceUnavailable);
+
+    controller->setBrowserSource (BrowserSource::recent);
+    ASSERT_TRUE (waitUntilRepliesHandled());
+    EXPECT_EQ (state().statusMessage, "Showing recent models.");
+    EXPECT_TRUE (state().authCanRetry);
+
+    controller->login();
+    EXPECT_EQ (state().authState, AuthState::refreshing);
+    EXPECT_EQ (browserOpenings, 1);
+}
+
 TEST_F (ControllerSignInTest, pollRepliesEndPendOrAreIgnoredAsTheBrokerSays)
 {
     struct Case

@@ -48,6 +48,7 @@ protected:
             viewState.authState = state;
             viewState.statusMessage = message;
             viewState.canRetry = canRetry;
+            viewState.authCanRetry = canRetry;
             messages.add (message);
         };
         h.publishStateChange = [this] { ++publications; };

@@ -183,7 +183,7 @@ void ToneBrowserComponent::accountClicked()
     const auto s = state.authState;
     if (s != AuthState::refreshing && s != AuthState::signedIn)
     {
-        if (isRetryState (s) && state.canRetry)
+        if (isRetryState (s) && state.authCanRetry)
             controller.login();
         else
             controller.beginLogin();
@@ -201,7 +201,7 @@ void ToneBrowserComponent::accountClicked()
 
 void ToneBrowserComponent::loginCardClicked()
 {
-    if (state.canRetry && isRetryState (state.authState))
+    if (state.authCanRetry && isRetryState (state.authState))
         controller.login();
     else
         controller.beginLogin();

@@ -87,7 +87,13 @@ void ToneBrowserComponent::addFocusCandidate (std::vector<juce::Component*>& cha
     }
     else
     {
-        const auto bounds = getLocalArea (candidate, candidate->getLocalBounds());
+        // A content scrolled in a viewport of its own (the local tree) is seen through that
+        // viewport: once scrolled, or taller than the panel, the content itself runs past
+        // the panel's edges while it still shows.
+        const juce::Component* shown = candidate;
+        if (auto* viewport = candidate->findParentComponentOfClass<juce::Viewport>(); viewport != nullptr && viewport->getViewedComponent() == candidate)
+            shown = viewport;
+        const auto bounds = getLocalArea (shown, shown->getLocalBounds());
         if (bounds.getX() < 0 || bounds.getY() < 0 || bounds.getRight() > getWidth() || bounds.getBottom() > getHeight())
             return;
     }

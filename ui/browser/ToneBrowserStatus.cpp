@@ -213,7 +213,7 @@ void ToneBrowserComponent::updateHeaderAndAuthUi()
     juce::String accountText = "Log In";
     if (state.authState == AuthState::refreshing || signedIn)
         accountText = "Log Out";
-    else if (isRetryState (state.authState) && state.canRetry)
+    else if (isRetryState (state.authState) && state.authCanRetry)
         accountText = "Retry";
     setTextIfDifferent (accountButton, accountText);
 
@@ -290,7 +290,7 @@ void ToneBrowserComponent::updateLoginCard()
     loginCardTitle.setColour (juce::Label::textColourId, Theme::text.get());
     loginCardMessage.setColour (juce::Label::textColourId, Theme::pick (0xFFA19B8E, 0xFF717D8C));
 
-    setTextIfDifferent (loginCardButton, state.canRetry && isRetryState (s) ? "Retry" : "Log In");
+    setTextIfDifferent (loginCardButton, state.authCanRetry && isRetryState (s) ? "Retry" : "Log In");
     const bool buttonShown = shown && s != AuthState::signingIn && s != AuthState::refreshing;
     loginCardButton.setVisible (buttonShown);
     loginCardButton.setEnabled (buttonShown);

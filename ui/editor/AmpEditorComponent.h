@@ -150,6 +150,10 @@ public:
     bool beginKeyboardNavigation (juce::Component* target);
     juce::Array<juce::Component*> collectFocusOrder() const;
     juce::Component* defaultFocusTarget() const;
+    // [message thread] While a layer of the window (the standalone's audio settings)
+    // covers the whole editor, none of the editor's controls is in the focus order.
+    void setCoveredByOverlay (bool covered) noexcept { coveredByOverlay = covered; }
+    bool isCoveredByOverlay() const noexcept { return coveredByOverlay; }
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -326,6 +330,11 @@ private:
     void repaintTunerCover();
     void updatePackSelectorsEnabled();
     void closeOpenPopovers();
+    // The popover that is open (the EQ-reset one or a delay-compensation one), or none.
+    juce::Component* openPopover() const;
+    // After `popover` was hidden: a focus it held (or nobody's) goes back to `opener`
+    // when that still shows, else to nobody, so that no hidden control keeps a key.
+    void returnFocusFromPopover (bool popoverHeldFocus, juce::Component* opener);
     int& firstNotificationFlag (const void* source);
     Tone3000::LoadedAssetSummary summaryFor (Tone3000::LoadedAssetSlot slot) const;
     AssetDropperDisplayInfo displayInfoFor (Tone3000::LoadedAssetSlot slot) const;
@@ -394,6 +403,8 @@ private:
 
     // Keyboard.
     juce::WeakReference<juce::Component> lastFocused, previousFocused;
+    juce::WeakReference<juce::Component> pdcFocusReturn; // what had the focus when a delay popover opened
+    bool coveredByOverlay = false;
 
     // Footer.
     juce::String footerCpuText, footerServiceStatusText, footerRequestRateText;

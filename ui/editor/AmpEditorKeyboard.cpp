@@ -1,8 +1,13 @@
 // Keyboard navigation of the rig editor: Tab starts it, a mouse press ends it, Escape
 // closes what is open, and the focus moves through a fixed order of the editor's controls.
+// What covers the rest holds the order while it is open: a popover its own controls, the
+// preset list the header and the list (nothing under its veil), and a layer of the window
+// over the whole editor (the standalone's audio settings) leaves the order empty. Nothing
+// the user cannot see is a stop.
 
 #include "AmpEditorComponent.h"
 
+#include "presets/PresetBrowser.h"
 #include "ui/ProcessFlags.h"
 
 namespace Karvo::Pelorin
@@ -76,7 +81,7 @@ juce::Array<juce::Component*> AmpEditorComponent::collectFocusOrder() const
 
     // While the editor is torn down JUCE moves the focus away from each deleted child; the
     // order is empty then, so nothing reaches members that are already gone.
-    if (destroying || ! built)
+    if (destroying || ! built || coveredByOverlay)
         return order;
 
     // While the tuner is open only its panel and the header can take the focus.
@@ -107,15 +112,31 @@ juce::Array<juce::Component*> AmpEditorComponent::collectFocusOrder() const
     };
     auto* self = const_cast<AmpEditorComponent*> (this);
 
-    // Header.
+    // An open popover's controls, in the order of their places, are the whole order.
+    if (auto* popover = openPopover())
+    {
+        for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (popover))
+            take (c);
+
+        return order;
+    }
+
+    // Header: the preset field and its Save button, then, while it is open, the preset
+    // list, which veils everything below the header.
+    auto* presetList = self->presetMenu.isBrowserShowing() ? &self->presetMenu.getBrowser()->getContainer() : nullptr;
     take (logoButton.get());
     take (&self->presetMenu);
+    take (&self->presetMenu.getSaveButton());
+    take (presetList);
     take (&self->previousPresetArrow);
     take (&self->nextPresetArrow);
     take (settingsGear.get());
     take (&self->tunerPanel);
     take (appearanceSwitch.get());
     take (tunerButton.get());
+
+    if (presetList != nullptr)
+        return order;
 
     // Pedal, amp and cab groups.
     tileChain (pedalTile.get());
@@ -192,9 +213,11 @@ bool AmpEditorComponent::handleTabKey (int keyCode, int modifiers)
     const auto order = collectFocusOrder();
     auto* target = juce::Component::getCurrentlyFocusedComponent();
 
+    // Navigation that starts while a popover is open starts at its first control.
     if (! order.contains (target))
-        target = order.contains (lastFocused.get()) ? lastFocused.get()
-                 : order.contains (previousFocused.get()) ? previousFocused.get() : defaultFocusTarget();
+        target = openPopover() == nullptr && order.contains (lastFocused.get()) ? lastFocused.get()
+                 : openPopover() == nullptr && order.contains (previousFocused.get()) ? previousFocused.get()
+                                                                                      : defaultFocusTarget();
 
     return beginKeyboardNavigation (target);
 }

@@ -105,12 +105,14 @@ void AmpEditorComponent::dismissEqResetPopover()
         return;
 
     eqResetPopoverOpen = false;
+    const bool heldFocus = eqResetBehaviorPopover->hasKeyboardFocus (true);
 
     if (eqResetDismissOverlay != nullptr)
         eqResetDismissOverlay->setVisible (false);
 
     eqResetBehaviorPopover->setVisible (false);
     eqResetSettingsButton->setToggleState (false, juce::dontSendNotification);
+    returnFocusFromPopover (heldFocus, eqResetSettingsButton.get());
 }
 
 void AmpEditorComponent::openPdcPopover (PdcOffsetSlot slot)
@@ -123,6 +125,8 @@ void AmpEditorComponent::openPdcPopover (PdcOffsetSlot slot)
 
     dismissEqResetPopover();
     dismissPdcPopover();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    pdcFocusReturn = focused != nullptr && isParentOf (focused) ? focused : nullptr;
     pdcPopoverOpen = true;
     openPdcSlot = index;
 
@@ -143,6 +147,11 @@ void AmpEditorComponent::dismissPdcPopover()
     if (! pdcPopoverOpen)
         return;
 
+    bool heldFocus = false;
+
+    for (auto& popover : pdcPopovers)
+        heldFocus = heldFocus || popover->hasKeyboardFocus (true);
+
     pdcPopoverOpen = false;
     openPdcSlot = -1;
 
@@ -151,6 +160,32 @@ void AmpEditorComponent::dismissPdcPopover()
 
     for (auto& popover : pdcPopovers)
         popover->setVisible (false);
+
+    returnFocusFromPopover (heldFocus, pdcFocusReturn.get());
+}
+
+juce::Component* AmpEditorComponent::openPopover() const
+{
+    if (eqResetPopoverOpen && eqResetBehaviorPopover != nullptr)
+        return eqResetBehaviorPopover.get();
+
+    if (pdcPopoverOpen && juce::isPositiveAndBelow (openPdcSlot, (int) pdcPopovers.size()))
+        return pdcPopovers[(size_t) openPdcSlot].get();
+
+    return nullptr;
+}
+
+void AmpEditorComponent::returnFocusFromPopover (bool popoverHeldFocus, juce::Component* opener)
+{
+    // JUCE hands the focus of a hidden component to the first control of the order; a
+    // focus the user had put elsewhere stays where it is.
+    if (! popoverHeldFocus)
+        return;
+
+    if (opener != nullptr && opener->isShowing() && opener->isEnabled())
+        opener->grabKeyboardFocus();
+    else if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
 }
 
 void AmpEditorComponent::appearanceChosen (AppearancePreference preference)

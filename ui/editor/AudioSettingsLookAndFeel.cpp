@@ -31,6 +31,9 @@ void AudioSettingsLookAndFeel::applyTheme (bool dark)
     setColour (juce::PopupMenu::textColourId, text);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, accent.withAlpha (0.22f));
     setColour (juce::PopupMenu::highlightedTextColourId, text);
+    // JUCE paints a box's text for "nothing chosen" in this colour of the look itself (not
+    // the box's) at half strength: the theme's text at half reads as its placeholders do.
+    setColour (juce::ComboBox::textColourId, text);
     setColour (juce::ComboBox::arrowColourId, pick (dark, Theme::mutedText.dark, Theme::mutedText.bright));
     setColour (juce::ComboBox::focusedOutlineColourId, accent);
     setColour (juce::ListBox::outlineColourId, outline);
@@ -86,6 +89,7 @@ void AudioSettingsLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (button.findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
+    Theme::paintFocusOutline (g, area, 5.0f, button.hasKeyboardFocus (true));
 }
 
 void AudioSettingsLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,

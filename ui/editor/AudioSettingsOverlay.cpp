@@ -79,6 +79,15 @@ AudioSettingsOverlay::AudioSettingsOverlay (juce::AudioDeviceManager& manager, s
     viewport.setScrollBarThickness (8);
     viewport.setViewedComponent (selector.get(), false);
 
+    // The overlay veils the window: Tab runs round its own controls only, from the audio
+    // system box through Rescan and the selector's controls (the viewport that holds them
+    // is no stop of its own) to the close button.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    viewport.setWantsKeyboardFocus (false);
+    int order = 0;
+    for (auto* stop : std::initializer_list<juce::Component*> { &deviceTypeBox, &rescanButton, &viewport, closeButton.get() })
+        stop->setExplicitFocusOrder (++order);
+
     deviceTypeValue.referTo (deviceTypeBox.getSelectedIdAsValue());
     deviceTypeChoice = std::make_unique<DeviceTypeChoice> (*this);
     deviceTypeValue.addListener (deviceTypeChoice.get());

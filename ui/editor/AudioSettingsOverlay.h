@@ -14,7 +14,9 @@
 // after each change, once the selector has done its own work (an asynchronous update).
 //
 // Two arrangements: compact (the whole area is the panel) and full (a centred panel of at
-// most 760 x 580 over a dimmed window). Message thread only.
+// most 760 x 580 over a dimmed window). It is a keyboard focus container: Tab goes round
+// its own controls, the audio system box first and the close button last. Message thread
+// only.
 
 #include "AudioSettingsLookAndFeel.h"
 #include "InputChannelList.h"

@@ -103,6 +103,12 @@ void InputChannelList::paint (juce::Graphics& g)
     }
 }
 
+void InputChannelList::paintOverChildren (juce::Graphics& g)
+{
+    juce::ListBox::paintOverChildren (g);
+    Theme::paintFocusOutline (g, getLocalBounds().toFloat().reduced (1.0f), 4.0f, hasKeyboardFocus (true));
+}
+
 void InputChannelList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
     if (! juce::isPositiveAndBelow (row, channelNames.size()))

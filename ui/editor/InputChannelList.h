@@ -52,6 +52,10 @@ public:
     bool isShowingRefusal() const { return refusalBox.isShowing(); }
 
     void paint (juce::Graphics& g) override;
+    // During keyboard navigation the focused list wears the theme's ring over its rows.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
 private:
     int getNumRows() override;

@@ -26,6 +26,7 @@ void OverlayCloseButton::paintButton (juce::Graphics& g, bool highlighted, bool 
     path.addLineSegment ({ cross.getBottomLeft(), cross.getTopRight() }, 1.0f);
     g.setColour (highlighted || down ? Theme::text.get() : Theme::mutedText.get());
     g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    Theme::paintFocusOutline (g, area, area.getHeight() * 0.5f, hasKeyboardFocus (true));
 }
 
 void OverlayCloseButton::clicked()

@@ -9,12 +9,15 @@
 #include "tests/ui/editor/TestAudioDevices.h"
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/editor/StandaloneAudioSettings.h"
+#include "rig/ParameterIds.h"
 #include "service/Controller.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 #include "ui/ScopedMessageBox.h"
 
 #include "tests/plugin/EditorSnapshot.h"
+#include "tests/host/HostDisplay.h"
+#include "display/WindowFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,103 @@ TEST_F (StandaloneAudioSettingsWindow, theOverlayFollowsTheWindowClosesAfterItsC
     ASSERT_TRUE (messagepump::pumpUntilPostedMessagesDelivered());
 }
 
+TEST_F (StandaloneAudioSettingsWindow, theKeyboardStaysInTheOpenOverlayAndReturnsToItsOpener)
+{
+    if (! hosttest::haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    runAsStandalone();
+    openWindow();
+    window->addToDesktop (0);
+    window->setVisible (true);
+    pumpFor (20);
+    auto& rig = window->getAmpEditor();
+    auto& peer = *window->getPeer();
+    const auto press = [&peer] (int code, int modifiers = 0) { return peer.handleKeyPress (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0)); };
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+
+    // A pedal model behind the overlay, whose tile's clear button Return would press.
+    const auto drive = settingsFolder.getChildFile ("Drive.nam");
+    drive.replaceWithData (delayModel (1).getData(), delayModel (1).getSize());
+    rig.pedalTile->filesDropped ({ drive.getFullPathName() }, 5, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.pedalTile->isLoaded() && rig.pedalTile->clearButton.isShowing(); }));
+    // The rig sets the slot's delay compensation after the load, on a posted call.
+    auto* pedalOffset = processor->getParameters().getParameter (Karvo::Pelorin::ParameterIds::pedalPdcOffset);
+    ASSERT_TRUE (pumpUntil ([&] { return pedalOffset->getValue() > 0.0f; }));
+    juce::Array<float> parameters;
+    for (auto* parameter : static_cast<juce::AudioProcessor&> (*processor).getParameters())
+        parameters.add (parameter->getValue());
+
+    ASSERT_TRUE (windowfocus::focusWindow (*window));
+    window->grabKeyboardFocus();
+    ASSERT_TRUE (press (juce::KeyPress::tabKey));
+    ASSERT_TRUE (Karvo::Pelorin::keyboardNavigationActive);
+
+    for (const bool byMouse : { false, true })
+    {
+        SCOPED_TRACE (byMouse ? "opened by the mouse" : "opened from the keyboard");
+        auto& gear = *rig.settingsGear;
+        gear.grabKeyboardFocus();
+
+        if (byMouse)
+        {
+            const auto at = window->getLocalArea (&gear, gear.getLocalBounds()).getCentre().toFloat();
+            for (const auto modifiers : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, modifiers, juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        }
+        else
+        {
+            ASSERT_TRUE (press (juce::KeyPress::returnKey));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return window->getAudioSettingsOverlay() != nullptr && window->getAudioSettingsOverlay()->isVisible(); }));
+        auto& overlay = *window->getAudioSettingsOverlay();
+
+        // Opened by the mouse, Tab starts the navigation inside; its first stop is the
+        // audio system box.
+        if (byMouse)
+        {
+            EXPECT_TRUE (press (juce::KeyPress::tabKey));
+        }
+
+        EXPECT_EQ (focused(), &overlay.getDeviceTypeBox());
+
+        // Tab walks the overlay's controls only, round to the start.
+        std::vector<juce::Component*> stops;
+        for (int n = 0; n < 60 && (stops.empty() || focused() != stops.front()); ++n)
+        {
+            auto* stop = focused();
+            ASSERT_NE (stop, nullptr);
+            EXPECT_TRUE (overlay.isParentOf (stop)) << "a stop behind the overlay: " << typeid (*stop).name();
+            stops.push_back (stop);
+            press (juce::KeyPress::tabKey);
+        }
+        const auto has = [&] (juce::Component* c) { return std::find (stops.begin(), stops.end(), c) != stops.end(); };
+        EXPECT_TRUE (has (&overlay.getRescanButton()));
+        EXPECT_TRUE (has (&overlay.getCloseButton()));
+
+        // Return acts inside: Rescan asks the devices again; the rig is as it was.
+        auto* type = dynamic_cast<uitest::TestAudioDeviceType*> (manager->getCurrentDeviceTypeObject());
+        const int scans = type->scans;
+        for (int n = 0; n < 60 && focused() != &overlay.getRescanButton(); ++n)
+            press (juce::KeyPress::tabKey);
+        EXPECT_TRUE (press (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpUntil ([&] { return type->scans > scans; }));
+        EXPECT_TRUE (rig.pedalTile->isLoaded());
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_EQ (static_cast<juce::AudioProcessor&> (*processor).getParameters()[i]->getValue(), parameters[i]) << i;
+
+        // Closed from its close button, the focus goes back to the gear.
+        for (int n = 0; n < 60 && focused() != &overlay.getCloseButton(); ++n)
+            press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+        EXPECT_TRUE (press (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpUntil ([&] { return window->getAudioSettingsOverlay() == nullptr; }));
+        EXPECT_EQ (focused(), &gear);
+        EXPECT_TRUE (rig.pedalTile->isLoaded());
+    }
+}
+
 TEST_F (StandaloneAudioSettingsWindow, snapshotsOfTheOverlayOverTheWindow)
 {
     runAsStandalone();
@@ -175,6 +275,19 @@ TEST_F (StandaloneAudioSettingsWindow, snapshotsOfTheOverlayOverTheWindow)
         pumpFor (50);
         writeEditorSnapshot (*window, juce::String ("window_audio_settings_") + (dark ? "dark" : "bright"));
     }
+
+    // From the keyboard: the focus on the audio system box.
+    Karvo::Pelorin::keyboardNavigationActive = true;
+    window->getAudioSettingsOverlay()->getDeviceTypeBox().grabKeyboardFocus();
+
+    for (const bool dark : { true, false })
+    {
+        Karvo::Pelorin::AppearanceManager::getInstance()->setDarkMode (dark, true);
+        pumpFor (50);
+        writeEditorSnapshot (*window, juce::String ("window_audio_settings_keyboard_") + (dark ? "dark" : "bright"));
+    }
+
+    Karvo::Pelorin::keyboardNavigationActive = false;
 }
 
 } // namespace

@@ -96,7 +96,10 @@ TEST_F (ToneBrowserPanelTest, theLoginCardKeepsTheMessageOfTheFailedSignInAfterA
     EXPECT_EQ (panel->loginCardTitle.getText(), "Error");
     EXPECT_EQ (panel->loginCardMessage.getText(), "Could not open TONE3000 sign-in in your browser.");
 
-    // Recent shows its own status; back on Browse the card still tells why sign-in failed.
+    // Recent shows its own status; back on Browse the card still tells why sign-in failed,
+    // and the card and the header still offer the retry.
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (panel->loginCardButton.getButtonText(), "Retry");
     panel->recentTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return panel->getState().source == BrowserSource::recent && ! panel->getState().loading; }));
     EXPECT_NE (panel->getState().statusMessage, "Could not open TONE3000 sign-in in your browser.");
@@ -105,6 +108,8 @@ TEST_F (ToneBrowserPanelTest, theLoginCardKeepsTheMessageOfTheFailedSignInAfterA
     EXPECT_TRUE (panel->loginCard->isVisible());
     EXPECT_EQ (panel->loginCardTitle.getText(), "Error");
     EXPECT_EQ (panel->loginCardMessage.getText(), "Could not open TONE3000 sign-in in your browser.");
+    EXPECT_EQ (panel->loginCardButton.getButtonText(), "Retry");
+    EXPECT_EQ (panel->accountButton.getButtonText(), "Retry");
 }
 
 TEST_F (ToneBrowserPanelTest, typingIsDebouncedIntoOneSearchAndSurroundingSpaceOnlyReachesTheProject)

@@ -1,8 +1,8 @@
 // The standalone application's audio settings overlay over a device manager driven by a
 // device type of the test's own: the input channel list that replaces JUCE's, the rows it
 // reorders, the label column, both arrangements with their numbers, the colours, the
-// audio system choice, teardown with changes still pending, and snapshots of both
-// arrangements in both themes for a person to look at.
+// audio system choice and its placeholder, teardown with changes still pending, and
+// snapshots of both arrangements in both themes for a person to look at.
 
 #include "tests/ui/UiTestFixture.h"
 #include "TestAudioDevices.h"
@@ -321,6 +321,39 @@ TEST_F (AudioSettingsOverlayTest, theAudioSystemBoxReplacesTheSelectorsOwnAndFol
     ASSERT_TRUE (pumpUntil ([type, scans] { return type->scans > scans; }));
 }
 
+TEST_F (AudioSettingsOverlayTest, theAudioSystemBoxsPlaceholderReadsLikeTheThemesOtherPlaceholders)
+{
+    // JUCE paints the text of a box with nothing chosen in the look-and-feel's own text
+    // colour at half strength. Its strongest pixel is held against the theme's placeholder
+    // (the search field's) over the same field.
+    struct Case { bool dark; juce::uint32 placeholder; };
+    const Case cases[] { { true, 0x85FFF5E8 }, { false, 0xEB6F7B8A } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dark ? "dark" : "bright");
+        Karvo::Pelorin::darkAppearanceActive = c.dark;
+        overlay.reset();
+        openDevice (2);
+        auto& box = build (AudioSettingsOverlay::fullLayout, 1160, 715).getDeviceTypeBox();
+        box.setSelectedId (0, juce::dontSendNotification);
+        ASSERT_EQ (box.getText(), juce::String());
+
+        const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+        const auto field = box.findColour (juce::ComboBox::backgroundColourId);
+        const auto luminance = [] (juce::Colour colour) { return colour.getPerceivedBrightness(); };
+        float strongest = 0.0f;
+
+        // The text's own area, left of the chevron and inside the outline.
+        for (int y = 4; y < image.getHeight() - 4; ++y)
+            for (int x = 6; x < image.getWidth() - 30; ++x)
+                strongest = std::max (strongest, std::abs (luminance (image.getPixelAt (x, y)) - luminance (field)));
+
+        const auto expected = std::abs (luminance (field.overlaidWith (juce::Colour (c.placeholder))) - luminance (field));
+        EXPECT_NEAR (strongest, expected, 0.15f);
+    }
+}
+
 TEST_F (AudioSettingsOverlayTest, teardownWithChangesPendingLeavesNoListenerBehind)
 {
     openDevice (3);
@@ -382,6 +415,10 @@ TEST_F (AudioSettingsOverlayTest, snapshotsOfBothArrangementsInBothThemes)
         overlay->setBounds (0, 0, 420, 760);
         pumpFor (30);
         writeSnapshot (*overlay, "audio_settings_compact_" + theme);
+
+        // No audio system chosen: the box shows its placeholder.
+        overlay->getDeviceTypeBox().setSelectedId (0, juce::dontSendNotification);
+        writeSnapshot (*overlay, "audio_settings_compact_no_system_" + theme);
     }
 }
 

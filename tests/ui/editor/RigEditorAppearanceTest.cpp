@@ -5,6 +5,7 @@
 
 #include "RigEditorFixture.h"
 
+#include "presets/PresetFileFormat.h"
 #include "ui/AmpLookAndFeel.h"
 #include "ui/SettingsStore.h"
 #include "ui/Theme.h"
@@ -195,6 +196,19 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     bothThemes ("state_delay_popover_of_the_cab");
     rig.dismissPdcPopover();
 
+    // The preset field, then its list, reached from the keyboard.
+    Karvo::Pelorin::keyboardNavigationActive = true;
+    rig.presetMenu.grabKeyboardFocus();
+    bothThemes ("state_focus_on_the_preset_field");
+    const auto presets = Karvo::Pelorin::PelorinPresetMenu::getPresetFolder();
+    presets.createDirectory();
+    for (auto name : { "Clean Lead", "Crunch Rig" })
+        ASSERT_TRUE (BrixPresetMenu::PresetFileFormat::writePresetTree (presets.getChildFile (juce::String (name) + ".pelorinpreset"), savedState()));
+    rig.presetMenu.showPresetBrowser (true);
+    bothThemes ("state_preset_list_focused");
+    rig.presetMenu.showPresetBrowser (false);
+    Karvo::Pelorin::keyboardNavigationActive = false;
+
     // The Local tab with its tree, the tree focused and its first row selected by Down.
     ASSERT_NE (rig.toneBrowser, nullptr);
     rig.toneBrowser->localTab.triggerClick();
@@ -209,17 +223,22 @@ TEST_F (RigEditorAppearance, snapshotsOfTheStatesAUserMeets)
     bothThemes ("state_local_tree_first_row");
     Karvo::Pelorin::keyboardNavigationActive = false;
 
-    // A failed sign-in, a visit to Recent, then Browse again.
+    // A sign-in that failed (no service runs here), then, once its last replies are in, a
+    // visit to Recent and Browse again, as a user meets it: the retry is still offered.
     window->getController().setWebBrowserOpenerForTesting ([] (const juce::URL&) { return false; });
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
     rig.toneBrowser->loginCardButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().authState == Karvo::Pelorin::Tone3000::AuthState::error; }));
+    ASSERT_TRUE (waitUntilSettled());
     rig.toneBrowser->recentTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::recent; }));
+    ASSERT_TRUE (waitUntilSettled());
     rig.toneBrowser->browseTab.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.toneBrowser->getState().source == Karvo::Pelorin::Tone3000::BrowserSource::browse; }));
-    ASSERT_TRUE (waitUntilSettled()); // the sign-in's last replies (no service runs here) come in first
+    ASSERT_TRUE (waitUntilSettled());
+    EXPECT_EQ (rig.toneBrowser->loginCardButton.getButtonText(), "Retry");
+    EXPECT_EQ (rig.toneBrowser->accountButton.getButtonText(), "Retry");
     bothThemes ("state_sign_in_failed_after_recent");
 }
 
