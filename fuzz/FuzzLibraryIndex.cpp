@@ -5,6 +5,7 @@
 
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
+#include "InputFile.h"
 #include "LibraryFixture.h"
 
 #include "library/LibraryStore.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                              : collection == tone3000::ModelCollection::manual ? "Manual"
                                                                                                                : "Favorites");
         fuzzlibrary::writeFixtureFiles (folder);
-        folder.getChildFile (".tone3000-library.json").replaceWithData (data, size);
+        fuzzinput::writeFile (folder.getChildFile (".tone3000-library.json"), data, size);
     }
 
     tone3000::LibraryStore library ({ folders.root, false }, folders.tempRoot, folders.settings);

@@ -10,6 +10,7 @@
 // or the user's project would no longer restore. A state that does not ends the run.
 
 #include "FuzzTarget.h"
+#include "InputFile.h"
 #include "PreparedProcessor.h"
 
 #include "plugin/StateXmlReader.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static Karvo::Pelorin::PelorinPresetMenu menu (processor, browser, processor.getPresetSessionState());
     static const auto file = fuzzenv::freshFolder ("presets").getChildFile ("Shared" + BrixPresetMenu::PresetFileFormat::getPresetFileExtension());
 
-    file.replaceWithData (data, size);
+    fuzzinput::writeFile (file, data, size);
     BrixPresetMenu::PresetFileFormat::isTrustedPresetFile (file, BrixPresetMenu::PresetFileFormat::getPresetFileExtension());
     menu.processLoadCurrentStateFromPreset (file, true, {});
     fuzzenv::dispatchPendingMessages();

@@ -4,6 +4,7 @@
 
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
+#include "InputFile.h"
 #include "LibraryFixture.h"
 
 #include "library/LibraryStore.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     (void) laid;
 
     static const auto file = fuzzenv::freshRecentModelsFile();
-    file.replaceWithData (data, size);
+    fuzzinput::writeFile (file, data, size);
 
     tone3000::RecentModelsStore recents (file);
     recents.loadRecentPacks (library, {}, tone3000::BrowserCategory::all, false);

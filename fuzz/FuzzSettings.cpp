@@ -2,6 +2,7 @@
 // store looks, then read through every typed reader.
 
 #include "FuzzTarget.h"
+#include "InputFile.h"
 
 #include "ui/SettingsStore.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     settingsFolder();
     const auto file = store::getSettingsFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithData (data, size);
+    fuzzinput::writeFile (file, data, size);
 
     store::readAutoLoadFirstModelOnClick();
     store::readLocalBrowserRootDirectory();

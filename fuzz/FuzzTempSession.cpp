@@ -5,6 +5,7 @@
 
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
+#include "InputFile.h"
 
 #include "library/TempSessionStore.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // The session folder the seeds name, as an earlier run left it.
     root.getChildFile ("sessions/0123456789abcdef0123456789abcdef/downloads/model-5-Twin.nam").create();
-    root.getChildFile ("manifest.json").replaceWithData (data, size);
+    fuzzinput::writeFile (root.getChildFile ("manifest.json"), data, size);
 
     {
         tone3000::TempSessionStore store (root);

@@ -7,6 +7,7 @@
 
 #include "library/LibraryFiles.h"
 #include "library/LibraryIndexJson.h"
+#include "library/LibraryLocation.h"
 #include "library/RecentModelsJson.h"
 #include "library/StoragePaths.h"
 #include "library/TempSessionStore.h"
@@ -15,8 +16,10 @@
 #include "presets/PresetFileFormat.h"
 #include "rig/EngineStateTree.h"
 #include "service/BrowserStateKeys.h"
+#include "service/SessionKeychain.h"
 
 #include "models/Catalogue.h"
+#include "tests/service/support/MemorySecretStore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -165,8 +168,8 @@ void writePluginStates (const juce::File& root, const std::vector<juce::MemoryBl
     juce::AudioProcessor::copyXmlToBinary (*juce::ValueTree ("PluginState").createXml(), bare);
     juce::AudioProcessor::copyXmlToBinary (*state.getChildWithName ("Parameters").createXml(), parameters);
 
-    // The reader's own target, and the whole restore into a processor.
-    for (const auto* target : { "plugin_state", "processor_state" })
+    // The reader's own target, the whole restore into a processor, and its round trip.
+    for (const auto* target : { "plugin_state", "processor_state", "processor_round_trip" })
     {
         const auto folder = folderFor (root, target);
         write (folder, "full.state", full);
@@ -341,6 +344,16 @@ void writeLibraryIndexes (const juce::File& root)
 
     tone3000::LibraryFiles::writeJson (folder.getChildFile ("index.json"), tone3000::LibraryIndexJson::indexRoot (entries));
     tone3000::LibraryFiles::writeJson (folder.getChildFile ("empty.json"), tone3000::LibraryIndexJson::indexRoot ({}));
+
+    // The text reader and writer on their own, with the same indexes and the other forms a
+    // file read as text may take.
+    const auto textFolder = folderFor (root, "library_index_text");
+    for (const auto* name : { "index.json", "empty.json" })
+        folder.getChildFile (name).copyFileTo (textFolder.getChildFile (name));
+    const auto text = folder.getChildFile ("index.json").loadFileAsString();
+    write (textFolder, "index-bom.json", "\xef\xbb\xbf" + text.toStdString());
+    write (textFolder, "index-utf16le.json", utf16 (text, false));
+    write (textFolder, "index-utf16be.json", utf16 (text, true));
 }
 
 void writeRecentModels (const juce::File& root)
@@ -505,6 +518,43 @@ void writeListReplies (const juce::File& root)
     write (folder, "strings-and-quotes.json", withSize (3, R"({"data": ["x,]", "y\",[", 'z,]', "w"], "o": {"x": [7, 8, 9]}})"));
 }
 
+// The session item as the keychain saves it, a session with only a refresh token, and the
+// bare refresh token an older version stored.
+void writeKeychainItems (const juce::File& root)
+{
+    namespace tone3000 = Karvo::Pelorin::Tone3000;
+    const auto folder = folderFor (root, "keychain_item");
+    const auto items = std::make_shared<servicetest::MemorySecretItems>();
+    tone3000::SessionKeychain::setStoreForTesting (std::make_unique<servicetest::MemorySecretStore> (items));
+
+    tone3000::SessionKeychain::save ({ "access-0123", "refresh-4567", 1700000000000 });
+    write (folder, "session.json", items->onlyText().toStdString());
+    tone3000::SessionKeychain::save ({ {}, "refresh-4567", 0 });
+    write (folder, "refresh-only.json", items->onlyText().toStdString());
+    write (folder, "bare-refresh-token.txt", std::string ("refresh-4567"));
+
+    tone3000::SessionKeychain::setStoreForTesting (nullptr);
+}
+
+// The library location setting as the repair writes it: naming a folder that exists, one
+// inside a temporary location and one that does not exist.
+void writeLibraryLocations (const juce::File& root)
+{
+    const auto folder = folderFor (root, "library_location");
+    for (const auto& [name, path] : { std::pair<const char*, const char*> { "existing.json", "/usr/share" },
+                                      { "temporary.json", "/tmp/Library" },
+                                      { "missing.json", "/nowhere/Library" } })
+        Karvo::Pelorin::Tone3000::LibraryLocation { juce::File (path), true }.repairSettingIfNeeded (folder.getChildFile (name));
+}
+
+// What the desktop's settings tool prints for each colour scheme it knows.
+void writeAppearanceOutputs (const juce::File& root)
+{
+    const auto folder = folderFor (root, "appearance_output");
+    for (const auto* scheme : { "prefer-dark", "default", "prefer-light" })
+        write (folder, juce::String (scheme) + ".txt", "'" + std::string (scheme) + "'\n");
+}
+
 void writeEngineStates (const juce::File& root, const std::vector<juce::MemoryBlock>& models)
 {
     const auto folder = folderFor (root, "engine_state");
@@ -561,5 +611,8 @@ int main (int argc, char** argv)
     writeServiceReplies (root);
     writeExchangeScripts (root);
     writeListReplies (root);
+    writeKeychainItems (root);
+    writeLibraryLocations (root);
+    writeAppearanceOutputs (root);
     return 0;
 }

@@ -444,6 +444,10 @@ bool readEntries (const juce::MemoryBlock& bytes, const std::function<void (cons
         size -= 3;
     }
 
+    // An empty file loads as a block without data, whose null pointer memchr may not see.
+    if (size == 0)
+        return false;
+
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, size)))
         size = (size_t) (zero - text);
 

@@ -4,10 +4,9 @@
 // which does a real transform as a complex one of the full size. Built with
 // JUCE_DSP_USE_STATIC_FFTW, the module instead plans and runs every transform through
 // seven FFTW entry points that it expects the program to link (juce_FFT.cpp). This file
-// provides exactly those seven, with the signatures JUCE declares, on kissfft: a
-// BSD-licensed library packaged by Debian (libkissfft-dev), plain C with no code chosen
-// at build time for a particular processor. FFTW itself is licensed under the GPL, which
-// would bind the whole plug-in to it.
+// provides exactly those seven on kissfft: a BSD-licensed library packaged by Debian
+// (libkissfft-dev), plain C with no code chosen at build time for a particular processor.
+// FFTW itself is licensed under the GPL, which would bind the whole plug-in to it.
 //
 // The conventions are FFTW's, which JUCE relies on: forward transforms use e^(-i...),
 // inverse ones e^(+i...), neither is scaled (JUCE scales the inverse by 1/n), a real
@@ -18,6 +17,13 @@
 // place goes through a buffer the plan allocates when it is made. Planning allocates;
 // running a plan never does.
 //
+// The entry points have the types of the function pointers JUCE calls them through
+// (FFTWImpl::Symbols), not the looser ones JUCE declares them with: a call through a pointer
+// of another function type is undefined behaviour, and clang's -fsanitize=function stops it.
+// Those types name JUCE's plan handle, FFTWImpl::FFTWPlan, which JUCE only declares: its
+// enclosing class is declared here with that member alone (no data, no virtual function, so
+// nothing of it is emitted), and this file defines the handle as its own plan.
+//
 // The functions are hidden: the plug-in neither exports FFTW's names nor lets a host's
 // own FFTW take their place.
 
@@ -25,16 +31,26 @@
 #include <kiss_fftr.h>
 
 #include <algorithm>
+#include <complex>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
 
 #define PELORIN_FFT_ENTRY extern "C" __attribute__ ((visibility ("hidden")))
 
-namespace
+namespace juce::dsp
 {
+struct FFTWImpl
+{
+    struct FFTWPlan;
+};
+} // namespace juce::dsp
 
-struct Plan
+using Plan = juce::dsp::FFTWImpl::FFTWPlan;
+using Complex = std::complex<float>;
+
+struct juce::dsp::FFTWImpl::FFTWPlan
 {
     enum class Kind
     {
@@ -50,33 +66,39 @@ struct Plan
     // The input of a complex transform done in place.
     std::vector<kiss_fft_cpx> scratch;
 
-    ~Plan()
+    ~FFTWPlan()
     {
         kiss_fft_free (complexConfig);
         kiss_fftr_free (realConfig);
     }
 };
 
-// A size below 2 is computed here (kissfft's real transforms need an even size).
-Plan* makePlan (int size, Plan::Kind kind, bool inverse)
+// kissfft's complex number is laid out as std::complex<float> is (real, then imaginary).
+static_assert (sizeof (kiss_fft_cpx) == sizeof (Complex) && alignof (kiss_fft_cpx) == alignof (Complex));
+
+namespace
 {
-    if (size < 1)
+
+// A size below 2 is computed here (kissfft's real transforms need an even size).
+Plan* makePlan (unsigned size, Plan::Kind kind, bool inverse)
+{
+    if (size < 1 || size > (unsigned) std::numeric_limits<int>::max())
         return nullptr;
 
     auto plan = std::make_unique<Plan>();
     plan->kind = kind;
-    plan->size = size;
+    plan->size = (int) size;
 
     if (size >= 2)
     {
         if (kind == Plan::Kind::complexTransform)
         {
-            plan->complexConfig = kiss_fft_alloc (size, inverse ? 1 : 0, nullptr, nullptr);
-            plan->scratch.resize (static_cast<size_t> (size));
+            plan->complexConfig = kiss_fft_alloc ((int) size, inverse ? 1 : 0, nullptr, nullptr);
+            plan->scratch.resize (size);
         }
         else
         {
-            plan->realConfig = kiss_fftr_alloc (size, inverse ? 1 : 0, nullptr, nullptr);
+            plan->realConfig = kiss_fftr_alloc ((int) size, inverse ? 1 : 0, nullptr, nullptr);
         }
 
         if (plan->complexConfig == nullptr && plan->realConfig == nullptr)
@@ -86,41 +108,40 @@ Plan* makePlan (int size, Plan::Kind kind, bool inverse)
     return plan.release();
 }
 
-// The plan behind JUCE's handle when it is one of that kind, else null.
-Plan* planOfKind (void* opaquePlan, Plan::Kind kind) noexcept
+// The plan when it is one of that kind, else null.
+Plan* planOfKind (Plan* plan, Plan::Kind kind) noexcept
 {
-    auto* plan = static_cast<Plan*> (opaquePlan);
     return plan != nullptr && plan->kind == kind ? plan : nullptr;
 }
 
 } // namespace
 
-PELORIN_FFT_ENTRY void* fftwf_plan_dft_1d (int size, void*, void*, int sign, int)
+PELORIN_FFT_ENTRY Plan* fftwf_plan_dft_1d (unsigned size, Complex*, Complex*, int sign, unsigned)
 {
     return makePlan (size, Plan::Kind::complexTransform, sign > 0);
 }
 
-PELORIN_FFT_ENTRY void* fftwf_plan_dft_r2c_1d (int size, void*, void*, int)
+PELORIN_FFT_ENTRY Plan* fftwf_plan_dft_r2c_1d (unsigned size, float*, Complex*, unsigned)
 {
     return makePlan (size, Plan::Kind::realForward, false);
 }
 
-PELORIN_FFT_ENTRY void* fftwf_plan_dft_c2r_1d (int size, void*, void*, int)
+PELORIN_FFT_ENTRY Plan* fftwf_plan_dft_c2r_1d (unsigned size, Complex*, float*, unsigned)
 {
     return makePlan (size, Plan::Kind::realInverse, true);
 }
 
-PELORIN_FFT_ENTRY void fftwf_destroy_plan (void* plan)
+PELORIN_FFT_ENTRY void fftwf_destroy_plan (Plan* plan)
 {
-    delete static_cast<Plan*> (plan);
+    delete plan;
 }
 
 // A plan of another kind, or none, does nothing; a size below 2 is a copy.
-PELORIN_FFT_ENTRY void fftwf_execute_dft (void* opaquePlan, void* input, void* output)
+PELORIN_FFT_ENTRY void fftwf_execute_dft (Plan* anyPlan, const Complex* input, Complex* output)
 {
-    auto* in = static_cast<const kiss_fft_cpx*> (input);
-    auto* out = static_cast<kiss_fft_cpx*> (output);
-    auto* plan = planOfKind (opaquePlan, Plan::Kind::complexTransform);
+    auto* in = reinterpret_cast<const kiss_fft_cpx*> (input);
+    auto* out = reinterpret_cast<kiss_fft_cpx*> (output);
+    auto* plan = planOfKind (anyPlan, Plan::Kind::complexTransform);
 
     if (plan == nullptr || plan->size < 2)
     {
@@ -139,24 +160,22 @@ PELORIN_FFT_ENTRY void fftwf_execute_dft (void* opaquePlan, void* input, void* o
     kiss_fft (plan->complexConfig, in, out);
 }
 
-PELORIN_FFT_ENTRY void fftwf_execute_dft_r2c (void* opaquePlan, void* input, void* output)
+PELORIN_FFT_ENTRY void fftwf_execute_dft_r2c (Plan* anyPlan, float* input, Complex* output)
 {
-    auto* in = static_cast<const float*> (input);
-    auto* out = static_cast<kiss_fft_cpx*> (output);
+    auto* out = reinterpret_cast<kiss_fft_cpx*> (output);
 
-    if (auto* plan = planOfKind (opaquePlan, Plan::Kind::realForward); plan != nullptr && plan->size >= 2)
-        kiss_fftr (plan->realConfig, in, out);
+    if (auto* plan = planOfKind (anyPlan, Plan::Kind::realForward); plan != nullptr && plan->size >= 2)
+        kiss_fftr (plan->realConfig, input, out);
     else if (plan != nullptr)
-        out[0] = { in[0], 0.0f };
+        out[0] = { input[0], 0.0f };
 }
 
-PELORIN_FFT_ENTRY void fftwf_execute_dft_c2r (void* opaquePlan, void* input, void* output)
+PELORIN_FFT_ENTRY void fftwf_execute_dft_c2r (Plan* anyPlan, Complex* input, float* output)
 {
-    auto* in = static_cast<const kiss_fft_cpx*> (input);
-    auto* out = static_cast<float*> (output);
+    auto* in = reinterpret_cast<const kiss_fft_cpx*> (input);
 
-    if (auto* plan = planOfKind (opaquePlan, Plan::Kind::realInverse); plan != nullptr && plan->size >= 2)
-        kiss_fftri (plan->realConfig, in, out);
+    if (auto* plan = planOfKind (anyPlan, Plan::Kind::realInverse); plan != nullptr && plan->size >= 2)
+        kiss_fftri (plan->realConfig, in, output);
     else if (plan != nullptr)
-        out[0] = in[0].r;
+        output[0] = in[0].r;
 }

@@ -101,8 +101,7 @@ class RealtimeGraphExecutor::Impl::Worker final : public juce::Thread
 public:
     Worker (Impl& ownerToUse, int slotIndex)
         : juce::Thread ("Pelorin real-time worker " + juce::String (slotIndex + 1)),
-          owner (ownerToUse),
-          index (slotIndex)
+          owner (ownerToUse)
     {
     }
 
@@ -177,7 +176,6 @@ private:
     }
 
     Impl& owner;
-    const int index;
     // Written by the audio thread before the generation is raised, read after it.
     JobSet* currentJobSet = nullptr;
     int jobIndex = 0;

@@ -79,7 +79,8 @@ public:
 
     // The slots' numbers (ModelSlot.h), also as Processor::amp, ::pedal and ::cab.
     using ModelSlot = Karvo::Pelorin::ModelSlot;
-    using enum ModelSlot;
+    // Named through its namespace: clang 14 takes no type alias in a using-enum.
+    using enum ModelSlotNumbers::ModelSlot;
 
     // The largest delay-compensation offset a parameter holds.
     static constexpr int maximumPdcOffsetSamples = 50000;

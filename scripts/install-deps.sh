@@ -7,7 +7,9 @@
 # on a private D-Bus session. The idle-CPU measurement (measure-idle-cpu.sh) minimises the
 # standalone window through a small window manager (twm) with xdotool and reads its state
 # with xprop (x11-utils).
-# kissfft is the FFT under JUCE's convolution (cmake/Juce.cmake).
+# kissfft is the FFT under JUCE's convolution (cmake/Juce.cmake). The sanitizer stage and
+# the fuzzing campaigns build with clang 14, whose runtimes (sanitizers, libFuzzer) are in
+# libclang-rt-14-dev; llvm-14 brings the symbolizer that names a report's stack frames.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,7 @@ packages=(
     juce-modules-source libeigen3-dev nlohmann-json3-dev libsoxr-dev libsndfile1-dev libpugixml-dev libsecret-1-dev libkissfft-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev llvm-14
     libx11-dev xvfb xauth fonts-dejavu-core dbus dbus-x11 gnome-keyring
     python3 openssl
     xdotool twm x11-utils

@@ -6,7 +6,9 @@
 #   2. the engine, loader, state, rig, settings, preset, plug-in, service, library and tuner
 #      tests (every parser, and the detector's thread), and each fuzz target once over its
 #      seed corpus and regression inputs (fuzz/README.md), under AddressSanitizer +
-#      UndefinedBehaviorSanitizer;
+#      UndefinedBehaviorSanitizer, built with clang 14: so that the code keeps compiling
+#      with the compiler of the fuzzing campaigns, and for the checks g++'s sanitizer lacks
+#      (calls through a function pointer of another type, among others);
 #   3. the threaded tests under ThreadSanitizer.
 # The Release build's tests link the plug-in's own shared code. The sanitizer builds leave
 # out the VST3 plug-in and standalone targets (and the host tests): their tests link the
@@ -38,10 +40,11 @@ label_targets() { printf 'pelorin_tests_%s ' "$@"; }
 label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
 asan_labels=(engine loader state rig ui plugin presets service library tuner fuzz)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 # shellcheck disable=SC2046
 cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
     xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "$(label_regex "${asan_labels[@]}")"
 
 tsan_labels=(threaded)

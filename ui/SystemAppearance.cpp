@@ -1,5 +1,7 @@
 #include "SystemAppearance.h"
 
+#include "loader/Utf8Validation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -35,7 +37,7 @@ constexpr size_t maximumOutputBytes = 256;
 // has ended and nothing more is waiting (a process it left behind may keep the pipe open),
 // and gives up at the deadline, killing the group. Empty when the tool could not start,
 // did not end in time, failed or printed too much.
-juce::String runBounded (const char* const* arguments)
+std::string runBounded (const char* const* arguments)
 {
     const double deadline = juce::Time::getMillisecondCounterHiRes() + readTimeLimitMs;
     int pipeEnds[2];
@@ -133,17 +135,26 @@ juce::String runBounded (const char* const* arguments)
     if (tooLong || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return {};
 
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return text;
 }
 
 } // namespace
+
+bool isDarkColourScheme (const std::string& toolOutput)
+{
+    // JUCE's walk over a text that is not UTF-8 reads past its end.
+    if (! isValidUtf8 (toolOutput.data(), toolOutput.size()))
+        return false;
+
+    return juce::String::fromUTF8 (toolOutput.data(), (int) toolOutput.size()).trim().unquoted() == "prefer-dark";
+}
 
 bool readDesktopColourScheme()
 {
     // A fixed command line with no outside input: the tool prints the value quoted, for
     // example 'prefer-dark'.
     const char* const arguments[] = { "gsettings", "get", "org.gnome.desktop.interface", "color-scheme", nullptr };
-    return runBounded (arguments).trim().unquoted() == "prefer-dark";
+    return isDarkColourScheme (runBounded (arguments));
 }
 
 bool isDarkModeActive()

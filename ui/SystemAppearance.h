@@ -6,6 +6,7 @@
 // setting counts as bright. Tests replace the provider so that no desktop is consulted.
 
 #include <functional>
+#include <string>
 
 namespace Karvo::Pelorin::SystemAppearance
 {
@@ -22,5 +23,9 @@ void setProviderForTesting (Provider provider);
 // starting the gsettings tool, its output (at most 256 bytes) and its end; a tool that has
 // not ended by then is killed with the processes it started, and counts as bright.
 bool readDesktopColourScheme();
+
+// [any thread] Whether the tool's output (the value quoted, as in 'prefer-dark', and a line
+// end) names the dark scheme; output that is not UTF-8 does not.
+bool isDarkColourScheme (const std::string& toolOutput);
 
 } // namespace Karvo::Pelorin::SystemAppearance

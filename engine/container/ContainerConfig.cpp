@@ -9,7 +9,7 @@
 namespace nam::container
 {
 
-ContainerConfig::ContainerConfig (nlohmann::json config_, double sample_rate_) : config (std::move (config_)), sample_rate (sample_rate_)
+ContainerConfig::ContainerConfig (nlohmann::json config_) : config (std::move (config_))
 {
 }
 
@@ -29,9 +29,9 @@ std::unique_ptr<DSP> ContainerConfig::create (std::vector<float>, double expecte
     return std::make_unique<ContainerModel> (std::move (submodels), expected_sample_rate);
 }
 
-std::unique_ptr<ModelConfig> parse_container_config (const nlohmann::json& config, double expected_sample_rate)
+std::unique_ptr<ModelConfig> parse_container_config (const nlohmann::json& config, double)
 {
-    return std::make_unique<ContainerConfig> (config, expected_sample_rate);
+    return std::make_unique<ContainerConfig> (config);
 }
 
 } // namespace nam::container

@@ -11,7 +11,7 @@ namespace nam::container
 class ContainerConfig : public ModelConfig
 {
 public:
-    ContainerConfig (nlohmann::json config, double sample_rate);
+    explicit ContainerConfig (nlohmann::json config);
 
     // Builds every submodel from its model object, then the container; the weight list
     // is not read. Throws "SlimmableContainer: 'submodels' must be a non-empty array",
@@ -20,7 +20,6 @@ public:
 
 private:
     nlohmann::json config;
-    double sample_rate;
 };
 
 // The parser registered under "SlimmableContainer"; it only copies, create checks.

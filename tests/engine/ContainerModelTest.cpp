@@ -35,6 +35,16 @@ json container (json submodels, double sampleRate = 48000.0)
     return modelObject ("SlimmableContainer", { { "submodels", std::move (submodels) } }, {}, sampleRate);
 }
 
+// The listed submodels as an array, however many: a json made from braces around one json
+// is that json itself for clang and an array holding it for g++.
+json container (std::initializer_list<json> submodels, double sampleRate = 48000.0)
+{
+    auto list = json::array();
+    for (const auto& element : submodels)
+        list.push_back (element);
+    return container (std::move (list), sampleRate);
+}
+
 // Submodels 0, 1, 2 output 1, 2, 3 and warm up for 3, 4, 5 frames.
 std::unique_ptr<nam::DSP> threeSizes()
 {

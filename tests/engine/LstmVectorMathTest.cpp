@@ -104,7 +104,7 @@ TEST (LstmVectorMath, expAndTanhStayWithinTwoUlpOfTheStandardFunctionsOnEveryFlo
     // Every fifth pattern (every binade, about 1.7 million values each) keeps the suite
     // quick; PELORIN_FULL_FLOAT_SWEEP=1 checks all 2^32 (about two CPU-minutes).
     const char* full = std::getenv ("PELORIN_FULL_FLOAT_SWEEP");
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PELORIN_SANITIZED) // set by every sanitizer build, with either compiler
     const uint64_t stride = full != nullptr && full[0] == '1' ? 1 : 61;
 #else
     const uint64_t stride = full != nullptr && full[0] == '1' ? 1 : 5;

@@ -121,13 +121,14 @@ TEST (ModelMemory, sizesBeyondTheBoundAreRefusedBeforeTheyAreAllocated)
 
 TEST (ModelMemory, everyCatalogueModelBuildsAndSizesForLargeBlocks)
 {
-    for (const auto& [name, model] : testmodels::catalogue())
+    // No structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& entry : testmodels::catalogue())
     {
-        SCOPED_TRACE (name);
+        SCOPED_TRACE (entry.name);
         for (const int blockSize : { 64, 4096, 16384 })
         {
             EXPECT_EQ (enginetest::thrownMessage ([&] {
-                           auto dsp = nam::create_dsp_from_json (model);
+                           auto dsp = nam::create_dsp_from_json (entry.model);
                            dsp->set_warm_up_on_reset (false);
                            dsp->reset (48000.0, blockSize);
                        }),

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace librarytest
 {
@@ -47,7 +48,8 @@ TEST (LibraryFilesTest, numbersOfEveryFormReadAsSixtyFourBitIntegers)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.value.toString().toStdString());
+        // JUCE's text of a double converts it to int first, which a NaN may not be.
+        SCOPED_TRACE (c.value.isDouble() ? std::to_string ((double) c.value) : c.value.toString().toStdString());
         EXPECT_EQ (LibraryFiles::readInt64 (c.value), c.expected);
     }
 

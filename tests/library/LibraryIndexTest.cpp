@@ -263,6 +263,7 @@ TEST_F (LibraryIndexTest, anIndexIsReadAsTheJsonParserReadsItOrNotAtAll)
         { "assets that are an object", "{\"assets\": " + a + "}", 0 },
         { "nested deeper than the bound", "{\"assets\": [" + a + "], \"deep\": " + juce::String::repeatedString ("[", 70)
                                                + juce::String::repeatedString ("]", 70) + "}", 0 },
+        { "an empty file", "", 0 },
     };
 
     for (const auto& c : cases)

@@ -165,7 +165,7 @@ TEST_F (RecentModelsStoreTest, timesAndSixtyFourBitIdsReadBackExactly)
 
 TEST_F (RecentModelsStoreTest, brokenFilesReadAsAnEmptyList)
 {
-    for (const juce::String text : { juce::String(), juce::String ("[]"), juce::String ("{\"packs\": 3}"), juce::String ("{ broken"), juce::String::repeatedString ("[", 100000) })
+    for (const auto& text : { juce::String(), juce::String ("[]"), juce::String ("{\"packs\": 3}"), juce::String ("{ broken"), juce::String::repeatedString ("[", 100000) })
     {
         librarytest::writeFile (file, text);
         RecentModelsStore store (file);

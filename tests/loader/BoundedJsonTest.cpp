@@ -58,7 +58,7 @@ TEST (BoundedJsonTest, rawBytesAreCheckedBeforeTheyBecomeAString)
     ASSERT_TRUE (parsed.isObject());
     EXPECT_EQ (static_cast<int> (parsed["size"]), 3);
 
-    for (const std::string text : { std::string ("{\"a\": \"\xE2\x82"), std::string (1000000, '{'),
+    for (const auto& text : { std::string ("{\"a\": \"\xE2\x82"), std::string (1000000, '{'),
                                     std::string ("[99999999999999999999999]"), std::string() })
         EXPECT_TRUE (Karvo::Pelorin::parseBoundedJson (juce::MemoryBlock (text.data(), text.size())).isVoid());
 }

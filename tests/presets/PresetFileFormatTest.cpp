@@ -206,7 +206,7 @@ TEST_F (PresetFileFormat, aTreePastOneHundredAndTwentyEightMegabytesIsNotWritten
     EXPECT_TRUE (Format::readPresetTree (file).isEquivalentTo (fits));
 }
 
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#if ! defined(PELORIN_SANITIZED) // set by every sanitizer build, with either compiler
 // Whether the file reads as a tree with the address space limited to what the process
 // holds now and 150 MB more.
 bool readsAsTreeWithLittleMemoryLeft (const juce::File& file)

@@ -65,6 +65,24 @@ TEST_F (SystemAppearanceTest, onlyPreferDarkIsDark)
     }
 }
 
+// The tool's output is read as UTF-8 text; bytes that are none count as bright (JUCE's
+// text of them reads past its end).
+TEST (SystemAppearanceOutput, onlyTheQuotedDarkSchemeIsDark)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "'prefer-dark'\n", true },
+        { "  prefer-dark\n", true },
+        { "\"prefer-dark\"", true },
+        { "'prefer-dark", true },
+        { "'prefer-light'\n", false },
+        { "", false },
+        { "'prefer-dark\xff'\n", false },
+        { std::string ("'\x0e\xff\xff\xff\xff\xf1\xf1\xff\xff\xff", 11), false },
+    };
+    for (const auto& [output, dark] : cases)
+        EXPECT_EQ (SystemAppearance::isDarkColourScheme (output), dark) << ::testing::PrintToString (output);
+}
+
 TEST_F (SystemAppearanceTest, theWholeReadIsBoundedOutputIncluded)
 {
     // A tool that hangs before printing, one that prints and never ends, one that prints

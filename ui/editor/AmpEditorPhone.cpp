@@ -222,7 +222,7 @@ void AmpEditorComponent::placePhoneRigPage (juce::Rectangle<int> page)
     const auto layout = computePhoneRigLayout (page.getWidth(), page.getHeight(), wide);
     phoneRigContent->setSize (layout.contentWidth, layout.contentHeight);
 
-    const auto placeCard = [this] (NamModelDropper& tile, LoadedModelPackSelector& selector, const PhoneCardLayout& card)
+    const auto placeCard = [] (NamModelDropper& tile, LoadedModelPackSelector& selector, const PhoneCardLayout& card)
     {
         tile.setBounds (card.tile);
         tile.setReservedBottom (74);

@@ -45,7 +45,16 @@ void setCurlCertificateAuthority (const std::string& pemFile)
 extern "C" CURLcode __wrap_curl_easy_setopt (CURL* handle, CURLoption option, ...)
 {
     va_list arguments;
+    // curl's own type for the option, as its callers pass it; clang warns on any enumeration
+    // before the variable arguments, and this one is as wide as the int it promotes to.
+#if defined(__clang__)
+    #pragma clang diagnostic push
+    #pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start (arguments, option);
+#if defined(__clang__)
+    #pragma clang diagnostic pop
+#endif
     CURLcode result;
 
     // The option's number range says which type its argument has.

@@ -46,7 +46,8 @@ public:
         if (found == shared->items.end())
             return notFound();
 
-        data = found->second.data;
+        // Not an assignment: JUCE's assignment of an empty block hands memcpy a null pointer.
+        data.replaceAll (found->second.data.getData(), found->second.data.getSize());
         return ok();
     }
 

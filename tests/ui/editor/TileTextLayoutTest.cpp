@@ -38,7 +38,7 @@ TEST (TileTextLayout, thePackSelectorOfEveryLayoutCoversNoText)
     };
     std::vector<Case> cases;
 
-    for (const auto [w, h] : { std::pair { 1160, 715 }, std::pair { 900, 600 }, std::pair { 1600, 1000 }, std::pair { 760, 420 } })
+    for (const auto& [w, h] : { std::pair { 1160, 715 }, std::pair { 900, 600 }, std::pair { 1600, 1000 }, std::pair { 760, 420 } })
     {
         const auto size = Karvo::Pelorin::editorLayoutContentSize (w, h);
         const auto layout = Karvo::Pelorin::computeEditorLayout (size.x, size.y, false, 1.0);
