@@ -1,6 +1,7 @@
 #include "WaveNet.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/kernels/WideKernels.h"
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +99,10 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
     charge_model_memory (sizeof (double*), { static_cast<std::int64_t> (in_channels) + num_output_channels() });
     sliceInput.resize (static_cast<size_t> (in_channels));
     sliceOutput.resize (static_cast<size_t> (num_output_channels()));
+
+    classic_path = ClassicFramePath::make_if_classic (in_channels, layers, condition_dsp != nullptr, with_head, layer_arrays);
+    if (classic_path)
+        classic_path->set_head_scale (head_scale);
 }
 
 void WaveNet::read_weights (std::vector<float>& weights)
@@ -228,6 +233,11 @@ void WaveNet::process (double** input, double** output, int num_frames)
 void WaveNet::process_slice (double** input, double** output, int num_frames)
 {
     const int n = num_frames;
+    // The classic shape has no condition model: its kernel reads the input itself.
+    if (classic_path && n < ClassicFramePath::frames_below)
+        if (const auto* wide = kernels::wide_kernels(); wide != nullptr && wide->classic_frame_network != nullptr)
+            return classic_path->process (*wide, input[0], output[0], n);
+
     set_condition_array (input, n);
     process_condition (n);
 

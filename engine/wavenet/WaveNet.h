@@ -5,6 +5,7 @@
 // accumulators, optionally passed through a post-stack head and scaled by a learned
 // scalar (the last weight of the list).
 
+#include "ClassicFramePath.h"
 #include "Head.h"
 #include "LayerArray.h"
 
@@ -39,6 +40,10 @@ public:
 
     float get_head_scale() const { return head_scale; }
 
+    // Whether blocks of one frame take the classic shape's own kernel when the CPU has it
+    // (ClassicFramePath.h).
+    bool has_classic_frame_path() const { return classic_path != nullptr; }
+
 private:
     void process_slice (double** input, double** output, int num_frames);
     void read_weights (std::vector<float>& weights);
@@ -58,6 +63,9 @@ private:
 
     // Per-slice channel pointers, sized at construction.
     std::vector<double*> sliceInput, sliceOutput;
+
+    // The classic shape's road for blocks of one frame; null for every other shape.
+    std::unique_ptr<ClassicFramePath> classic_path;
 };
 
 } // namespace nam::wavenet
