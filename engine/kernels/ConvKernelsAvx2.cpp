@@ -16,7 +16,7 @@ namespace nam::kernels
 {
 PELORIN_AVX2 void pointwise_sum_avx2 (const PointwiseSum& sum)
 {
-    pointwise_sum_with (sum, PlainSum {});
+    pointwise_sum_tiles (sum, nullptr);
 }
 
 // Inline vector moves: the histories take a few dozen floats per layer and block of one

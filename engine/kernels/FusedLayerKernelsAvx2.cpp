@@ -1,8 +1,14 @@
 // The AVX2/FMA kernel of FusedLayer.h, handed out by WideKernels.cpp once the CPU has
 // reported AVX2 and FMA (same rules as the other wide kernel files: target attributes,
 // intrinsics alone). The convolution runs the tiles of ConvTilesAvx2.h with an epilogue
-// that activates each finished vector and adds it to the head accumulator; the layer1x1
-// runs the plain tiles over the same frames right after.
+// that activates each tile's z and adds it to the head accumulator; the layer1x1 then
+// runs the plain tiles over the same frames. Both take the compile-time form of their
+// main term where the shape allows it.
+//
+// The epilogue is one function per activation, reached through a pointer once per tile:
+// inlined into every tile, ten activations would multiply the tiles' code tenfold, and a
+// loop over a tile that was stored a moment ago costs a load and a store per vector
+// beside the activation's thirty-odd operations.
 
 #include "Avx2Kernels.h"
 #include "ConvTilesAvx2.h"
@@ -20,25 +26,74 @@ namespace
 {
 using namespace nam::activations;
 
-// The vector activated, then added to the head accumulator (its frame and first row).
+// z = activation (z) and head += z over a stored tile.
 template <typename Activation>
-struct ActivateIntoHead
+__attribute__ ((target ("avx2,fma"), noinline)) void activate_into_head (const TileEpilogue& epilogue, float* out, int64_t out_stride, int64_t frame,
+                                                                      int frames, int row0, int vectors, bool maskedLast, __m256i lastMask)
 {
-    Activation activation;
-    float* head;
-    int64_t head_stride;
-
-    PELORIN_AVX2_INLINE __m256 operator() (__m256 value, int64_t frame, int row, bool masked, __m256i mask) const
+    const Activation activation = Activation::from (epilogue.parameters);
+    float* head = epilogue.head + frame * epilogue.head_stride + row0;
+    for (int f = 0; f < frames; ++f)
     {
-        const __m256 activated = activation (value);
-        float* sum = head + frame * head_stride + row;
-        if (masked)
-            _mm256_maskstore_ps (sum, mask, _mm256_add_ps (_mm256_maskload_ps (sum, mask), activated));
-        else
-            _mm256_storeu_ps (sum, _mm256_add_ps (_mm256_loadu_ps (sum), activated));
-        return activated;
+        float* z = out + f * out_stride;
+        float* sum = head + f * epilogue.head_stride;
+        for (int v = 0; v < vectors; ++v)
+        {
+            if (maskedLast && v == vectors - 1)
+            {
+                const __m256 value = activation (_mm256_maskload_ps (z + 8 * v, lastMask));
+                _mm256_maskstore_ps (z + 8 * v, lastMask, value);
+                _mm256_maskstore_ps (sum + 8 * v, lastMask, _mm256_add_ps (_mm256_maskload_ps (sum + 8 * v, lastMask), value));
+            }
+            else
+            {
+                const __m256 value = activation (_mm256_loadu_ps (z + 8 * v));
+                _mm256_storeu_ps (z + 8 * v, value);
+                _mm256_storeu_ps (sum + 8 * v, _mm256_add_ps (_mm256_loadu_ps (sum + 8 * v), value));
+            }
+        }
+    }
+}
+
+// The activations with their parameters from the layer's four floats.
+template <typename Activation>
+struct Plain : Activation
+{
+    PELORIN_AVX2_INLINE static Plain from (const float*) { return {}; }
+};
+
+struct SlopedLeakyRelu : LeakyRelu
+{
+    PELORIN_AVX2_INLINE static SlopedLeakyRelu from (const float* q) { return { { _mm256_set1_ps (q[0]) } }; }
+};
+
+struct BoundedLeakyHardTanh : LeakyHardTanh
+{
+    PELORIN_AVX2_INLINE static BoundedLeakyHardTanh from (const float* q)
+    {
+        return { { _mm256_set1_ps (q[0]), _mm256_set1_ps (q[1]), _mm256_set1_ps (q[2]), _mm256_set1_ps (q[3]) } };
     }
 };
+
+using Epilogue = decltype (TileEpilogue::apply);
+
+Epilogue epilogue_for (FusedActivation activation)
+{
+    switch (activation)
+    {
+        case FusedActivation::tanh: return &activate_into_head<Plain<Tanh>>;
+        case FusedActivation::sigmoid: return &activate_into_head<Plain<Sigmoid>>;
+        case FusedActivation::silu: return &activate_into_head<Plain<Silu>>;
+        case FusedActivation::fast_tanh: return &activate_into_head<Plain<FastTanh>>;
+        case FusedActivation::softsign: return &activate_into_head<Plain<Softsign>>;
+        case FusedActivation::relu: return &activate_into_head<Plain<Relu>>;
+        case FusedActivation::leaky_relu: return &activate_into_head<SlopedLeakyRelu>;
+        case FusedActivation::hard_tanh: return &activate_into_head<Plain<HardTanh>>;
+        case FusedActivation::hard_swish: return &activate_into_head<Plain<HardSwish>>;
+        case FusedActivation::leaky_hard_tanh: return &activate_into_head<BoundedLeakyHardTanh>;
+    }
+    return &activate_into_head<Plain<Tanh>>;
+}
 
 // The sum over frames t0 ... t0 + frames - 1 of a whole-block sum.
 PELORIN_AVX2_INLINE PointwiseSum frames_of (const PointwiseSum& sum, int64_t t0, int frames)
@@ -53,38 +108,18 @@ PELORIN_AVX2_INLINE PointwiseSum frames_of (const PointwiseSum& sum, int64_t t0,
     part.frames = frames;
     return part;
 }
-
-template <typename Activation>
-__attribute__ ((target ("avx2,fma"), noinline)) void fused_layer_with (const FusedLayer& layer, Activation activation)
-{
-    const int64_t frames = layer.conv.frames;
-    for (int64_t t0 = 0; t0 < frames; t0 += fused_layer_tile_frames)
-    {
-        const int count = static_cast<int> (frames - t0 < fused_layer_tile_frames ? frames - t0 : fused_layer_tile_frames);
-        pointwise_sum_with (frames_of (layer.conv, t0, count),
-                            ActivateIntoHead<Activation> { activation, layer.head + t0 * layer.head_stride, layer.head_stride });
-        pointwise_sum_with (frames_of (layer.layer1x1, t0, count), PlainSum {});
-    }
-}
 } // namespace
 
 PELORIN_AVX2 void fused_layer_avx2 (const FusedLayer& layer)
 {
-    const float* q = layer.parameters;
-    switch (layer.activation)
+    const Epilogue apply = epilogue_for (layer.activation);
+    const int64_t frames = layer.conv.frames;
+    for (int64_t t0 = 0; t0 < frames; t0 += fused_layer_tile_frames)
     {
-        case FusedActivation::tanh: fused_layer_with (layer, Tanh {}); break;
-        case FusedActivation::sigmoid: fused_layer_with (layer, Sigmoid {}); break;
-        case FusedActivation::silu: fused_layer_with (layer, Silu {}); break;
-        case FusedActivation::fast_tanh: fused_layer_with (layer, FastTanh {}); break;
-        case FusedActivation::softsign: fused_layer_with (layer, Softsign {}); break;
-        case FusedActivation::relu: fused_layer_with (layer, Relu {}); break;
-        case FusedActivation::leaky_relu: fused_layer_with (layer, LeakyRelu { _mm256_set1_ps (q[0]) }); break;
-        case FusedActivation::hard_tanh: fused_layer_with (layer, HardTanh {}); break;
-        case FusedActivation::hard_swish: fused_layer_with (layer, HardSwish {}); break;
-        case FusedActivation::leaky_hard_tanh:
-            fused_layer_with (layer, LeakyHardTanh { _mm256_set1_ps (q[0]), _mm256_set1_ps (q[1]), _mm256_set1_ps (q[2]), _mm256_set1_ps (q[3]) });
-            break;
+        const int count = static_cast<int> (frames - t0 < fused_layer_tile_frames ? frames - t0 : fused_layer_tile_frames);
+        const TileEpilogue epilogue { apply, layer.head + t0 * layer.head_stride, layer.head_stride, layer.parameters };
+        pointwise_sum_fixed_where_possible (frames_of (layer.conv, t0, count), &epilogue);
+        pointwise_sum_fixed_where_possible (frames_of (layer.layer1x1, t0, count), nullptr);
     }
 }
 
