@@ -31,6 +31,9 @@ public:
     const std::vector<Layer>& get_layers() const { return layers; }
     std::vector<Layer>& get_layers() { return layers; }
     const Conv1x1& get_rechannel() const { return rechannel; }
+
+    // Whether its layers take the fused road (Layer::takes_fused_road) when the CPU has it.
+    bool takes_fused_road() const { return fused; }
     int get_head_input_channels() const { return head_input_channels; }
 
 private:

@@ -44,6 +44,10 @@ public:
     // (ClassicFramePath.h).
     bool has_classic_frame_path() const { return classic_path != nullptr; }
 
+    // Whether array `index` runs its blocks through the fused layer kernel when the CPU
+    // has it (LayerArray::takes_fused_road).
+    bool array_takes_fused_road (size_t index) const { return layer_arrays[index].takes_fused_road(); }
+
 private:
     void process_slice (double** input, double** output, int num_frames);
     void read_weights (std::vector<float>& weights);
