@@ -17,6 +17,7 @@ const WideKernels* avx2_table (bool fused)
         &layer_frames_avx2,
         &fused_layer_avx2,
         &classic_frame_network_avx2,
+        &classic_block_network_avx2,
         &activate_and_accumulate_avx2,
         &copy_avx2,
         &tanh_avx2,
@@ -34,6 +35,7 @@ const WideKernels* avx2_table (bool fused)
         WideKernels copy = table;
         copy.fused_layer = nullptr;
         copy.classic_frame_network = nullptr;
+        copy.classic_block_network = nullptr;
         return copy;
     }();
     return fused ? &table : &unfused;

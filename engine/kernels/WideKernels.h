@@ -11,6 +11,7 @@
 // and the standard library's functions), which is also the reference that the wide
 // kernels are tested against.
 
+#include "ClassicBlockNetwork.h"
 #include "ClassicFrameNetwork.h"
 #include "FusedLayer.h"
 #include "LayerFrames.h"
@@ -48,6 +49,7 @@ struct WideKernels
     // then the WaveNet runs its layers the way it did before they existed.
     void (*fused_layer) (const FusedLayer& layer);
     void (*classic_frame_network) (const ClassicFrameNetwork& network);
+    void (*classic_block_network) (const ClassicFrameNetwork& network, const ClassicBlockScratch& scratch);
 
     // data = activation (data) in place over count floats, then sum += data, both
     // contiguous (sum may be null).
@@ -68,7 +70,8 @@ struct WideKernels
     void (*leaky_hard_tanh) (float* data, int64_t count, float min_val, float max_val, float min_slope, float max_slope);
 };
 
-// Switches the WaveNet's fused kernels (fused_layer, classic_frame_network) on or off at
+// Switches the WaveNet's fused kernels (fused_layer, classic_frame_network,
+// classic_block_network) on or off at
 // the AVX2 level, so that a benchmark can time the road without them in the same run; on
 // by default. Takes effect at the next block, like set_kernel_level_for_testing.
 void set_fused_wavenet_kernels (bool enabled);

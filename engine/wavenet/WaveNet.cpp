@@ -100,7 +100,7 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
     sliceInput.resize (static_cast<size_t> (in_channels));
     sliceOutput.resize (static_cast<size_t> (num_output_channels()));
 
-    classic_path = ClassicFramePath::make_if_classic (in_channels, layers, condition_dsp != nullptr, with_head, layer_arrays);
+    classic_path = ClassicPath::make_if_classic (in_channels, layers, condition_dsp != nullptr, with_head, layer_arrays);
     if (classic_path)
         classic_path->set_head_scale (head_scale);
 }
@@ -175,6 +175,8 @@ void WaveNet::set_max_buffer_size (int size)
 
     for (auto& array : layer_arrays)
         array.set_max_buffer_size (size);
+    if (classic_path)
+        classic_path->set_max_buffer_size (size);
     if (head)
     {
         head->set_max_buffer_size (size);
@@ -234,8 +236,8 @@ void WaveNet::process_slice (double** input, double** output, int num_frames)
 {
     const int n = num_frames;
     // The classic shape has no condition model: its kernel reads the input itself.
-    if (classic_path && n < ClassicFramePath::frames_below)
-        if (const auto* wide = kernels::wide_kernels(); wide != nullptr && wide->classic_frame_network != nullptr)
+    if (classic_path)
+        if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ClassicPath::serves (*wide, n))
             return classic_path->process (*wide, input[0], output[0], n);
 
     set_condition_array (input, n);

@@ -5,7 +5,7 @@
 // accumulators, optionally passed through a post-stack head and scaled by a learned
 // scalar (the last weight of the list).
 
-#include "ClassicFramePath.h"
+#include "ClassicPath.h"
 #include "Head.h"
 #include "LayerArray.h"
 
@@ -40,9 +40,9 @@ public:
 
     float get_head_scale() const { return head_scale; }
 
-    // Whether blocks of one frame take the classic shape's own kernel when the CPU has it
-    // (ClassicFramePath.h).
-    bool has_classic_frame_path() const { return classic_path != nullptr; }
+    // Whether the model takes the classic shape's own kernels when the CPU has them
+    // (ClassicPath.h).
+    bool has_classic_path() const { return classic_path != nullptr; }
 
     // Whether array `index` runs its blocks through the fused layer kernel when the CPU
     // has it (LayerArray::takes_fused_road).
@@ -68,8 +68,8 @@ private:
     // Per-slice channel pointers, sized at construction.
     std::vector<double*> sliceInput, sliceOutput;
 
-    // The classic shape's road for blocks of one frame; null for every other shape.
-    std::unique_ptr<ClassicFramePath> classic_path;
+    // The classic shape's own road; null for every other shape.
+    std::unique_ptr<ClassicPath> classic_path;
 };
 
 } // namespace nam::wavenet

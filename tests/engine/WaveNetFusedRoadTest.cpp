@@ -99,7 +99,9 @@ std::vector<double> referenceAfterWarmUp (const json& model, const std::vector<d
 }
 
 const std::vector<std::vector<int>> schedules {
-    { 1 }, { 2 }, { 3 }, { 7 }, { 16 }, { 64 }, { 512 }, { 1, 5, 1, 1, 64, 3, 512, 1, 2, 16, 1, 200 },
+    { 1 }, { 2 }, { 3 }, { 7 }, { 16 }, { 17 }, { 64 }, { 100 }, { 512 }, { 1, 5, 1, 1, 64, 3, 512, 1, 2, 16, 1, 200 },
+    // Blocks of one tile and of a tile and a frame, for either array's tile.
+    { 4, 8, 5, 9, 2, 3, 17, 100 },
 };
 
 std::string scheduleName (const std::vector<int>& schedule)
@@ -115,7 +117,7 @@ std::string scheduleName (const std::vector<int>& schedule)
 }
 } // namespace
 
-TEST (ClassicFramePath, servesTheClassicShapeAndNoShapeOffIt)
+TEST (ClassicPath, servesTheClassicShapeAndNoShapeOffIt)
 {
     // fused: both arrays' layers take the fused block layer.
     struct Row
@@ -143,13 +145,13 @@ TEST (ClassicFramePath, servesTheClassicShapeAndNoShapeOffIt)
     {
         const auto model = buildWaveNet (testmodels::makeModel ("WaveNet", row.config, 7, unscaled));
         ASSERT_TRUE (model) << row.name;
-        EXPECT_EQ (model->has_classic_frame_path(), row.classic) << row.name;
+        EXPECT_EQ (model->has_classic_path(), row.classic) << row.name;
         EXPECT_EQ (model->array_takes_fused_road (0), row.fused) << row.name;
         EXPECT_EQ (model->array_takes_fused_road (1), row.fused) << row.name;
     }
 }
 
-TEST (ClassicFramePath, matchesTheReferenceInEveryBlockScheduleAcrossResets)
+TEST (ClassicPath, matchesTheReferenceInEveryBlockScheduleAcrossResets)
 {
     const auto model = classicModel();
     auto dsp = nam::create_dsp_from_json (model);
@@ -164,7 +166,7 @@ TEST (ClassicFramePath, matchesTheReferenceInEveryBlockScheduleAcrossResets)
         }
 }
 
-TEST (ClassicFramePath, matchesTheReferenceWithAMaximumOfOneFrameAtEitherLevel)
+TEST (ClassicPath, matchesTheReferenceWithAMaximumOfOneFrameAtEitherLevel)
 {
     // A maximum of one frame: the histories hold only their spans and one frame, so they
     // rewind every few blocks.

@@ -1,4 +1,4 @@
-#include "ClassicFramePath.h"
+#include "ClassicPath.h"
 
 #include "engine/ModelMemory.h"
 #include "engine/activations/Activation.h"
@@ -27,7 +27,7 @@ bool is_classic_array (const LayerArrayParams& array, int input_size, int channe
 }
 } // namespace
 
-std::unique_ptr<ClassicFramePath> ClassicFramePath::make_if_classic (int in_channels, const std::vector<LayerArrayParams>& params,
+std::unique_ptr<ClassicPath> ClassicPath::make_if_classic (int in_channels, const std::vector<LayerArrayParams>& params,
                                                                      bool has_condition_model, bool with_head, std::vector<LayerArray>& arrays)
 {
     constexpr int first = kernels::classic_first_channels;
@@ -36,11 +36,11 @@ std::unique_ptr<ClassicFramePath> ClassicFramePath::make_if_classic (int in_chan
                          && is_classic_array (params[0], 1, first, second) && is_classic_array (params[1], first, second, 1);
     if (! classic)
         return nullptr;
-    charge_model_memory (sizeof (ClassicFramePath), { 1 });
-    return std::unique_ptr<ClassicFramePath> (new ClassicFramePath (arrays));
+    charge_model_memory (sizeof (ClassicPath), { 1 });
+    return std::unique_ptr<ClassicPath> (new ClassicPath (arrays));
 }
 
-ClassicFramePath::ClassicFramePath (std::vector<LayerArray>& arrays)
+ClassicPath::ClassicPath (std::vector<LayerArray>& arrays)
 {
     for (size_t a = 0; a < 2; ++a)
     {
@@ -82,14 +82,34 @@ ClassicFramePath::ClassicFramePath (std::vector<LayerArray>& arrays)
                 .frames = 0 };
 }
 
-void ClassicFramePath::process (const kernels::WideKernels& wide, const double* input, double* output, int num_frames)
+bool ClassicPath::serves (const kernels::WideKernels& wide, int num_frames)
+{
+    return num_frames < frames_below ? wide.classic_frame_network != nullptr : wide.classic_block_network != nullptr;
+}
+
+void ClassicPath::set_max_buffer_size (int size)
+{
+    charge_block_buffer (1);
+    charge_block_buffer (kernels::classic_first_channels);
+    charge_block_buffer (kernels::classic_second_channels);
+    charge_block_buffer (kernels::classic_first_channels);
+    const auto frames = static_cast<size_t> (std::max (size, 0));
+    inputFloats.assign (frames, 0.0f);
+    head0Sum.assign (frames * kernels::classic_first_channels, 0.0f);
+    head1Sum.assign (frames * kernels::classic_second_channels, 0.0f);
+    array0Output.assign (frames * kernels::classic_first_channels, 0.0f);
+}
+
+void ClassicPath::process (const kernels::WideKernels& wide, const double* input, double* output, int num_frames)
 {
     for (size_t index = 0; index < convs.size(); ++index)
         layers[index].history = convs[index]->history_column (convs[index]->reserve_history (num_frames));
     network.input = input;
     network.output = output;
     network.frames = num_frames;
-    wide.classic_frame_network (network);
+    if (num_frames < frames_below)
+        return wide.classic_frame_network (network);
+    wide.classic_block_network (network, { .input = inputFloats.data(), .head0 = head0Sum.data(), .head1 = head1Sum.data(), .array0_output = array0Output.data() });
 }
 
 } // namespace nam::wavenet
