@@ -9,7 +9,7 @@
 
 #include "Avx2Kernels.h"
 
-#include "engine/activations/ActivationFunctorsAvx2.h"
+#include "engine/activations/VectorMathAvx2.h"
 
 #if PELORIN_HAS_AVX2_KERNELS
 
@@ -22,9 +22,10 @@ namespace
 constexpr int layers_per_array = classic_layers_per_array;
 
 
-// Frames per tile for C channels: eight accumulators.
+// Frames per tile for C channels: eight accumulators, eight vectors of z.
 template <int C>
 constexpr int tile_frames = 64 / C;
+constexpr int slots = 8;
 
 // A tile whose pre-activations (frames x C floats) wait for their activation, which
 // turns them into z in place and adds them to the head sum.
@@ -40,18 +41,57 @@ struct PendingTile
 
 PELORIN_AVX2_INLINE void activate_vector (const PendingTile& tile, int index)
 {
-    const __m256 z = activations::Tanh {}(_mm256_load_ps (tile.values + 8 * index));
+    const __m256 z = activations::tanh8_avx2 (_mm256_load_ps (tile.values + 8 * index));
     _mm256_store_ps (tile.values + 8 * index, z);
     _mm256_storeu_ps (tile.head + 8 * index, _mm256_add_ps (_mm256_loadu_ps (tile.head + 8 * index), z));
 }
 
+// Stage `stage` of the tanh of vector `index` of the tile (VectorMathAvx2.h), its state in
+// states[index]; the last stage stores z and adds it to the head sum.
+template <int stage>
+PELORIN_AVX2_INLINE void activation_stage (const PendingTile& tile, activations::TanhStages* states, int index)
+{
+    float* values = tile.values + 8 * index;
+    activations::TanhStages& state = states[index];
+    if constexpr (stage == 0)
+        activations::tanh8_stage_0 (_mm256_load_ps (values), state);
+    else if constexpr (stage == 1)
+        activations::tanh8_stage_1 (_mm256_load_ps (values), state);
+    else if constexpr (stage == 2)
+        activations::tanh8_stage_2 (state);
+    else
+    {
+        const __m256 z = activations::tanh8_stage_3 (_mm256_load_ps (values), state);
+        _mm256_store_ps (values, z);
+        _mm256_storeu_ps (tile.head + 8 * index, _mm256_add_ps (_mm256_loadu_ps (tile.head + 8 * index), z));
+    }
+}
+
+constexpr int activation_stages = 4;
+
+// Stage runs first ... last - 1 of the waiting tile: run e is stage e / vectors of vector
+// e % vectors, so each stage of a vector follows its previous one by a whole round.
+template <int vectors, int first, int last>
+PELORIN_AVX2_INLINE void activation_runs (const PendingTile& waiting, activations::TanhStages* states)
+{
+    if constexpr (first < last)
+    {
+        if (first % vectors < waiting.vectors)
+            activation_stage<first / vectors> (waiting, states, first % vectors);
+        activation_runs<vectors, first + 1, last> (waiting, states);
+    }
+}
+
 // Input channel `step % C` of tap `step / C` for frames t0 ... t0 + F - 1: one weight
-// column (V vectors) times F broadcast values; tap k reads the frames at taps[k].
+// column (V vectors) times F broadcast values; tap k reads the frames at taps[k]. The
+// waiting tile's activation stages are spread evenly over the steps.
 template <int C, int F, int step = 0>
-PELORIN_AVX2_INLINE void conv_steps (__m256 (&acc)[F][C / 8], const float* weights, const float* const (&taps)[3])
+PELORIN_AVX2_INLINE void conv_steps (__m256 (&acc)[F][C / 8], const float* weights, const float* const (&taps)[3], const PendingTile& waiting,
+                                     activations::TanhStages* states)
 {
     constexpr int V = C / 8;
-    if constexpr (step < 3 * C)
+    constexpr int steps = 3 * C;
+    if constexpr (step < steps)
     {
         const float* x = taps[step / C] + step % C;
         __m256 weight[V];
@@ -66,13 +106,17 @@ PELORIN_AVX2_INLINE void conv_steps (__m256 (&acc)[F][C / 8], const float* weigh
             for (int v = 0; v < V; ++v)
                 acc[f][v] = _mm256_fmadd_ps (weight[v], value, acc[f][v]);
         }
-        conv_steps<C, F, step + 1> (acc, weights, taps);
+        constexpr int runs = activation_stages * slots;
+        activation_runs<slots, step * runs / steps, (step + 1) * runs / steps> (waiting, states);
+        conv_steps<C, F, step + 1> (acc, weights, taps, waiting, states);
     }
 }
 
-// The pre-activations of frames t0 ... t0 + F - 1 of `layer` into values (F x C).
+// The pre-activations of frames t0 ... t0 + F - 1 of `layer` into values (F x C), while
+// the waiting tile takes its activation.
 template <int C, int F>
-PELORIN_AVX2_INLINE void conv_tile (const ClassicFrameLayer& layer, const float* input, int t0, float* values)
+PELORIN_AVX2_INLINE void conv_tile (const ClassicFrameLayer& layer, const float* input, int t0, float* values, const PendingTile& waiting,
+                                    activations::TanhStages* states)
 {
     constexpr int V = C / 8;
     const float* current = layer.history + static_cast<int64_t> (t0) * C;
@@ -87,7 +131,7 @@ PELORIN_AVX2_INLINE void conv_tile (const ClassicFrameLayer& layer, const float*
         for (int v = 0; v < V; ++v)
             acc[f][v] = _mm256_fmadd_ps (_mm256_load_ps (layer.mixin + 8 * v), in, _mm256_load_ps (layer.conv_bias + 8 * v));
     }
-    conv_steps<C, F> (acc, layer.conv, taps);
+    conv_steps<C, F> (acc, layer.conv, taps, waiting, states);
 #pragma GCC unroll 8
     for (int f = 0; f < F; ++f)
 #pragma GCC unroll 2
@@ -134,13 +178,14 @@ PELORIN_AVX2_INLINE void layer1x1_tile (const ClassicFrameLayer& layer, int t0, 
 
 // The forms for a tile of `frames` frames (1 ... tile_frames<C>).
 template <int C, int F = tile_frames<C>>
-PELORIN_AVX2_INLINE void conv_tile_of (int frames, const ClassicFrameLayer& layer, const float* input, int t0, float* values)
+PELORIN_AVX2_INLINE void conv_tile_of (int frames, const ClassicFrameLayer& layer, const float* input, int t0, float* values, const PendingTile& waiting,
+                                       activations::TanhStages* states)
 {
     if constexpr (F >= 1)
     {
         if (frames == F)
-            return conv_tile<C, F> (layer, input, t0, values);
-        conv_tile_of<C, F - 1> (frames, layer, input, t0, values);
+            return conv_tile<C, F> (layer, input, t0, values, waiting, states);
+        conv_tile_of<C, F - 1> (frames, layer, input, t0, values, waiting, states);
     }
 }
 
@@ -174,9 +219,6 @@ PELORIN_AVX2_INLINE void finish (PendingTile& tile, const ClassicFrameLayer* lay
     tile.vectors = 0;
 }
 
-// The slots a convolution tile has: one per vector of a whole tile.
-constexpr int slots = 8;
-
 // One array of ten layers of C channels over the block: layer 0's input is in its
 // history already; each layer's output goes into the next one's history, the last
 // one's to output.
@@ -187,6 +229,8 @@ PELORIN_AVX2 void run_array (const ClassicFrameLayer* layers, const float* input
     constexpr int V = C / 8;
     static_assert (F * V == slots);
     alignas (32) float tiles[2][F * C];
+    // Zeroed only for the compiler, which cannot see that stage 0 always comes first.
+    activations::TanhStages states[slots] {};
 
     // With one tile per layer, a layer's tile reads what the waiting tile (the layer
     // before's) has yet to write, so that one finishes first.
@@ -203,8 +247,7 @@ PELORIN_AVX2 void run_array (const ClassicFrameLayer* layers, const float* input
                 finish<C, last_array> (waiting, layers, output);
             }
             float* values = tiles[parity];
-            activate (waiting);
-            conv_tile_of<C> (count, layers[layer], input, t0, values);
+            conv_tile_of<C> (count, layers[layer], input, t0, values, waiting, states);
             finish<C, last_array> (waiting, layers, output);
             waiting = { values, head + static_cast<int64_t> (t0) * C, count * V, layer, t0, count };
             parity ^= 1;
