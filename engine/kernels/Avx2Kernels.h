@@ -1,8 +1,8 @@
 #pragma once
 
 // Entry points of the AVX2/FMA kernels, defined in ConvKernelsAvx2.cpp,
-// LayerFrameKernelsAvx2.cpp, FusedLayerKernelsAvx2.cpp, ClassicFrameKernelsAvx2.cpp, ClassicBlockKernelsAvx2.cpp and
-// engine/activations/ActivationKernelsAvx2.cpp. Call them only through wide_kernels(),
+// LayerFrameKernelsAvx2.cpp, FusedLayerKernelsAvx2.cpp, ClassicFrameKernelsAvx2.cpp,
+// ClassicBlockKernelsAvx2.cpp and engine/activations/ActivationKernelsAvx2.cpp. Call them only through wide_kernels(),
 // which hands them out after the CPU has reported AVX2 and FMA.
 
 #include "ClassicBlockNetwork.h"

@@ -5,7 +5,9 @@
 // takes a shorter form.
 //
 // A tile keeps eight accumulators (16 channels: 2 vectors x 4 frames, 8 channels:
-// 1 vector x 8 frames), which leaves registers for one tanh at a time between the steps.
+// 1 vector x 8 frames), which leaves registers for one tanh stage at a time between the
+// steps. Measured on Zen 3: ten or twelve accumulators spill, and fewer leave the
+// multiply-add ports idle.
 
 #include "Avx2Kernels.h"
 
@@ -25,7 +27,7 @@ constexpr int layers_per_array = classic_layers_per_array;
 // Frames per tile for C channels: eight accumulators, eight vectors of z.
 template <int C>
 constexpr int tile_frames = 64 / C;
-constexpr int slots = 8;
+constexpr int slots = 8; // vectors of z in a whole tile
 
 // A tile whose pre-activations (frames x C floats) wait for their activation, which
 // turns them into z in place and adds them to the head sum.

@@ -9,12 +9,15 @@
 //   layer1x1:    x_next = x + layer1x1_bias + L * z   (into the next layer's history)
 //
 // The tanh is the longest chain of the layer (about seventy cycles from input to
-// result) and has few operations per value, so run by itself over a tile it waits on
-// its own latency. The kernel therefore runs the activation of each tile inside the
-// convolution of the tile after it, one vector after every few input channels, where the
-// multiply-adds fill the cycles it waits; the tile's layer1x1 follows. The tile after
-// the last one of a layer is the next layer's first: it reads only frames that the
-// earlier tiles of the layer before have finished, as long as a layer has two tiles.
+// result): run as one chain over a tile, it holds the out-of-order window and runs at
+// about twenty cycles a vector, alone. The kernel therefore runs it in its four stages
+// (engine/activations/VectorMathAvx2.h), the state between them in memory, spread over
+// the convolution steps of the tile after it; the tile's layer1x1 follows that
+// convolution. (Whole tanh calls between the steps were slower: they made the compiler
+// spill accumulators whose chains have no slack.) The tile after the last one of a layer
+// is the next layer's first: it reads only frames that the earlier tiles of the layer
+// before have finished, as long as a layer has two tiles; with one, each tile finishes
+// before the next starts.
 //
 // Every layer's z is added to the head sum in layer order, frame by frame, and array 1's
 // head sum starts from array 0's head output, as the general road does.

@@ -71,9 +71,8 @@ struct WideKernels
 };
 
 // Switches the WaveNet's fused kernels (fused_layer, classic_frame_network,
-// classic_block_network) on or off at
-// the AVX2 level, so that a benchmark can time the road without them in the same run; on
-// by default. Takes effect at the next block, like set_kernel_level_for_testing.
+// classic_block_network) on or off at the AVX2 level, so that a benchmark can time the
+// road without them in the same run; on by default. Takes effect at the next block, like set_kernel_level_for_testing.
 void set_fused_wavenet_kernels (bool enabled);
 
 // The wide kernels of the level in effect, or null at the baseline. Lock-free: one

@@ -27,8 +27,8 @@ bool is_classic_array (const LayerArrayParams& array, int input_size, int channe
 }
 } // namespace
 
-std::unique_ptr<ClassicPath> ClassicPath::make_if_classic (int in_channels, const std::vector<LayerArrayParams>& params,
-                                                                     bool has_condition_model, bool with_head, std::vector<LayerArray>& arrays)
+std::unique_ptr<ClassicPath> ClassicPath::make_if_classic (int in_channels, const std::vector<LayerArrayParams>& params, bool has_condition_model,
+                                                           bool with_head, std::vector<LayerArray>& arrays)
 {
     constexpr int first = kernels::classic_first_channels;
     constexpr int second = kernels::classic_second_channels;
@@ -109,7 +109,8 @@ void ClassicPath::process (const kernels::WideKernels& wide, const double* input
     network.frames = num_frames;
     if (num_frames < frames_below)
         return wide.classic_frame_network (network);
-    wide.classic_block_network (network, { .input = inputFloats.data(), .head0 = head0Sum.data(), .head1 = head1Sum.data(), .array0_output = array0Output.data() });
+    wide.classic_block_network (network,
+                                { .input = inputFloats.data(), .head0 = head0Sum.data(), .head1 = head1Sum.data(), .array0_output = array0Output.data() });
 }
 
 } // namespace nam::wavenet
