@@ -266,14 +266,41 @@ PELORIN_AVX2_INLINE float lane_sum (__m256 v)
     return _mm_cvtss_f32 (_mm_add_ss (pair, _mm_movehdup_ps (pair)));
 }
 
-// start + the products of the 16 columns of 8 rows with the 16 values of x.
-PELORIN_AVX2_INLINE __m256 sixteen_to_eight (__m256 start, const float* columns, const float* x)
+// Between the arrays, for frames t0 ... t0 + F - 1: array 1's input (its rechannel, 16
+// columns of 8 rows, over array 0's output) into its layer 0's history, and its head
+// sum's start (array 0's head convolution over array 0's head sum, plus its bias).
+template <int F>
+PELORIN_AVX2_INLINE void between_arrays (const ClassicFrameNetwork& network, const ClassicBlockScratch& scratch, float* history, __m256 headBias, int t0)
 {
-    __m256 part[4] = { start, _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+    constexpr int C0 = classic_first_channels;
+    constexpr int C1 = classic_second_channels;
+    __m256 input[F], head[F];
+#pragma GCC unroll 4
+    for (int f = 0; f < F; ++f)
+    {
+        input[f] = _mm256_setzero_ps();
+        head[f] = headBias;
+    }
+    const float* output0 = scratch.array0_output + t0 * C0;
+    const float* head0 = scratch.head0 + t0 * C0;
 #pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i)
-        part[i % 4] = _mm256_fmadd_ps (_mm256_load_ps (columns + 8 * i), _mm256_broadcast_ss (x + i), part[i % 4]);
-    return _mm256_add_ps (_mm256_add_ps (part[0], part[1]), _mm256_add_ps (part[2], part[3]));
+    for (int i = 0; i < C0; ++i)
+    {
+        const __m256 rechannel = _mm256_load_ps (network.rechannel1 + 8 * i);
+        const __m256 headWeights = _mm256_load_ps (network.head0 + 8 * i);
+#pragma GCC unroll 4
+        for (int f = 0; f < F; ++f)
+        {
+            input[f] = _mm256_fmadd_ps (rechannel, _mm256_broadcast_ss (output0 + f * C0 + i), input[f]);
+            head[f] = _mm256_fmadd_ps (headWeights, _mm256_broadcast_ss (head0 + f * C0 + i), head[f]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int f = 0; f < F; ++f)
+    {
+        _mm256_storeu_ps (history + (t0 + f) * C1, input[f]);
+        _mm256_storeu_ps (scratch.head1 + (t0 + f) * C1, head[f]);
+    }
 }
 
 } // namespace
@@ -303,11 +330,11 @@ PELORIN_AVX2 void classic_block_network_avx2 (const ClassicFrameNetwork& network
 
     // Array 1 starts from array 0's output and, for its head, from array 0's head.
     const __m256 headBias = network.head0_bias != nullptr ? _mm256_load_ps (network.head0_bias) : _mm256_setzero_ps();
-    for (int t = 0; t < n; ++t)
-    {
-        _mm256_storeu_ps (second[0].history + t * C1, sixteen_to_eight (_mm256_setzero_ps(), network.rechannel1, scratch.array0_output + t * C0));
-        _mm256_storeu_ps (scratch.head1 + t * C1, sixteen_to_eight (headBias, network.head0, scratch.head0 + t * C0));
-    }
+    int t0 = 0;
+    for (; t0 + 4 <= n; t0 += 4)
+        between_arrays<4> (network, scratch, second[0].history, headBias, t0);
+    for (; t0 < n; ++t0)
+        between_arrays<1> (network, scratch, second[0].history, headBias, t0);
     run_array<C1, true> (second, scratch.input, scratch.head1, nullptr, n);
 
     const __m256 head1 = _mm256_loadu_ps (network.head1);
