@@ -107,6 +107,22 @@ void Conv1D::set_max_buffer_size (int size)
     output = Eigen::MatrixXf::Zero (outChannels, size);
 }
 
+void Conv1D::rewind_history()
+{
+    const int64_t span = receptive_span;
+    const int64_t rows = inChannels;
+    float* history = input_history.data();
+    // The source columns lie past 2 * span, so they never overlap the destination.
+    if (span > 0)
+    {
+        if (const auto* wide = kernels::wide_kernels(); wide != nullptr)
+            wide->copy (history + (history_position - span) * rows, history, span * rows);
+        else
+            std::copy_n (history + (history_position - span) * rows, span * rows, history);
+    }
+    history_position = span;
+}
+
 int64_t Conv1D::append_to_history (const ConstMatrixRef& input, int num_frames)
 {
     const auto* wide = kernels::wide_kernels();
@@ -118,18 +134,9 @@ int64_t Conv1D::append_to_history (const ConstMatrixRef& input, int num_frames)
             std::copy_n (source, count, destination);
     };
     const int64_t n = num_frames;
-    const int64_t span = receptive_span;
     const int64_t rows = inChannels;
+    const int64_t p = reserve_history (num_frames);
     float* history = input_history.data();
-    if (history_position + n > input_history.cols())
-    {
-        // The source columns lie past 2 * span, so they never overlap the destination.
-        if (span > 0)
-            copy_floats (history + (history_position - span) * rows, history, span * rows);
-        history_position = span;
-    }
-
-    const int64_t p = history_position;
     const float* source = input.data();
     const int64_t stride = input.outerStride();
     if (stride == rows)
@@ -137,7 +144,6 @@ int64_t Conv1D::append_to_history (const ConstMatrixRef& input, int num_frames)
     else
         for (int64_t t = 0; t < n; ++t)
             copy_floats (source + t * stride, history + (p + t) * rows, rows);
-    history_position = p + n;
     return p;
 }
 

@@ -46,6 +46,22 @@ public:
     // the first. [audio thread]
     int64_t append_to_history (const ConstMatrixRef& input, int num_frames);
 
+    // append_to_history without the copy, for callers that write the block's input
+    // straight into the history: makes room for num_frames columns (rewinding when the
+    // history is full), advances past them and returns the first. The caller fills the
+    // columns history_column (first) ... before anything reads the taps. [audio thread]
+    int64_t reserve_history (int num_frames)
+    {
+        if (history_position + num_frames > input_history.cols())
+            rewind_history();
+        const int64_t first = history_position;
+        history_position += num_frames;
+        return first;
+    }
+
+    // Column `column` of the history: in_channels floats, columns in_channels apart.
+    float* history_column (int64_t column) { return input_history.data() + column * inChannels; }
+
     // The taps over the history for a block whose first frame is at history column
     // position, in the wide kernel's terms. [audio thread]
     kernels::Taps taps_at (int64_t position) const
@@ -60,6 +76,9 @@ public:
 
     // The packed bias (padded rows), or null without a bias.
     const float* packed_bias() const { return bias.size() > 0 ? packed_bias_values.data() : nullptr; }
+
+    // The packed tap matrices: taps x in_channels columns of padded rows, tap-major.
+    const float* packed_matrices() const { return packed_weights.data(); }
 
     bool uses_depthwise_form() const { return is_depthwise; }
 
@@ -87,6 +106,9 @@ private:
     int inChannels = 0;
     int outChannels = 0;
     int kernelSize = 0;
+
+    // Keeps the span of columns before the write position at the start of the history.
+    void rewind_history();
 
     // The tap matrices with columns padded to whole vectors, tap after tap, and the bias.
     void pack_weights();

@@ -1,14 +1,19 @@
-// Speed of the engine's models at blocks of 1, 64 and 512 frames.
+// Speed of the engine's models at blocks of 1, 16, 64 and 512 frames.
 //
 // Counters: ns per sample, real-time factor at 48 kHz, FLOP/s from the model's
 // shape, its ratio to the peak FMA kernel measured in this run, and heap
 // allocations per processed block (must be 0).
+//
+// The classic WaveNet runs twice at each block size, with the WaveNet's fused kernels
+// and without them (the road it took before they existed), one after the other, so the
+// two compare within one run.
 
 #include "EigenLstmBaseline.h"
 #include "ModelShape.h"
 #include "PeakKernel.h"
 
 #include "engine/ModelFactory.h"
+#include "engine/kernels/WideKernels.h"
 #include "engine/wavenet/WaveNetConfig.h"
 #include "models/Configs.h"
 #include "models/ModelBuilder.h"
@@ -69,6 +74,15 @@ void runProcessor (benchmark::State& state, double multiplyAdds, const BlockProc
     state.counters["allocs_per_block"] = static_cast<double> (allocations) / static_cast<double> (state.iterations());
 }
 
+// The WaveNet's fused kernels off while it lives, on again after.
+struct WithoutFusedKernels
+{
+    WithoutFusedKernels() { nam::kernels::set_fused_wavenet_kernels (false); }
+    ~WithoutFusedKernels() { nam::kernels::set_fused_wavenet_kernels (true); }
+    WithoutFusedKernels (const WithoutFusedKernels&) = delete;
+    WithoutFusedKernels& operator= (const WithoutFusedKernels&) = delete;
+};
+
 void runModel (benchmark::State& state, const json& model, Path path)
 {
     auto dsp = std::shared_ptr<nam::DSP> (build (model, path));
@@ -113,9 +127,13 @@ void peakKernel (benchmark::State& state)
     state.SetLabel (bench::peakKernelName());
 }
 
+constexpr int blockSizes[] = { 1, 16, 64, 512 };
+
 void withBlockSizes (benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg (1)->Arg (64)->Arg (512)->MinTime (0.3);
+    for (const int block : blockSizes)
+        benchmark->Arg (block);
+    benchmark->MinTime (0.3);
 }
 
 void registerModel (const std::string& name, const json& model, Path path)
@@ -146,7 +164,21 @@ int registerAll()
     registerModel ("A2Fast/3ch", a2Three, Path::factory);
     registerModel ("GeneralWaveNet/A2_8ch", a2Eight, Path::generalWaveNet);
     registerModel ("GeneralWaveNet/A2_3ch", a2Three, Path::generalWaveNet);
-    registerModel ("GeneralWaveNet/Classic16x8", classic, Path::generalWaveNet);
+    // With and without the fused kernels, block size by block size.
+    for (const int block : blockSizes)
+    {
+        benchmark::RegisterBenchmark ("GeneralWaveNet/Classic16x8", [classic] (benchmark::State& state) { runModel (state, classic, Path::generalWaveNet); })
+            ->Arg (block)
+            ->MinTime (0.3);
+        benchmark::RegisterBenchmark ("GeneralWaveNet/Classic16x8_unfused",
+                                      [classic] (benchmark::State& state)
+                                      {
+                                          WithoutFusedKernels unfused;
+                                          runModel (state, classic, Path::generalWaveNet);
+                                      })
+            ->Arg (block)
+            ->MinTime (0.3);
+    }
 
     registerLstm<16>();
     registerLstm<24>();

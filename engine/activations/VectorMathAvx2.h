@@ -35,19 +35,14 @@ namespace
 constexpr float exp_overflow_above = 88.72283172607421875f;
 constexpr float exp_zero_below = -103.972084045410156250f;
 
-// The bracket of the exp polynomial (kernels/ExpPolynomial.h), c0 r^5 + ... + c5, by
-// FMA. For tanh8_avx2, which needs exp(2r) from r, coefficient k is scaled by 2^(7 - k).
-template <bool doubled_argument>
+// The bracket of the exp polynomial (kernels/ExpPolynomial.h), c0 r^5 + ... + c5, by FMA.
 PELORIN_AVX2_INLINE __m256 exp_polynomial_bracket_avx2 (__m256 r)
 {
     namespace poly = kernels::exp_polynomial;
-    constexpr auto coefficient = [] (int k) {
-        return doubled_argument ? poly::coefficients[k] * static_cast<float> (1 << (7 - k)) : poly::coefficients[k];
-    };
-    __m256 p = _mm256_set1_ps (coefficient (0));
+    __m256 p = _mm256_set1_ps (poly::coefficients[0]);
 #pragma GCC unroll 8
     for (int k = 1; k < poly::coefficient_count; ++k)
-        p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (coefficient (k)));
+        p = _mm256_fmadd_ps (p, r, _mm256_set1_ps (poly::coefficients[k]));
     return p;
 }
 
@@ -65,7 +60,7 @@ PELORIN_AVX2_INLINE __m256 exp8_avx2 (__m256 x)
     __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (poly::ln2_high), clamped);
     r = _mm256_fnmadd_ps (n, _mm256_set1_ps (poly::ln2_low), r);
 
-    __m256 p = exp_polynomial_bracket_avx2<false> (r);
+    __m256 p = exp_polynomial_bracket_avx2 (r);
     p = _mm256_fmadd_ps (p, _mm256_mul_ps (r, r), r);
     p = _mm256_add_ps (p, _mm256_set1_ps (1.0f));
 
@@ -87,35 +82,92 @@ PELORIN_AVX2_INLINE __m256 exp8_avx2 (__m256 x)
 // is clamped to 10: exp(2c) then needs no overflow, subnormal or NaN cases of its own
 // (NaN goes through min_ps's second operand and stays NaN). exp(2c) = 2^n exp(2r) with
 // c = n ln2 / 2 + r, exp8_avx2's polynomial with its coefficients scaled for 2r.
-PELORIN_AVX2_INLINE __m256 tanh8_avx2 (__m256 x)
+//
+// It is written as four stages, each a short chain, so that a kernel may run the stages
+// of several vectors apart from one another with the state in between in memory: run
+// as one chain, its seventy-odd cycles of latency hold the out-of-order window and it
+// shares the core with other work badly. tanh8_avx2 runs them back to back; the
+// operations, and so the results, are the same either way.
+struct TanhStages
 {
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    const __m256 magnitude = _mm256_andnot_ps (signBit, x);
+    __m256 z, p, n, r; // what passes from one stage to the next
+};
 
+// The exp polynomial's coefficient k scaled by 2^(7 - k), for exp(2r) from r.
+constexpr float tanh_exp_coefficient (int k)
+{
+    return kernels::exp_polynomial::coefficients[k] * static_cast<float> (1 << (7 - k));
+}
+
+PELORIN_AVX2_INLINE void tanh8_stage_0 (__m256 x, TanhStages& s)
+{
+    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
     const __m256 z = _mm256_mul_ps (x, x);
     __m256 p = _mm256_set1_ps (-5.70498872745e-3f);
     p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (2.06390887954e-2f));
     p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-5.37397155531e-2f));
-    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (1.33314422036e-1f));
-    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-3.33332819422e-1f));
-    const __m256 nearZero = _mm256_fmadd_ps (_mm256_mul_ps (p, z), x, x);
-
     const __m256 c = _mm256_min_ps (_mm256_set1_ps (10.0f), magnitude);
     const __m256 n = _mm256_round_ps (_mm256_mul_ps (c, _mm256_set1_ps (2.88539008177792682f)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     __m256 r = _mm256_fnmadd_ps (n, _mm256_set1_ps (0.3466796875f), c);
     r = _mm256_fnmadd_ps (n, _mm256_set1_ps (-1.06097220e-4f), r);
-    // exp(2r) - 1 = 2r + (2r)^2 q(2r) = r (2 + r q'(r)), q' with the coefficients times 2^(k + 2).
-    __m256 q = exp_polynomial_bracket_avx2<true> (r);
-    q = _mm256_mul_ps (r, _mm256_fmadd_ps (q, r, _mm256_set1_ps (2.0f)));
+    s.z = z;
+    s.p = p;
+    s.n = n;
+    s.r = r;
+}
+
+// The near-zero polynomial done (into z) and the first half of exp(2r)'s (into p).
+PELORIN_AVX2_INLINE void tanh8_stage_1 (__m256 x, TanhStages& s)
+{
+    const __m256 z = s.z;
+    __m256 p = s.p;
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (1.33314422036e-1f));
+    p = _mm256_fmadd_ps (p, z, _mm256_set1_ps (-3.33332819422e-1f));
+    const __m256 nearZero = _mm256_fmadd_ps (_mm256_mul_ps (p, z), x, x);
+    const __m256 r = s.r;
+    __m256 q = _mm256_set1_ps (tanh_exp_coefficient (0));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (tanh_exp_coefficient (1)));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (tanh_exp_coefficient (2)));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (tanh_exp_coefficient (3)));
+    s.z = nearZero;
+    s.p = q;
+}
+
+// exp(2r) - 1 = 2r + (2r)^2 q(2r) = r (2 + r q'(r)), q' with the coefficients times
+// 2^(k + 2); then exp(2c) + 1 into p.
+PELORIN_AVX2_INLINE void tanh8_stage_2 (TanhStages& s)
+{
+    static_assert (kernels::exp_polynomial::coefficient_count == 6);
     const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 r = s.r;
+    __m256 q = s.p;
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (tanh_exp_coefficient (4)));
+    q = _mm256_fmadd_ps (q, r, _mm256_set1_ps (tanh_exp_coefficient (5)));
+    q = _mm256_mul_ps (r, _mm256_fmadd_ps (q, r, _mm256_set1_ps (2.0f)));
     q = _mm256_add_ps (q, one);
-    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
-    const __m256 farOut = _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_fmadd_ps (q, scale, one)));
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (s.n), _mm256_set1_epi32 (127)), 23));
+    s.p = _mm256_fmadd_ps (q, scale, one);
+}
+
+PELORIN_AVX2_INLINE __m256 tanh8_stage_3 (__m256 x, const TanhStages& s)
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 magnitude = _mm256_andnot_ps (signBit, x);
+    const __m256 farOut = _mm256_sub_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_set1_ps (2.0f), s.p));
 
     // farOut is positive and the polynomial has x's sign already (and keeps -0), so
     // or-ing in x's sign bit gives both branches x's sign.
-    const __m256 result = _mm256_blendv_ps (farOut, nearZero, _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.625f), _CMP_LT_OQ));
+    const __m256 result = _mm256_blendv_ps (farOut, s.z, _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.625f), _CMP_LT_OQ));
     return _mm256_or_ps (result, _mm256_and_ps (x, signBit));
+}
+
+PELORIN_AVX2_INLINE __m256 tanh8_avx2 (__m256 x)
+{
+    TanhStages s;
+    tanh8_stage_0 (x, s);
+    tanh8_stage_1 (x, s);
+    tanh8_stage_2 (s);
+    return tanh8_stage_3 (x, s);
 }
 
 // exp of four floats widened to double: x = n ln 2 + r with one FMA, a degree-10 Taylor

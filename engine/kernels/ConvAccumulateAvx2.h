@@ -68,6 +68,27 @@ PELORIN_AVX2_INLINE void accumulate_taps (__m256 (&acc)[P][F][V], const Taps& ta
     }
 }
 
+// accumulate_taps for IN input channels known at compile time whose frames lie IN floats
+// apart (a history, z or a condition of IN rows) and packed columns of PR rows: every
+// offset is a constant and no channel is tested.
+template <int V, int F, int P, int IN, int PR, int i = 0>
+PELORIN_AVX2_INLINE void accumulate_fixed_channels (__m256 (&acc)[P][F][V], const float* weights, const float* x)
+{
+    if constexpr (i < IN)
+    {
+        accumulate_channel<V, F, P, i % P> (acc, weights + i * PR, x + i, IN);
+        accumulate_fixed_channels<V, F, P, IN, PR, i + 1> (acc, weights, x);
+    }
+}
+
+template <int V, int F, int P, int IN, int PR>
+PELORIN_AVX2_INLINE void accumulate_fixed_taps (__m256 (&acc)[P][F][V], const Taps& taps, int64_t t0)
+{
+#pragma GCC unroll 1
+    for (int k = 0; k < taps.taps; ++k)
+        accumulate_fixed_channels<V, F, P, IN, PR> (acc, taps.weights + k * IN * PR, taps.input + k * taps.tap_step + t0 * IN);
+}
+
 // acc[p] += acc[p + step] for p = 0, 2 step, 4 step, ...
 template <int V, int F, int P, int step, int p = 0>
 PELORIN_AVX2_INLINE void add_pairs (__m256 (&acc)[P][F][V])

@@ -9,12 +9,15 @@ namespace nam::kernels
 {
 namespace
 {
-const WideKernels* avx2_table()
+const WideKernels* avx2_table (bool fused)
 {
 #if PELORIN_HAS_AVX2_KERNELS
     static const WideKernels table {
         &pointwise_sum_avx2,
         &layer_frames_avx2,
+        &fused_layer_avx2,
+        &classic_frame_network_avx2,
+        &classic_block_network_avx2,
         &activate_and_accumulate_avx2,
         &copy_avx2,
         &tanh_avx2,
@@ -28,15 +31,29 @@ const WideKernels* avx2_table()
         &hard_swish_avx2,
         &leaky_hard_tanh_avx2,
     };
-    return &table;
+    static const WideKernels unfused = [] {
+        WideKernels copy = table;
+        copy.fused_layer = nullptr;
+        copy.classic_frame_network = nullptr;
+        copy.classic_block_network = nullptr;
+        return copy;
+    }();
+    return fused ? &table : &unfused;
 #else
+    (void) fused;
     return nullptr;
 #endif
 }
 
+std::atomic<bool>& fused_in_effect()
+{
+    static std::atomic<bool> fused { true };
+    return fused;
+}
+
 const WideKernels* table_for (KernelLevel level)
 {
-    return level == KernelLevel::avx2_fma ? avx2_table() : nullptr;
+    return level == KernelLevel::avx2_fma ? avx2_table (fused_in_effect().load()) : nullptr;
 }
 
 std::atomic<KernelLevel>& level_in_effect()
@@ -76,6 +93,12 @@ KernelLevel set_kernel_level_for_testing (KernelLevel level)
     level_in_effect().store (allowed);
     kernels_in_effect().store (table_for (allowed));
     return allowed;
+}
+
+void set_fused_wavenet_kernels (bool enabled)
+{
+    fused_in_effect().store (enabled);
+    kernels_in_effect().store (table_for (level_in_effect().load()));
 }
 
 const WideKernels* wide_kernels()

@@ -11,6 +11,9 @@
 // and the standard library's functions), which is also the reference that the wide
 // kernels are tested against.
 
+#include "ClassicBlockNetwork.h"
+#include "ClassicFrameNetwork.h"
+#include "FusedLayer.h"
 #include "LayerFrames.h"
 #include "PointwiseSum.h"
 
@@ -42,6 +45,12 @@ struct WideKernels
     void (*pointwise_sum) (const PointwiseSum& sum);
     void (*layer_frames) (const LayerFrames& layer);
 
+    // The WaveNet's fused kernels; null while set_fused_wavenet_kernels has them off, and
+    // then the WaveNet runs its layers the way it did before they existed.
+    void (*fused_layer) (const FusedLayer& layer);
+    void (*classic_frame_network) (const ClassicFrameNetwork& network);
+    void (*classic_block_network) (const ClassicFrameNetwork& network, const ClassicBlockScratch& scratch);
+
     // data = activation (data) in place over count floats, then sum += data, both
     // contiguous (sum may be null).
     void (*activate_and_accumulate) (FusedActivation activation, const float* parameters, float* data, int64_t count, float* sum);
@@ -60,6 +69,11 @@ struct WideKernels
     void (*hard_swish) (float* data, int64_t count);
     void (*leaky_hard_tanh) (float* data, int64_t count, float min_val, float max_val, float min_slope, float max_slope);
 };
+
+// Switches the WaveNet's fused kernels (fused_layer, classic_frame_network,
+// classic_block_network) on or off at the AVX2 level, so that a benchmark can time the
+// road without them in the same run; on by default. Takes effect at the next block, like set_kernel_level_for_testing.
+void set_fused_wavenet_kernels (bool enabled);
 
 // The wide kernels of the level in effect, or null at the baseline. Lock-free: one
 // relaxed atomic load. [audio thread]

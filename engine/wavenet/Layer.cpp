@@ -13,12 +13,6 @@ namespace nam::wavenet
 {
 namespace
 {
-// Blocks shorter than this run the frame-by-frame layer kernel when the layer allows it.
-// Measured on Zen 3: a block of one frame is bound by the chain from layer to layer,
-// which the frame kernel shortens; from two frames on the tiled passes are as fast or
-// faster, since their frames overlap.
-constexpr int frame_kernel_below = 2;
-
 // The activation as the frame kernel names it, when the kernel has it.
 std::optional<std::pair<kernels::FusedActivation, std::array<float, 4>>> fused_form (const activations::Activation& activation)
 {
@@ -117,8 +111,8 @@ Layer::Layer (const LayerArrayParams& params, size_t index)
         anyFilm = anyFilm || block != nullptr;
     const auto form = activation ? fused_form (*activation) : std::nullopt;
     fusedActivation = form.has_value();
-    frameKernel = fusedMixin && fusedResidual && head_from_z && ! anyFilm && form && kernels::padded_rows (B) == kernels::padded_rows (channels)
-                  && channels <= kernels::layer_frames_max_rows;
+    fusedLayer = fusedMixin && fusedResidual && head_from_z && ! anyFilm && form;
+    frameKernel = fusedLayer && kernels::padded_rows (B) == kernels::padded_rows (channels) && channels <= kernels::layer_frames_max_rows;
     if (form)
     {
         frameActivation = form->first;
@@ -278,6 +272,26 @@ void Layer::process_frames (const kernels::WideKernels& wide, const ConstMatrixR
                          .output = output_next_layer.data(),
                          .output_stride = output_next_layer.rows(),
                          .channels = channels });
+}
+
+float* Layer::reserve_input (int num_frames)
+{
+    reservedColumn = conv.reserve_history (num_frames);
+    return conv.history_column (reservedColumn);
+}
+
+void Layer::process_fused (const kernels::WideKernels& wide, const ConstMatrixRef& condition, Eigen::MatrixXf& head_inputs, int num_frames,
+                           float* output, int64_t output_stride)
+{
+    const int64_t position = reservedColumn;
+    wide.fused_layer ({ .conv = kernels::pointwise_sum_into (z.data(), z.rows(), bottleneck, num_frames, conv.taps_at (position), conv.packed_bias(),
+                                                             input_mixin.taps_over (condition.data(), condition.outerStride())),
+                        .activation = frameActivation,
+                        .parameters = { frameParameters[0], frameParameters[1], frameParameters[2], frameParameters[3] },
+                        .head = head_inputs.data(),
+                        .head_stride = head_inputs.rows(),
+                        .layer1x1 = kernels::pointwise_sum_into (output, output_stride, channels, num_frames, layer1x1->taps_over (z.data(), z.rows()),
+                                                                 layer1x1->packed_bias(), {}, conv.history_column (position), channels) });
 }
 
 void Layer::convolve_with_mixin (const kernels::WideKernels& wide, const ConstMatrixRef& input, const ConstMatrixRef& condition, int num_frames)

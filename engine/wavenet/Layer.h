@@ -40,10 +40,39 @@ public:
 
     Eigen::MatrixXf& get_output_next_layer() { return output_next_layer; }
 
+    // The fused road (kernels/FusedLayer.h), for layers without gating, FiLM or head1x1
+    // whose products are dense and whose activation the kernel applies: the block's
+    // input is written straight into the convolution's history, and the layer writes its
+    // output wherever the caller says, the next layer's history included.
+    bool takes_fused_road() const { return fusedLayer; }
+
+    // Whether process_fused should run a block of num_frames frames (the frame kernel
+    // serves the shortest blocks better).
+    bool fused_road_serves (int num_frames) const { return fusedLayer && ! (frameKernel && num_frames < frame_kernel_below); }
+
+    // Makes room in the history for the next block of num_frames frames and returns where
+    // its input goes: num_frames columns of `channels` floats. [audio thread]
+    float* reserve_input (int num_frames);
+
+    // The block whose input reserve_input placed: head_inputs gains z, and the output
+    // (channels rows, frames output_stride floats apart) is written to output. [audio thread]
+    void process_fused (const kernels::WideKernels& wide, const ConstMatrixRef& condition, Eigen::MatrixXf& head_inputs, int num_frames,
+                        float* output, int64_t output_stride);
+
     // What this layer adds to the array's head accumulator (rows match the accumulator).
     const Eigen::MatrixXf& get_head_contribution() const { return head_from_z ? z : output_head; }
 
     const Conv1D& get_conv() const { return conv; }
+    Conv1D& get_conv() { return conv; }
+    const Conv1x1& get_input_mixin() const { return input_mixin; }
+    // Null when layer1x1 is inactive.
+    const Conv1x1* get_layer1x1() const { return layer1x1.get(); }
+
+    // Blocks shorter than this run the frame-by-frame layer kernel when the layer allows it.
+    // Measured on Zen 3: a block of one frame is bound by the chain from layer to layer,
+    // which the frame kernel shortens; from two frames on the tiled passes are as fast or
+    // faster, since their frames overlap.
+    static constexpr int frame_kernel_below = 2;
 
 private:
     // The FiLM blocks in weight order.
@@ -106,6 +135,10 @@ private:
     // run the frame kernel.
     bool fusedActivation = false;
     bool frameKernel = false;
+    bool fusedLayer = false;
+
+    // The history column of the block that reserve_input placed.
+    int64_t reservedColumn = 0;
     kernels::FusedActivation frameActivation {};
     std::array<float, 4> frameParameters {};
 };

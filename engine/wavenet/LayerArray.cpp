@@ -1,6 +1,9 @@
 #include "LayerArray.h"
 
 #include "engine/ModelMemory.h"
+#include "engine/kernels/WideKernels.h"
+
+#include <algorithm>
 
 namespace nam::wavenet
 {
@@ -16,6 +19,7 @@ LayerArray::LayerArray (const LayerArrayParams& params)
     layers.reserve (params.dilations.size());
     for (size_t j = 0; j < params.dilations.size(); ++j)
         layers.emplace_back (params, j);
+    fused = std::all_of (layers.begin(), layers.end(), [] (const Layer& layer) { return layer.takes_fused_road(); });
 }
 
 void LayerArray::set_weights (std::vector<float>::iterator& weights)
@@ -49,6 +53,9 @@ void LayerArray::set_max_buffer_size (int size)
 void LayerArray::process (const ConstMatrixRef& layer_input, const ConstMatrixRef& condition, int num_frames)
 {
     const int n = num_frames;
+    if (const auto* wide = kernels::wide_kernels(); wide != nullptr && wide->fused_layer != nullptr && fused && layers[0].fused_road_serves (n))
+        return process_fused (*wide, layer_input, condition, n);
+
     rechannel.process (layer_input, n);
 
     const Eigen::MatrixXf* input = &rechannel.get_output();
@@ -59,6 +66,33 @@ void LayerArray::process (const ConstMatrixRef& layer_input, const ConstMatrixRe
     }
 
     layer_outputs.leftCols (n) = input->leftCols (n);
+    head_conv.process (head_inputs, n);
+}
+
+} // namespace nam::wavenet
+
+namespace nam::wavenet
+{
+
+void LayerArray::process_fused (const kernels::WideKernels& wide, const ConstMatrixRef& layer_input, const ConstMatrixRef& condition,
+                                int num_frames)
+{
+    const int n = num_frames;
+    float* first = layers[0].reserve_input (n);
+    if (rechannel.uses_depthwise_form())
+    {
+        rechannel.process (layer_input, n);
+        wide.copy (rechannel.get_output().data(), first, static_cast<int64_t> (channels) * n);
+    }
+    else
+        wide.pointwise_sum (kernels::pointwise_sum_into (first, channels, channels, n, rechannel.taps_over (layer_input.data(), layer_input.outerStride()),
+                                                         rechannel.packed_bias()));
+
+    for (size_t j = 0; j < layers.size(); ++j)
+    {
+        float* output = j + 1 < layers.size() ? layers[j + 1].reserve_input (n) : layer_outputs.data();
+        layers[j].process_fused (wide, condition, head_inputs, n, output, channels);
+    }
     head_conv.process (head_inputs, n);
 }
 

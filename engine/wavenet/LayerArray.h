@@ -29,9 +29,18 @@ public:
     const Eigen::MatrixXf& get_head_output() const { return head_conv.get_output(); }
     const Conv1D& get_head_conv() const { return head_conv; }
     const std::vector<Layer>& get_layers() const { return layers; }
+    std::vector<Layer>& get_layers() { return layers; }
+    const Conv1x1& get_rechannel() const { return rechannel; }
+
+    // Whether its layers take the fused road (Layer::takes_fused_road) when the CPU has it.
+    bool takes_fused_road() const { return fused; }
     int get_head_input_channels() const { return head_input_channels; }
 
 private:
+    // The fused road (Layer::process_fused): the rechannel writes into layer 0's history,
+    // each layer into the next one's, the last into layer_outputs.
+    void process_fused (const kernels::WideKernels& wide, const ConstMatrixRef& layer_input, const ConstMatrixRef& condition, int num_frames);
+
     Conv1x1 rechannel;
     std::vector<Layer> layers;
     Eigen::MatrixXf layer_outputs;
@@ -39,6 +48,9 @@ private:
     Conv1D head_conv;
     int head_input_channels;
     int channels;
+
+    // Every layer takes the fused road.
+    bool fused = false;
 };
 
 } // namespace nam::wavenet

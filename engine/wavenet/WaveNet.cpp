@@ -2,6 +2,7 @@
 
 #include "engine/ModelMemory.h"
 #include "engine/WarmUpWork.h"
+#include "engine/kernels/WideKernels.h"
 
 #include <algorithm>
 #include <limits>
@@ -122,6 +123,10 @@ WaveNet::WaveNet (int in_channels, const std::vector<LayerArrayParams>& layers, 
     charge_model_memory (sizeof (double*), { static_cast<std::int64_t> (in_channels) + num_output_channels() });
     sliceInput.resize (static_cast<size_t> (in_channels));
     sliceOutput.resize (static_cast<size_t> (num_output_channels()));
+
+    classic_path = ClassicPath::make_if_classic (in_channels, layers, condition_dsp != nullptr, with_head, layer_arrays);
+    if (classic_path)
+        classic_path->set_head_scale (head_scale);
 }
 
 void WaveNet::read_weights (std::vector<float>& weights)
@@ -194,6 +199,8 @@ void WaveNet::set_max_buffer_size (int size)
 
     for (auto& array : layer_arrays)
         array.set_max_buffer_size (size);
+    if (classic_path)
+        classic_path->set_max_buffer_size (size);
     if (head)
     {
         head->set_max_buffer_size (size);
@@ -252,6 +259,11 @@ void WaveNet::process (double** input, double** output, int num_frames)
 void WaveNet::process_slice (double** input, double** output, int num_frames)
 {
     const int n = num_frames;
+    // The classic shape has no condition model: its kernel reads the input itself.
+    if (classic_path)
+        if (const auto* wide = kernels::wide_kernels(); wide != nullptr && ClassicPath::serves (*wide, n))
+            return classic_path->process (*wide, input[0], output[0], n);
+
     set_condition_array (input, n);
     process_condition (n);
 

@@ -5,6 +5,7 @@
 // accumulators, optionally passed through a post-stack head and scaled by a learned
 // scalar (the last weight of the list).
 
+#include "ClassicPath.h"
 #include "Head.h"
 #include "LayerArray.h"
 
@@ -39,6 +40,14 @@ public:
 
     float get_head_scale() const { return head_scale; }
 
+    // Whether the model takes the classic shape's own kernels when the CPU has them
+    // (ClassicPath.h).
+    bool has_classic_path() const { return classic_path != nullptr; }
+
+    // Whether array `index` runs its blocks through the fused layer kernel when the CPU
+    // has it (LayerArray::takes_fused_road).
+    bool array_takes_fused_road (size_t index) const { return layer_arrays[index].takes_fused_road(); }
+
 private:
     void process_slice (double** input, double** output, int num_frames);
     void read_weights (std::vector<float>& weights);
@@ -58,6 +67,9 @@ private:
 
     // Per-slice channel pointers, sized at construction.
     std::vector<double*> sliceInput, sliceOutput;
+
+    // The classic shape's own road; null for every other shape.
+    std::unique_ptr<ClassicPath> classic_path;
 };
 
 } // namespace nam::wavenet
