@@ -35,6 +35,7 @@
 #include "service/ArtworkFetcher.h"
 #include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
+#include "service/CachedTones.h"
 #include "service/ControllerClock.h"
 #include "service/ControllerListeners.h"
 #include "service/FavoriteRecords.h"
@@ -509,6 +510,7 @@ private:
     std::set<std::int64_t> autoLoadPendingToneIds;
     ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
     FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
+    CachedTones cachedTones { viewState.toneListsByCategory, viewState.modelsByTone }; // the view state's listed tones and models
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
     // call of the controller or of the parts below it runs after that.

@@ -78,15 +78,14 @@ void Controller::setBrowserSource (BrowserSource source)
     if (source == BrowserSource::favorites || source == BrowserSource::created)
     {
         // The saved metadata follows what the lists last showed before they are rebuilt.
-        const auto copy = getViewState();
+        auto copy = getViewState();
 
         if (libraryStore != nullptr)
-            for (const auto& [key, list] : copy.toneListsByCategory)
-                for (const auto& tone : list)
-                    if (const auto models = copy.modelsByTone.find (tone.id); models != copy.modelsByTone.end())
-                        for (const auto& model : models->second)
-                            if (model.downloadState == ModelDownloadState::downloaded)
-                                libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+            CachedTones (copy.toneListsByCategory, copy.modelsByTone).forEachListedModel ([this] (const Tone& tone, const Model& model)
+            {
+                if (model.downloadState == ModelDownloadState::downloaded)
+                    libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+            });
     }
 
     submitCurrentSourceRequest (false);

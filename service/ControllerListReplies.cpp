@@ -24,8 +24,6 @@
 #include "service/ToneJson.h"
 #include "service/ToneListQueries.h"
 
-#include <vector>
-
 namespace Karvo::Pelorin::Tone3000
 {
 namespace
@@ -239,15 +237,10 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
         viewState.toneListsByCategory.clear();
         for (const auto& tone : viewState.tones)
-            viewState.toneListsByCategory[(int) tone.category].add (tone);
+            cachedTones.add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
 
-        // Where each id sits in the cached lists (list key, index), so joining the library
-        // tones stays linear however long the lists are.
-        std::map<std::int64_t, std::vector<std::pair<int, int>>> positions;
-        for (const auto& [listKey, list] : viewState.toneListsByCategory)
-            for (int i = 0; i < list.size(); ++i)
-                positions[list.getReference (i).id].emplace_back (listKey, i);
+        auto positions = cachedTones.placesById();
 
         for (int key = 0; key <= 7; ++key)
         {
@@ -262,9 +255,9 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
             {
                 auto& places = positions[libraryTone.id];
 
-                for (const auto& [listKey, index] : places)
+                for (const auto& place : places)
                 {
-                    auto& tone = viewState.toneListsByCategory[listKey].getReference (index);
+                    auto& tone = cachedTones.at (place);
                     tone.favorited = tone.favorited || libraryTone.favorited;
                     tone.created = tone.created || libraryTone.created;
                     tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
@@ -275,9 +268,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
 
                 if (places.empty())
                 {
-                    auto& list = viewState.toneListsByCategory[key];
-                    list.add (libraryTone);
-                    places.emplace_back (key, list.size() - 1);
+                    places.push_back (cachedTones.add (key, libraryTone));
                     if (isBare (libraryTone))
                         bare.add (libraryTone);
                 }
@@ -370,7 +361,7 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
         for (int key = 0; key <= 7; ++key)
             viewState.toneListsByCategory[key];
         for (const auto& tone : viewState.tones)
-            viewState.toneListsByCategory[(int) tone.category].add (tone);
+            cachedTones.add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
         favoriteRecords.applyTo (viewState.toneListsByCategory);
         syncFavoriteToneLists();
@@ -395,30 +386,27 @@ void Controller::applyLibraryStateToTones (const LibraryToneIndex& index)
         for (const auto& tone : list)
             libraryTones.emplace (tone.id, &tone);
 
-    for (auto& [key, list] : viewState.toneListsByCategory)
+    cachedTones.forEachTone ([&] (Tone& tone)
     {
-        for (auto& tone : list)
+        if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
         {
-            if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
-            {
-                const auto& libraryTone = *found->second;
-                tone.favorited = tone.favorited || libraryTone.favorited;
-                tone.created = tone.created || libraryTone.created;
-                tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
-                if (! existsAsFile (tone.localImagePath) && existsAsFile (libraryTone.localImagePath))
-                    tone.localImagePath = libraryTone.localImagePath;
-            }
-
-            if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
-            {
-                tone.hasSavedModels = true;
-                auto joined = getCachedModelsForTone (tone.id);
-                dedupeModels (joined, models->second.begin(), models->second.size());
-                sortByNaturalName (joined);
-                viewState.modelsByTone[tone.id] = joined;
-            }
+            const auto& libraryTone = *found->second;
+            tone.favorited = tone.favorited || libraryTone.favorited;
+            tone.created = tone.created || libraryTone.created;
+            tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
+            if (! existsAsFile (tone.localImagePath) && existsAsFile (libraryTone.localImagePath))
+                tone.localImagePath = libraryTone.localImagePath;
         }
-    }
+
+        if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
+        {
+            tone.hasSavedModels = true;
+            auto joined = getCachedModelsForTone (tone.id);
+            dedupeModels (joined, models->second.begin(), models->second.size());
+            sortByNaturalName (joined);
+            viewState.modelsByTone[tone.id] = joined;
+        }
+    });
 
     refreshSlotFileFlags();
 }

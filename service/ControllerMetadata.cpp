@@ -82,13 +82,11 @@ void Controller::markToneGoneFromService (std::int64_t toneId)
     const juce::ScopedLock guard (lock);
     favoriteRecords.noteGone (toneId);
     clearSlotFavoriteSyncMarks (toneId);
-    for (auto& [key, list] : viewState.toneListsByCategory)
-        for (auto& tone : list)
-            if (tone.id == toneId)
-            {
-                tone.manual = true;
-                tone.favorited = false;
-            }
+    cachedTones.forEach (toneId, [] (Tone& tone)
+    {
+        tone.manual = true;
+        tone.favorited = false;
+    });
     rebuildVisibleTones();
 }
 
@@ -100,10 +98,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
     {
         const juce::ScopedLock guard (lock);
         auto existing = queued;
-        for (const auto& [key, list] : viewState.toneListsByCategory)
-            for (const auto& tone : list)
-                if (tone.id == id)
-                    existing = tone;
+        cachedTones.forEach (id, [&existing] (const Tone& tone) { existing = tone; });
 
         merged = mergeToneMetadata (existing, fresh);
 
@@ -129,8 +124,8 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
         replaceListedTone (id, merged);
         syncFavoriteToneLists();
-        if (const auto found = viewState.modelsByTone.find (id); found != viewState.modelsByTone.end())
-            models = found->second;
+        if (const auto* known = cachedTones.modelsOf (id))
+            models = *known;
         rebuildVisibleTones();
         refreshSlotFileFlags();
     }
@@ -149,16 +144,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
 void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
 {
-    bool removed = false;
-    for (auto& [key, list] : viewState.toneListsByCategory)
-        for (int i = list.size(); --i >= 0;)
-            if (list.getReference (i).id == toneId)
-            {
-                list.remove (i);
-                removed = true;
-            }
-
-    if (! removed)
+    if (! cachedTones.remove (toneId))
         return;
 
     // The fresh record may move the tone to another category, or show that another user
@@ -169,7 +155,7 @@ void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
     const bool excluded = (viewState.category != BrowserCategory::all && group != viewState.category)
                        || (viewState.source == BrowserSource::created && otherUser);
     if (! excluded)
-        viewState.toneListsByCategory[(int) merged.category].add (merged);
+        cachedTones.add ((int) merged.category, merged);
 }
 
 int Controller::getMetadataRefreshesInFlightForTesting() const

@@ -190,15 +190,13 @@ void Controller::finishModelDownload (std::int64_t toneId, const Model& model, c
     ModelCollection collection = ModelCollection::temporary;
     {
         const juce::ScopedLock guard (lock);
-        for (const auto& [list, tones] : viewState.toneListsByCategory)
-            for (const auto& cached : tones)
-                if (cached.id == toneId)
-                {
-                    if (tone.id == 0)
-                        tone = cached;
-                    if (cached.favorited)
-                        collection = ModelCollection::favorites;
-                }
+        cachedTones.forEach (toneId, [&] (const Tone& cached)
+        {
+            if (tone.id == 0)
+                tone = cached;
+            if (cached.favorited)
+                collection = ModelCollection::favorites;
+        });
 
         if (viewState.source == BrowserSource::favorites)
             collection = ModelCollection::favorites;

@@ -77,10 +77,7 @@ Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) cons
             considerTone (best, artwork, record.info.tone, model.toneId);
     }
 
-    for (const auto& [list, tones] : viewState.toneListsByCategory)
-        for (const auto& tone : tones)
-            if (tone.id == model.toneId)
-                considerTone (best, artwork, tone, model.toneId);
+    cachedTones.forEach (model.toneId, [&] (const Tone& tone) { considerTone (best, artwork, tone, model.toneId); });
 
     if (isEmptyTone (best) && hasNoImage (best))
     {
@@ -224,21 +221,19 @@ void Controller::updateModel (std::int64_t toneId, const Model& model, const std
             refreshSlotFileFlags();
 
             bool downloaded = false, saved = false;
-            if (const auto found = viewState.modelsByTone.find (toneId); found != viewState.modelsByTone.end())
-                for (const auto& cached : found->second)
+            if (const auto* known = cachedTones.modelsOf (toneId))
+                for (const auto& cached : *known)
                     if (cached.downloadState == ModelDownloadState::downloaded || cached.downloadState == ModelDownloadState::loading)
                     {
                         downloaded = true;
                         saved = saved || cached.collection == ModelCollection::favorites;
                     }
 
-            for (auto& [list, tones] : viewState.toneListsByCategory)
-                for (auto& tone : tones)
-                    if (tone.id == toneId)
-                    {
-                        tone.hasDownloadedModels = downloaded;
-                        tone.hasSavedModels = saved;
-                    }
+            cachedTones.forEach (toneId, [downloaded, saved] (Tone& tone)
+            {
+                tone.hasDownloadedModels = downloaded;
+                tone.hasSavedModels = saved;
+            });
 
             viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
         }

@@ -26,8 +26,8 @@ juce::Array<Model> Controller::getCachedModelsForTone (std::int64_t toneId) cons
 {
     if (const auto found = loadedPackModelsByTone.find (toneId); found != loadedPackModelsByTone.end())
         return found->second;
-    if (const auto found = viewState.modelsByTone.find (toneId); found != viewState.modelsByTone.end())
-        return found->second;
+    if (const auto* known = cachedTones.modelsOf (toneId))
+        return *known;
     return {};
 }
 
