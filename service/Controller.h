@@ -202,8 +202,8 @@ public:
     // Loads the file into the slot and, with a pack folder and its models, records the pack.
     void loadLocalFileIntoSlot (LoadedAssetSlot slot, const juce::File& file, const juce::File& packFolder,
                                 const juce::Array<Model>& packModels);
-    // [message thread] Records the slot's local pack, or removes it without a folder or
-    // models. The caller holds the lock.
+    // [message thread] (lock held) Records the slot's local pack, or removes it without a
+    // folder or models.
     void updateLocalPackSelection (LoadedAssetSlot slot, const juce::File& packFolder, const juce::File& file,
                                    const juce::Array<Model>& packModels);
     // One file of the local browser into its target's slot, without a pack.
@@ -219,7 +219,7 @@ public:
     // Steps to the next loadable model and loads it after 45 ms without a further step.
     void schedulePendingSlotLoad (LoadedAssetSlot slot, int step);
     void cancelPendingSlotLoad (LoadedAssetSlot slot);
-    // [message thread] The tone's models as the controller holds them. The caller holds the lock.
+    // [message thread] (lock held) The tone's models as the controller holds them.
     juce::Array<Model> getCachedModelsForTone (std::int64_t toneId) const;
 
     // A library model (its local file set) into the slot its category names; records the
@@ -239,8 +239,7 @@ public:
     // A model download: with the token only under the service's API base.
     void submitModelDownload (HttpRequest request, std::function<void (HttpResponse)> onResponse);
 
-    // [message thread] What a slot holds (any other slot: the default record). The caller
-    // holds the lock.
+    // [message thread] (lock held) What a slot holds (any other slot: the default record).
     LoadedAssetInfo getLoadedAssetInfo (LoadedAssetSlot slot) const;
     LoadedAssetSummary getLoadedPedalAssetSummary() const;
     LoadedAssetSummary getLoadedAmpAssetSummary() const;
@@ -372,7 +371,7 @@ private:
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
     // A picked folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
     void installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models);
-    // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
+    // [message thread] (lock held) The slot files into the model lists' selected flags.
     void syncLoadedSlotFiles();
     LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
     juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
