@@ -20,36 +20,22 @@
 // guards the view state, the session and the caches, which pool threads and nested calls
 // reach; the parts take it by reference. Listeners are always called without it.
 
-#include "library/LibraryStore.h"
 #include "library/LoadedAssetSlot.h"
-#include "library/RecentModelsStore.h"
-#include "library/LibraryToneIndex.h"
-#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
 #include "library/slots/LoadedPack.h"
-#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/RigSlotAccess.h"
-#include "library/slots/RigSlotLoader.h"
-#include "service/ArtworkFetcher.h"
-#include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
-#include "service/CachedTones.h"
 #include "service/ControllerClock.h"
 #include "service/ControllerListeners.h"
-#include "service/FavoriteRecords.h"
 #include "service/HttpClient.h"
-#include "service/ListPaging.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
-#include "service/MetadataRefreshQueue.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
-#include "service/RequestGate.h"
-#include "service/SavedToneLibrary.h"
-#include "service/SignInFlow.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -62,6 +48,26 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
+
+// The stores and the records the controller keeps through pointers, and its parts: their
+// headers reach only the files that use them.
+class LibraryStore;
+class RecentModelsStore;
+class SavedToneLibrary;
+struct BrowserSessionState;
+struct LibraryToneIndex;
+struct RecentToneList;
+struct SavedToneLists;
+class FileInspectionCache;
+class CachedTones;
+class ListPaging;
+class MetadataRefreshQueue;
+class FavoriteRecords;
+class RequestGate;
+class RigSlotLoader;
+class SignInFlow;
+class ArtworkFetcher;
+class LocalPackBuilds;
 
 class Controller : private juce::Timer
 {
@@ -343,7 +349,7 @@ public:
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
-    const FileInspectionCache& getFileInspectionsForTesting() const { return fileInspections; }
+    const FileInspectionCache& getFileInspectionsForTesting() const { return *fileInspections; }
 
 private:
     // What the controller records of one slot.
@@ -369,8 +375,9 @@ private:
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
-    // A picked folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
-    void installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models);
+    // A folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
+    void installLocalPack (LoadedAssetSlot slot, const juce::File& folder, const juce::File& selectedFile,
+                           const juce::Array<Model>& models);
     // [message thread] (lock held) The slot files into the model lists' selected flags.
     void syncLoadedSlotFiles();
     LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
@@ -380,14 +387,9 @@ private:
     bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
     void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
 
-    // The request gate's renewal (the session's refresh, invisible) and its report of
-    // rate-limited replies (posted to noteRateLimited).
-    RequestGate::Hooks requestGateHooks();
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
-    // The sign-in flow's calls back: the sign-in state, publication, the user fetch, post.
-    SignInFlow::Hooks signInFlowHooks();
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
@@ -396,7 +398,7 @@ private:
     std::int64_t now() const;
 
     HttpClient httpClient;
-    std::unique_ptr<SavedToneLibrary> library = SavedToneLibrary::makeEmpty();
+    std::unique_ptr<SavedToneLibrary> library;
     LocalCallbackServer localCallbackServer;
     juce::CriticalSection lock; // recursive; see the opening comment for what it guards
     BrowserViewState viewState;
@@ -414,7 +416,7 @@ private:
     std::array<juce::File, 3> loadedSlotFiles;
     std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
 
-    MetadataRefreshQueue metadataRefreshes;
+    std::unique_ptr<MetadataRefreshQueue> metadataRefreshes;
 
     juce::ListenerList<Listener> listeners;
     juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
@@ -427,7 +429,7 @@ private:
     std::array<SlotRecord, 3> slotRecords;
     // What the publications read from the slots' files, kept until a file changes; the
     // summaries, which are const, read through it too.
-    mutable FileInspectionCache fileInspections;
+    std::unique_ptr<FileInspectionCache> fileInspections;
     std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
     std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
     std::map<LoadedAssetSlot, int> pendingSlotLoads;
@@ -505,28 +507,22 @@ private:
     // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
-    ListPaging listPaging; // the list request in flight and each source's page
+    std::unique_ptr<ListPaging> listPaging; // the list request in flight and each source's page
     std::set<std::int64_t> autoLoadPendingToneIds;
-    ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
-    FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
-    CachedTones cachedTones { viewState.toneListsByCategory, viewState.modelsByTone }; // the view state's listed tones and models
+    std::unique_ptr<FavoriteRecords> favoriteRecords; // the pending wishes, the syncs in flight and the settled states
+    std::unique_ptr<CachedTones> cachedTones; // the view state's listed tones and models
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
     // call of the controller or of the parts below it runs after that.
     LivenessToken liveness;
 
     // The parts the controller owns, each with its own work; they hold references to the
-    // members above whose place is fixed.
-    RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
-    RigSlotLoader rigSlotLoader { slotAccess };
-    SignInFlow signInFlow { { lock, viewState, session, loginAttempt, loginAttemptNumber, brokerPollStartMilliseconds, signInNotice,
-                              localCallbackServer, clock },
-                            requestGate, liveness, signInFlowHooks() };
-    ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
-                                    { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
-    LocalPackBuilds localPackBuilds { liveness.handle(), [this] (std::function<void()> fn) { post (std::move (fn)); },
-                                      [this] (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
-                                      { installLocalPack (slot, pick, models); } };
+    // members above whose place is fixed. Made in the constructor in this order.
+    std::unique_ptr<RequestGate> requestGate;
+    std::unique_ptr<RigSlotLoader> rigSlotLoader;
+    std::unique_ptr<SignInFlow> signInFlow;
+    std::unique_ptr<ArtworkFetcher> artworkFetcher;
+    std::unique_ptr<LocalPackBuilds> localPackBuilds;
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };

@@ -8,11 +8,14 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "service/CachedTones.h"
 #include "service/ListPageSizes.h"
+#include "service/ListPaging.h"
 #include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ToneListQueries.h"
 #include "service/ToneFilters.h"
+#include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -151,7 +154,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
 
         if (loadMore)
         {
-            if (const auto next = listPaging.nextPage (copy.source); next.has_value() && (userList || copy.source == BrowserSource::browse))
+            if (const auto next = listPaging->nextPage (copy.source); next.has_value() && (userList || copy.source == BrowserSource::browse))
             {
                 road = userList ? Road::userList : Road::search;
                 page = *next;
@@ -159,7 +162,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
         }
         else if (userList || copy.source == BrowserSource::browse)
         {
-            listPaging.restart();
+            listPaging->restart();
             pendingModelRequests.clear();
             autoLoadPendingToneIds.clear();
             road = userList ? Road::userList : Road::search;
@@ -194,7 +197,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
             viewState.hasMorePages = false;
         }
 
-        listPaging.startRequest (revision, loadMore);
+        listPaging->startRequest (revision, loadMore);
     }
     publishStateChange();
 

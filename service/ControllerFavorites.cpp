@@ -5,7 +5,10 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/SafePaths.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
@@ -32,7 +35,7 @@ void Controller::syncFavoriteToneLists()
     if (viewState.source != BrowserSource::favorites)
         return;
 
-    favoriteRecords.removeSettledUnfavorites (viewState.toneListsByCategory);
+    favoriteRecords->removeSettledUnfavorites (viewState.toneListsByCategory);
 }
 
 void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
@@ -44,7 +47,7 @@ void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
         if (viewState.authState != AuthState::signedIn)
             return;
 
-        const auto wish = favoriteRecords.noteWish (toneId, favorite);
+        const auto wish = favoriteRecords->noteWish (toneId, favorite);
         revision = wish.revision;
         firstInFlight = wish.firstInFlight;
 
@@ -53,7 +56,7 @@ void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
             tone.favorited = favorite;
             tone.favoriteSyncInProgress = true;
         };
-        cachedTones.forEach (toneId, mark);
+        cachedTones->forEach (toneId, mark);
         for (auto& record : slotRecords)
             if (record.info.hasTone && record.info.tone.id == toneId)
                 mark (record.info.tone);
@@ -82,7 +85,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
 {
     {
         const juce::ScopedLock guard (lock);
-        if (const auto resend = favoriteRecords.newerWish (toneId, revision))
+        if (const auto resend = favoriteRecords->newerWish (toneId, revision))
         {
             juce::ScopedUnlock unlocked (lock);
             submitFavoriteRequest (toneId, resend->favorite, resend->revision);
@@ -111,7 +114,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
     {
         const juce::ScopedLock guard (lock);
         const bool finalState = success ? favorite : ! favorite;
-        favoriteRecords.settle (toneId, finalState);
+        favoriteRecords->settle (toneId, finalState);
 
         for (auto& record : slotRecords)
             if (record.info.hasTone && record.info.tone.id == toneId)
@@ -121,9 +124,9 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
             }
 
         if (success && ! favorite && viewState.source == BrowserSource::favorites)
-            cachedTones.remove (toneId);
+            cachedTones->remove (toneId);
         else
-            cachedTones.forEach (toneId, [finalState] (Tone& tone)
+            cachedTones->forEach (toneId, [finalState] (Tone& tone)
             {
                 tone.favorited = finalState;
                 tone.favoriteSyncInProgress = false;
@@ -151,7 +154,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
                 auto placed = *indexed;
                 placed.favorited = true;
                 placed.favoriteSyncInProgress = false;
-                cachedTones.replace (placed);
+                cachedTones->replace (placed);
                 if (! indexModels.isEmpty())
                     viewState.modelsByTone[toneId] = indexModels;
                 refreshSlotFileFlags();
@@ -176,7 +179,7 @@ void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
     bool haveTone = false;
     {
         const juce::ScopedLock guard (lock);
-        if (const auto* listed = cachedTones.find (toneId))
+        if (const auto* listed = cachedTones->find (toneId))
         {
             found = *listed;
             haveTone = true;

@@ -11,10 +11,14 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "service/BoundedJson.h"
 #include "service/BrowserStateKeys.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/JsonValues.h"
 #include "service/ListPageSizes.h"
+#include "service/ListPaging.h"
 #include "service/ListReplyTrim.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
@@ -231,16 +235,16 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
     {
         const juce::ScopedLock guard (lock);
 
-        if (! listPaging.takeReply (revision))
+        if (! listPaging->takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging->appends());
         viewState.toneListsByCategory.clear();
         for (const auto& tone : viewState.tones)
-            cachedTones.add ((int) tone.category, tone);
+            cachedTones->add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
 
-        auto positions = cachedTones.placesById();
+        auto positions = cachedTones->placesById();
 
         for (int key = 0; key <= 7; ++key)
         {
@@ -257,7 +261,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
 
                 for (const auto& place : places)
                 {
-                    auto& tone = cachedTones.at (place);
+                    auto& tone = cachedTones->at (place);
                     tone.favorited = tone.favorited || libraryTone.favorited;
                     tone.created = tone.created || libraryTone.created;
                     tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
@@ -268,7 +272,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
 
                 if (places.empty())
                 {
-                    places.push_back (cachedTones.add (key, libraryTone));
+                    places.push_back (cachedTones->add (key, libraryTone));
                     if (isBare (libraryTone))
                         bare.add (libraryTone);
                 }
@@ -278,10 +282,10 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         }
 
         refreshSlotFileFlags();
-        favoriteRecords.applyTo (viewState.toneListsByCategory);
+        favoriteRecords->applyTo (viewState.toneListsByCategory);
         refreshVisibleToneList();
 
-        listPaging.notePage (BrowserSource::browse, page.page, page.totalPages);
+        listPaging->notePage (BrowserSource::browse, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;
@@ -352,22 +356,22 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
     {
         const juce::ScopedLock guard (lock);
 
-        if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != source
-            || ! listPaging.takeReply (revision))
+        if (! listPaging->isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != source
+            || ! listPaging->takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging->appends());
         viewState.toneListsByCategory.clear();
         for (int key = 0; key <= 7; ++key)
             viewState.toneListsByCategory[key];
         for (const auto& tone : viewState.tones)
-            cachedTones.add ((int) tone.category, tone);
+            cachedTones->add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
-        favoriteRecords.applyTo (viewState.toneListsByCategory);
+        favoriteRecords->applyTo (viewState.toneListsByCategory);
         syncFavoriteToneLists();
         refreshVisibleToneList();
 
-        listPaging.notePage (source, page.page, page.totalPages);
+        listPaging->notePage (source, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;
@@ -386,7 +390,7 @@ void Controller::applyLibraryStateToTones (const LibraryToneIndex& index)
         for (const auto& tone : list)
             libraryTones.emplace (tone.id, &tone);
 
-    cachedTones.forEachTone ([&] (Tone& tone)
+    cachedTones->forEachTone ([&] (Tone& tone)
     {
         if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
         {

@@ -5,6 +5,10 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 #include "service/ToneListQueries.h"
@@ -23,7 +27,7 @@ void Controller::submitMetadataRefresh()
     juce::Array<Tone> batch;
     {
         const juce::ScopedLock guard (lock);
-        batch = metadataRefreshes.takeBatch();
+        batch = metadataRefreshes->takeBatch();
     }
 
     for (const auto& tone : batch)
@@ -47,7 +51,7 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
     AuthState authState;
     {
         const juce::ScopedLock guard (lock);
-        metadataRefreshes.finished (id);
+        metadataRefreshes->finished (id);
         authState = viewState.authState;
     }
 
@@ -80,9 +84,9 @@ void Controller::clearSlotFavoriteSyncMarks (std::int64_t toneId)
 void Controller::markToneGoneFromService (std::int64_t toneId)
 {
     const juce::ScopedLock guard (lock);
-    favoriteRecords.noteGone (toneId);
+    favoriteRecords->noteGone (toneId);
     clearSlotFavoriteSyncMarks (toneId);
-    cachedTones.forEach (toneId, [] (Tone& tone)
+    cachedTones->forEach (toneId, [] (Tone& tone)
     {
         tone.manual = true;
         tone.favorited = false;
@@ -98,7 +102,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
     {
         const juce::ScopedLock guard (lock);
         auto existing = queued;
-        cachedTones.forEach (id, [&existing] (const Tone& tone) { existing = tone; });
+        cachedTones->forEach (id, [&existing] (const Tone& tone) { existing = tone; });
 
         merged = mergeToneMetadata (existing, fresh);
 
@@ -107,9 +111,9 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
         if (merged.id > 0)
         {
-            if (const auto pending = favoriteRecords.pendingWish (id))
+            if (const auto pending = favoriteRecords->pendingWish (id))
                 merged.favorited = *pending;
-            merged.favoriteSyncInProgress = favoriteRecords.isSyncing (id);
+            merged.favoriteSyncInProgress = favoriteRecords->isSyncing (id);
         }
 
         for (auto& record : slotRecords)
@@ -124,7 +128,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
         replaceListedTone (id, merged);
         syncFavoriteToneLists();
-        if (const auto* known = cachedTones.modelsOf (id))
+        if (const auto* known = cachedTones->modelsOf (id))
             models = *known;
         rebuildVisibleTones();
         refreshSlotFileFlags();
@@ -144,7 +148,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
 void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
 {
-    if (! cachedTones.remove (toneId))
+    if (! cachedTones->remove (toneId))
         return;
 
     // The fresh record may move the tone to another category, or show that another user
@@ -155,13 +159,13 @@ void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
     const bool excluded = (viewState.category != BrowserCategory::all && group != viewState.category)
                        || (viewState.source == BrowserSource::created && otherUser);
     if (! excluded)
-        cachedTones.add ((int) merged.category, merged);
+        cachedTones->add ((int) merged.category, merged);
 }
 
 int Controller::getMetadataRefreshesInFlightForTesting() const
 {
     const juce::ScopedLock guard (lock);
-    return metadataRefreshes.inFlight();
+    return metadataRefreshes->inFlight();
 }
 
 } // namespace Karvo::Pelorin::Tone3000

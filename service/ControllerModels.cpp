@@ -9,7 +9,9 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
 #include "service/JsonValues.h"
 #include "service/ListPageSizes.h"
 #include "service/ListReplyTrim.h"
@@ -94,7 +96,7 @@ bool Controller::markToneModelsLoading (std::int64_t toneId)
         return false;
 
     bool manual = false;
-    cachedTones.forFirstInEachList (toneId, [&manual] (const Tone& tone) { manual = tone.manual; });
+    cachedTones->forFirstInEachList (toneId, [&manual] (const Tone& tone) { manual = tone.manual; });
     for (const auto& record : slotRecords)
         if (record.info.hasTone && record.info.tone.id == toneId)
             manual = record.info.tone.manual;
@@ -102,7 +104,7 @@ bool Controller::markToneModelsLoading (std::int64_t toneId)
     if (manual || (loadedPackModelsByTone.count (toneId) != 0 && restoredOnlyPackTones.count (toneId) == 0))
         return false;
 
-    cachedTones.forEach (toneId, [] (Tone& tone)
+    cachedTones->forEach (toneId, [] (Tone& tone)
     {
         tone.modelsRequested = true;
         tone.modelsLoading = true;
@@ -117,7 +119,7 @@ bool Controller::clearToneModelsPending (std::int64_t toneId, bool collapse)
     bool changed = pendingModelRequests.erase (toneId) != 0;
     changed = autoLoadPendingToneIds.erase (toneId) != 0 || changed;
 
-    cachedTones.forEach (toneId, [&] (Tone& tone)
+    cachedTones->forEach (toneId, [&] (Tone& tone)
     {
         changed = changed || tone.modelsLoading || (collapse && tone.modelsRequested);
         tone.modelsLoading = false;
@@ -169,14 +171,14 @@ void Controller::toggleToneModels (std::int64_t toneId, bool loadFirstModel)
         const auto list = storeSortedModelsForTone (toneId, index);
         const bool noRequest = toneId < 1 || (loadedPackModelsByTone.count (toneId) != 0 && restoredOnlyPackTones.count (toneId) == 0);
 
-        const auto* first = cachedTones.find (toneId);
+        const auto* first = cachedTones->find (toneId);
         const bool opening = first != nullptr && ! first->modelsExpanded;
-        cachedTones.forEachTone ([&] (Tone& tone) { tone.modelsExpanded = opening && tone.id == toneId; });
+        cachedTones->forEachTone ([&] (Tone& tone) { tone.modelsExpanded = opening && tone.id == toneId; });
 
         if (opening)
         {
             juce::Array<Tone> matches;
-            cachedTones.forEach (toneId, [&] (Tone& tone) { matches.add (tone); });
+            cachedTones->forEach (toneId, [&] (Tone& tone) { matches.add (tone); });
 
             for (const auto& tone : matches)
             {
@@ -188,12 +190,12 @@ void Controller::toggleToneModels (std::int64_t toneId, bool loadFirstModel)
                 }
 
                 viewState.modelsByTone[toneId] = list;
-                cachedTones.forEach (toneId, [] (Tone& t) { t.modelsRequested = true; });
+                cachedTones->forEach (toneId, [] (Tone& t) { t.modelsRequested = true; });
 
                 if (! noRequest && (viewState.authState == AuthState::refreshing || viewState.authState == AuthState::signedIn) && ! tone.manual)
                     needed = markToneModelsLoading (toneId) || needed;
                 else
-                    cachedTones.forEach (toneId, [] (Tone& t) { t.modelsLoading = false; });
+                    cachedTones->forEach (toneId, [] (Tone& t) { t.modelsLoading = false; });
             }
         }
 
@@ -253,7 +255,7 @@ void Controller::submitModelsRequest (std::int64_t toneId, bool trackRevision)
     {
         const juce::ScopedLock guard (lock);
         revision = trackRevision ? requestRevision : -1;
-        cachedTones.forEach (toneId, [&] (Tone& tone)
+        cachedTones->forEach (toneId, [&] (Tone& tone)
         {
             category = tone.category;
             format = tone.format;
@@ -324,7 +326,7 @@ void Controller::handleModelsResponse (std::int64_t toneId, int revision, AssetC
     Tone tone;
     {
         const juce::ScopedLock guard (lock);
-        cachedTones.forEach (toneId, [&] (Tone& cached)
+        cachedTones->forEach (toneId, [&] (Tone& cached)
         {
             category = cached.category;
             format = cached.format;
@@ -336,7 +338,7 @@ void Controller::handleModelsResponse (std::int64_t toneId, int revision, AssetC
             pendingModelRequests.erase (toneId);
             autoLoadPendingToneIds.erase (toneId);
             const auto message = userMessageForResponse (response);
-            cachedTones.forEach (toneId, [&] (Tone& cached)
+            cachedTones->forEach (toneId, [&] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.modelsError = message;
@@ -362,7 +364,7 @@ void Controller::mergeModelsResponses (std::int64_t toneId, int revision, AssetC
     Tone tone;
     {
         const juce::ScopedLock guard (lock);
-        cachedTones.forEach (toneId, [&] (Tone& cached) { tone = cached; });
+        cachedTones->forEach (toneId, [&] (Tone& cached) { tone = cached; });
     }
     format = normalizeFormat (category, format);
 
@@ -417,7 +419,7 @@ void Controller::filterCompatibleModels (std::int64_t toneId, const Tone& tone, 
             loadedPackModelsByTone[toneId] = models;
             viewState.modelsByTone[toneId] = models;
 
-            cachedTones.forEach (toneId, [&] (Tone& cached)
+            cachedTones->forEach (toneId, [&] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.availableModelsCount = models.size();
@@ -450,7 +452,7 @@ void Controller::filterCompatibleModels (std::int64_t toneId, const Tone& tone, 
         else
         {
             viewState.modelsByTone.try_emplace (toneId);
-            cachedTones.forEach (toneId, [] (Tone& cached)
+            cachedTones->forEach (toneId, [] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.modelsError = noCompatibleModels;

@@ -5,11 +5,13 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/SafePaths.h"
 #include "library/slots/LibraryAlerts.h"
 #include "library/slots/ModelDownloadRequest.h"
 #include "rig/PluginIdentity.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
 #include "service/ModelLists.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
@@ -190,7 +192,7 @@ void Controller::finishModelDownload (std::int64_t toneId, const Model& model, c
     ModelCollection collection = ModelCollection::temporary;
     {
         const juce::ScopedLock guard (lock);
-        cachedTones.forEach (toneId, [&] (const Tone& cached)
+        cachedTones->forEach (toneId, [&] (const Tone& cached)
         {
             if (tone.id == 0)
                 tone = cached;

@@ -5,8 +5,12 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
+#include "library/RecentModelsStore.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/RigSlotLoader.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 #include "service/ToneFilters.h"
@@ -77,7 +81,7 @@ Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) cons
             considerTone (best, artwork, record.info.tone, model.toneId);
     }
 
-    cachedTones.forEach (model.toneId, [&] (const Tone& tone) { considerTone (best, artwork, tone, model.toneId); });
+    cachedTones->forEach (model.toneId, [&] (const Tone& tone) { considerTone (best, artwork, tone, model.toneId); });
 
     if (isEmptyTone (best) && hasNoImage (best))
     {
@@ -89,7 +93,7 @@ Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) cons
 
     // A star toggled since the tone was listed, or settled by the service, shows in the
     // slot as the browser shows it.
-    favoriteRecords.applyTo (best);
+    favoriteRecords->applyTo (best);
     return best;
 }
 
@@ -121,7 +125,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
 
     const auto size = isArchitectureTwoText (model.architectureVersion) ? Access::sizeFromLiteParameter : Access::notSlimmable;
-    const auto slot = rigSlotLoader.loadLibraryFile (file, *category, kind, size);
+    const auto slot = rigSlotLoader->loadLibraryFile (file, *category, kind, size);
     if (! slot.has_value())
         return;
 
@@ -221,7 +225,7 @@ void Controller::updateModel (std::int64_t toneId, const Model& model, const std
             refreshSlotFileFlags();
 
             bool downloaded = false, saved = false;
-            if (const auto* known = cachedTones.modelsOf (toneId))
+            if (const auto* known = cachedTones->modelsOf (toneId))
                 for (const auto& cached : *known)
                     if (cached.downloadState == ModelDownloadState::downloaded || cached.downloadState == ModelDownloadState::loading)
                     {
@@ -229,7 +233,7 @@ void Controller::updateModel (std::int64_t toneId, const Model& model, const std
                         saved = saved || cached.collection == ModelCollection::favorites;
                     }
 
-            cachedTones.forEach (toneId, [downloaded, saved] (Tone& tone)
+            cachedTones->forEach (toneId, [downloaded, saved] (Tone& tone)
             {
                 tone.hasDownloadedModels = downloaded;
                 tone.hasSavedModels = saved;
