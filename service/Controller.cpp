@@ -48,11 +48,11 @@ SignInFlow::Hooks signInFlowHooksOf (Controller& controller)
 
 Controller::Controller()
     : library (SavedToneLibrary::makeEmpty()),
-      metadataRefreshes (std::make_unique<MetadataRefreshQueue>()),
-      fileInspections (std::make_unique<FileInspectionCache>()),
-      listPaging (std::make_unique<ListPaging>()),
-      favoriteRecords (std::make_unique<FavoriteRecords>()),
       cachedTones (std::make_unique<CachedTones> (viewState.toneListsByCategory, viewState.modelsByTone)),
+      listPaging (std::make_unique<ListPaging>()),
+      metadataRefreshes (std::make_unique<MetadataRefreshQueue>()),
+      favoriteRecords (std::make_unique<FavoriteRecords>()),
+      fileInspections (std::make_unique<FileInspectionCache>()),
       requestGate (std::make_unique<RequestGate> (httpClient, lock, session, clock, liveness, requestGateHooksOf (*this))),
       rigSlotLoader (std::make_unique<RigSlotLoader> (slotAccess)),
       signInFlow (std::make_unique<SignInFlow> (SignInFlow::Shared { lock, viewState, session, loginAttempt, loginAttemptNumber,

@@ -397,50 +397,6 @@ private:
     void callAfterDelay (int delayMs, std::function<void()> fn);
     std::int64_t now() const;
 
-    HttpClient httpClient;
-    std::unique_ptr<SavedToneLibrary> library;
-    LocalCallbackServer localCallbackServer;
-    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
-    BrowserViewState viewState;
-    OAuthSession session;
-    OAuthLoginAttempt loginAttempt;
-    int loginAttemptNumber = 0;
-    int visibleRefreshGeneration = 0;
-    int requestRevision = 0;
-    std::int64_t brokerPollStartMilliseconds = 0;
-    juce::String signInNotice;
-
-    // What the slots hold: the tone of each slot's loaded pack (pedal, amp, cab), the
-    // files loaded in them, and the model lists of the loaded packs' tones.
-    std::array<std::optional<Tone>, 3> loadedSlotTones;
-    std::array<juce::File, 3> loadedSlotFiles;
-    std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
-
-    std::unique_ptr<MetadataRefreshQueue> metadataRefreshes;
-
-    juce::ListenerList<Listener> listeners;
-    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
-
-    // The library side: the slots' loaders, the stores, and the records of each slot.
-    SlotAccess slotAccess;
-    BrowserSessionState* browserSessionState = nullptr;
-    std::unique_ptr<LibraryStore> libraryStore;
-    std::unique_ptr<RecentModelsStore> recentModels;
-    std::array<SlotRecord, 3> slotRecords;
-    // What the publications read from the slots' files, kept until a file changes; the
-    // summaries, which are const, read through it too.
-    std::unique_ptr<FileInspectionCache> fileInspections;
-    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
-    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
-    std::map<LoadedAssetSlot, int> pendingSlotLoads;
-    std::set<juce::String> packDownloadsInFlight;
-    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
-    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
-    int publishSerial = 0;
-    bool publishPending = false;
-    std::optional<LoadedAssetSelections> lastPublishedSelections;
-    std::shared_ptr<ControllerClock> clock = ControllerClock::system();
-
     // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
     struct ToneListPage
     {
@@ -507,17 +463,73 @@ private:
     // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
-    std::unique_ptr<ListPaging> listPaging; // the list request in flight and each source's page
-    std::set<std::int64_t> autoLoadPendingToneIds;
-    std::unique_ptr<FavoriteRecords> favoriteRecords; // the pending wishes, the syncs in flight and the settled states
-    std::unique_ptr<CachedTones> cachedTones; // the view state's listed tones and models
+    // The members in construction order (destruction runs in the reverse order). The
+    // parts stand last, after the liveness token: each holds references to members above
+    // it, and every part goes before any of them.
+
+    // The rig's slots, loaded through, and the processor's browser tree, written by every
+    // publication; neither owned.
+    SlotAccess slotAccess;
+    BrowserSessionState* browserSessionState = nullptr;
+
+    // The service client, the library's stores (absent in a controller made without the
+    // rig) with the saved tones read through them, and the never-started callback listener.
+    HttpClient httpClient;
+    std::unique_ptr<LibraryStore> libraryStore;
+    std::unique_ptr<RecentModelsStore> recentModels;
+    std::unique_ptr<SavedToneLibrary> library;
+    LocalCallbackServer localCallbackServer;
+
+    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
+    BrowserViewState viewState;
+    OAuthSession session;
+    OAuthLoginAttempt loginAttempt;
+    int requestRevision = 0;
+    int loginAttemptNumber = 0;
+    int visibleRefreshGeneration = 0;
+    int publishSerial = 0;
+    bool publishPending = false;
+    std::int64_t brokerPollStartMilliseconds = 0;
+    juce::String signInNotice;
+    std::shared_ptr<ControllerClock> clock = ControllerClock::system(); // the time and the delayed calls
+
+    // What the slots hold (pedal, amp, cab): each slot's record, the tone of each slot's
+    // loaded pack and the files loaded in them.
+    std::array<SlotRecord, 3> slotRecords;
+    std::array<std::optional<Tone>, 3> loadedSlotTones;
+    std::array<juce::File, 3> loadedSlotFiles;
+
+    // The models requests in flight, and the models known per tone of the loaded packs.
+    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
+    std::set<std::int64_t> autoLoadPendingToneIds; // tones whose first model loads once the list came
+    std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
+    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
+    // The loaded pack of each slot, the pack steps waiting for the timer, and the pack
+    // downloads in flight.
+    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
+    std::map<LoadedAssetSlot, int> pendingSlotLoads;
+    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
+    std::set<juce::String> packDownloadsInFlight;
+
+    juce::ListenerList<Listener> listeners;
+    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
+    std::optional<LoadedAssetSelections> lastPublishedSelections; // none until the first publication
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
     // call of the controller or of the parts below it runs after that.
     LivenessToken liveness;
 
-    // The parts the controller owns, each with its own work; they hold references to the
-    // members above whose place is fixed. Made in the constructor in this order.
+    // The parts, made in the constructor in this order: the view of the cached tones, the
+    // caches and queues kept in parts of their own, then the parts that send requests or
+    // run threads (the folder reader last: its thread starts after, and stops before, the
+    // rest).
+    std::unique_ptr<CachedTones> cachedTones;               // the view state's listed tones and models
+    std::unique_ptr<ListPaging> listPaging;                 // the list request in flight and each source's page
+    std::unique_ptr<MetadataRefreshQueue> metadataRefreshes; // the tones waiting for a fresh record, and those out
+    std::unique_ptr<FavoriteRecords> favoriteRecords;       // the pending wishes, the syncs in flight and the settled states
+    // What the publications read from the slots' files, kept until a file changes; the
+    // summaries, which are const, read through it too.
+    std::unique_ptr<FileInspectionCache> fileInspections;
     std::unique_ptr<RequestGate> requestGate;
     std::unique_ptr<RigSlotLoader> rigSlotLoader;
     std::unique_ptr<SignInFlow> signInFlow;
