@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Karvo::Pelorin::Tone3000
@@ -41,19 +42,13 @@ public:
     template <typename Fn>
     void forEach (std::int64_t toneId, Fn&& fn)
     {
-        for (auto& [key, list] : lists)
-            for (auto& tone : list)
-                if (tone.id == toneId)
-                    fn (tone);
+        forEachCopy (lists, toneId, fn);
     }
 
     template <typename Fn>
     void forEach (std::int64_t toneId, Fn&& fn) const
     {
-        for (const auto& [key, list] : lists)
-            for (const auto& tone : list)
-                if (tone.id == toneId)
-                    fn (tone);
+        forEachCopy (std::as_const (lists), toneId, fn);
     }
 
     // The first copy of the tone in each list that holds it.
@@ -111,6 +106,15 @@ public:
     const juce::Array<Model>* modelsOf (std::int64_t toneId) const;
 
 private:
+    template <typename Lists, typename Fn>
+    static void forEachCopy (Lists& toneLists, std::int64_t toneId, Fn& fn)
+    {
+        for (auto& [key, list] : toneLists)
+            for (auto& tone : list)
+                if (tone.id == toneId)
+                    fn (tone);
+    }
+
     ToneLists& lists;
     ModelLists& models;
 };

@@ -3,13 +3,16 @@
 // The TONE3000 controller: while the editor is open, the one object that signs the user
 // in, keeps the session, sends the service's requests and publishes what the tone browser
 // shows. Its public operations are the whole interface; the work is done by the parts it
-// owns, each in its own files: the request gate (token, renewal and one resend, the rate
-// limit), the sign-in flow (the web browser attempt through the broker), the list paging, the
-// favourite records, the metadata queue, the artwork fetcher, the rig slot loader, the
-// pack selections and the reading of picked folders as packs, off the message thread
-// (LocalPackBuilds). The controller itself keeps the session, the view state and its
-// publication, the slots' records, the library side and the restore, and ties the parts
-// together.
+// owns, each in its own files: the view of the cached tone lists (CachedTones), the request
+// gate (token, renewal and one resend, the rate limit), the sign-in flow (the web browser
+// attempt through the broker), the list paging, the favourite records, the metadata queue,
+// the artwork fetcher, the rig slot loader, the file inspections, the pack selections and
+// the reading of picked folders as packs, off the message thread (LocalPackBuilds). The
+// controller itself keeps the session, the view state and its publication, the slots'
+// records, the library side and the restore, and ties the parts together. It holds the
+// parts and the library's stores through pointers to types declared ahead, so a part's
+// header reaches only its own files, Controller.cpp and the controller's files that call
+// it; code that only listens includes ControllerListeners.h.
 //
 // Threads. Every public operation runs on the message thread unless its comment says
 // otherwise. Requests run on the HttpClient's pool; their replies come back through post(),
@@ -18,7 +21,8 @@
 // of it while they touch the Controller or a part, and the destructor ends the token first,
 // so no continuation ever sees a half-destroyed Controller or part. The recursive `lock`
 // guards the view state, the session and the caches, which pool threads and nested calls
-// reach; the parts take it by reference. Listeners are always called without it.
+// reach; the parts take it by reference. "(lock held)" after a thread tag means the caller
+// holds it. Listeners are always called without it.
 
 #include "library/LoadedAssetSlot.h"
 #include "library/slots/LoadedAssetInfo.h"
