@@ -8,6 +8,7 @@
 #include "FuzzTarget.h"
 
 #include "plugin/StateXmlReader.h"
+#include "service/BrowserSessionState.h"
 #include "service/Controller.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

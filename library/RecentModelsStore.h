@@ -26,22 +26,23 @@ class RecentModelsStore
 public:
     static constexpr size_t maximumPacks = 24;
 
-    // [message thread] The store of `recentsFile`; reads it once under the lock.
+    // [message thread] The store of `recentsFile`; reads it once under the inter-process lock.
     explicit RecentModelsStore (juce::File recentsFile);
 
-    // The caller holds the lock: replaces `packs` with the file's valid packs, sorted and trimmed.
+    // (inter-process lock held) Replaces `packs` with the file's valid packs, sorted and trimmed.
     void read();
     // Stable sort newest first, then drop the packs beyond the 24th.
     void sortAndTrim();
-    // The caller holds the lock: writes `packs` as they stand.
+    // (inter-process lock held) Writes `packs` as they stand.
     void write() const;
 
-    // [message thread] Under the lock: merges the model into its tone's pack, makes that
-    // pack the newest, and writes the file. Nothing when the lock cannot be entered.
+    // [message thread] Under the inter-process lock: merges the model into its tone's pack,
+    // makes that pack the newest, and writes the file. Nothing when the lock cannot be
+    // entered.
     void recordModel (const Model& model, const Tone& tone);
 
-    // [message thread] Under the lock: the valid packs resolved against the library.
-    // A search text keeps the packs whose tone texts contain it (ignoring case); a
+    // [message thread] Under the inter-process lock: the valid packs resolved against the
+    // library. A search text keeps the packs whose tone texts contain it (ignoring case); a
     // category other than all keeps the packs of that category; `architectureTwoOnly`
     // leaves out NAM models of other architectures.
     RecentToneList loadRecentPacks (LibraryStore& library, const juce::String& searchText, BrowserCategory category,

@@ -67,7 +67,7 @@ public:
     bool isOpened() const noexcept { return opened; }
     juce::InterProcessLock& getLock() noexcept { return lock; }
 
-    // Manifest operations; the caller holds the lock.
+    // (inter-process lock held) The manifest's operations.
     juce::var readManifest() const;
     static juce::var defaultManifest();
     static juce::Array<juce::var> manifestArray (const juce::var& manifest, const juce::Identifier& name);
@@ -81,7 +81,8 @@ private:
     void release();
     // The path of `file` relative to the root with '/' separators; empty when it is not inside.
     juce::String manifestPathOf (const juce::File& file) const;
-    // Changes the manifest's "files" under the lock for a file inside the root.
+    // Changes the manifest's "files" for a file inside the root, under the inter-process
+    // lock.
     void editFiles (const juce::File& file, const std::function<void (juce::Array<juce::var>&, const juce::String&)>& edit);
     // Renames a folder inside the root to a ".deleting-" name and removes it in the background.
     void retireFolder (const juce::File& folder) const;

@@ -6,7 +6,7 @@
 // takes the preset's slot records at once.
 
 #include "presets/PresetBrowserStateSource.h"
-#include "service/Controller.h"
+#include "service/ControllerListeners.h"
 
 namespace Karvo::Pelorin
 {
@@ -17,8 +17,8 @@ public:
     // `controller` must outlive this object.
     explicit ControllerBrowserStateSource (Tone3000::Controller& controller) : browserController (controller) {}
 
-    juce::ValueTree createStateTree() override { return browserController.createStateTree(); }
-    void restoreFromPluginState (const juce::ValueTree& pluginState) override { browserController.restoreFromPluginState (pluginState); }
+    juce::ValueTree createStateTree() override;
+    void restoreFromPluginState (const juce::ValueTree& pluginState) override;
 
 private:
     Tone3000::Controller& browserController;

@@ -1,6 +1,7 @@
 #include "service/ArtworkFetcher.h"
 
 #include "service/ReplyDeadlines.h"
+#include "service/RequestGate.h"
 #include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -33,10 +34,16 @@ juce::String redirectTarget (const juce::URL& from, const juce::String& location
 
 } // namespace
 
-ArtworkFetcher::ArtworkFetcher (Queue& queueToUse, juce::CriticalSection& queueLock, RequestGate& gateToUse,
-                                const LivenessToken& ownerLiveness, Delivery deliveryToUse)
-    : queue (queueToUse), lock (queueLock), gate (gateToUse), liveness (ownerLiveness), delivery (std::move (deliveryToUse))
+ArtworkFetcher::ArtworkFetcher (juce::CriticalSection& queueLock, RequestGate& gateToUse, const LivenessToken& ownerLiveness,
+                                Delivery deliveryToUse)
+    : lock (queueLock), gate (gateToUse), liveness (ownerLiveness), delivery (std::move (deliveryToUse))
 {
+}
+
+int ArtworkFetcher::inFlight() const
+{
+    const juce::ScopedLock guard (lock);
+    return queue.inFlight;
 }
 
 juce::String ArtworkFetcher::pictureUrlOf (const Tone& tone)

@@ -6,14 +6,13 @@
 //
 // Redirects are followed here rather than by the transport, so that every hop is checked
 // again: a picture address that redirects to plain http (or to an address with "@", which
-// hides the real host) is never contacted. The queue is the owner's, guarded by the
-// owner's lock, which pool threads take only for the queue. Each fetch ends in one
-// delivery, on the pool thread while the owner exists; the owner then calls finished()
-// on the message thread, after which the address may be asked for again.
+// hides the real host) is never contacted. The queue is guarded by the owner's lock,
+// which pool threads take only for the queue. Each fetch ends in one delivery, on the pool
+// thread while the owner exists; the owner then calls finished() on the message thread,
+// after which the address may be asked for again.
 
 #include "service/HttpResponse.h"
 #include "service/LivenessToken.h"
-#include "service/RequestGate.h"
 #include "service/Tone.h"
 
 #include <juce_core/juce_core.h>
@@ -24,6 +23,8 @@
 namespace Karvo::Pelorin::Tone3000
 {
 
+class RequestGate;
+
 class ArtworkFetcher
 {
 public:
@@ -33,6 +34,25 @@ public:
     // would fill the session's folder.
     static constexpr std::int64_t maxPictureBytes = std::int64_t { 8 } << 20;
 
+    // [not the audio thread] The reply of a tone's picture (its downloaded file, when any).
+    using Delivery = std::function<void (const Tone& tone, const HttpResponse& reply)>;
+
+    ArtworkFetcher (juce::CriticalSection& queueLock, RequestGate& gate, const LivenessToken& ownerLiveness, Delivery delivery);
+
+    // [message thread] Queues the tone's picture into `downloadsFolder`; nothing when its
+    // address is waiting or out already.
+    void fetch (const Tone& tone, const juce::File& downloadsFolder);
+
+    // [message thread] The tone's delivery was handled: its address may be fetched again.
+    void finished (const Tone& tone);
+
+    // [any thread] The pictures out now.
+    int inFlight() const;
+
+    // [any thread] The picture address of a tone: its image, else its user's avatar.
+    static juce::String pictureUrlOf (const Tone& tone);
+
+private:
     // What waits and what is out.
     struct Queue
     {
@@ -42,28 +62,11 @@ public:
         juce::File downloadsFolder;   // the session's downloads folder, found on the message thread
     };
 
-    // [not the audio thread] The reply of a tone's picture (its downloaded file, when any).
-    using Delivery = std::function<void (const Tone& tone, const HttpResponse& reply)>;
-
-    ArtworkFetcher (Queue& queue, juce::CriticalSection& queueLock, RequestGate& gate, const LivenessToken& ownerLiveness,
-                    Delivery delivery);
-
-    // [message thread] Queues the tone's picture into `downloadsFolder`; nothing when its
-    // address is waiting or out already.
-    void fetch (const Tone& tone, const juce::File& downloadsFolder);
-
-    // [message thread] The tone's delivery was handled: its address may be fetched again.
-    void finished (const Tone& tone);
-
-    // [any thread] The picture address of a tone: its image, else its user's avatar.
-    static juce::String pictureUrlOf (const Tone& tone);
-
-private:
     void submitWaiting();
     void send (const Tone& tone, const juce::URL& url, const juce::File& target, int redirectsLeft);
 
-    Queue& queue;
     juce::CriticalSection& lock;
+    Queue queue;
     RequestGate& gate;
     const LivenessToken& liveness;
     Delivery delivery;

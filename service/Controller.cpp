@@ -2,11 +2,68 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "library/RecentModelsStore.h"
+#include "library/slots/FileInspectionCache.h"
+#include "library/slots/LocalPackBuilds.h"
+#include "library/slots/RigSlotLoader.h"
+#include "service/ArtworkFetcher.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
+#include "service/ListPaging.h"
+#include "service/MetadataRefreshQueue.h"
+#include "service/RequestGate.h"
+#include "service/SavedToneLibrary.h"
+#include "service/SignInFlow.h"
 #include "ui/SettingsStore.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
+namespace
+{
+
+// The request gate's renewal (the session's refresh, invisible) and its report of
+// rate-limited replies (posted to noteRateLimited).
+RequestGate::Hooks requestGateHooksOf (Controller& controller)
+{
+    RequestGate::Hooks hooks;
+    hooks.renewToken = [&controller] (std::function<void (bool)> completion) { controller.refreshSession (std::move (completion), false); };
+    hooks.rateLimited = [&controller] (const HttpResponse& reply) { controller.post ([&controller, reply] { controller.noteRateLimited (reply); }); };
+    return hooks;
+}
+
+// The sign-in flow's calls back: the sign-in state, publication, the user fetch, post.
+SignInFlow::Hooks signInFlowHooksOf (Controller& controller)
+{
+    SignInFlow::Hooks hooks;
+    hooks.setAuthState = [&controller] (AuthState state, juce::String message, bool canRetry)
+    { controller.setAuthState (state, std::move (message), canRetry); };
+    hooks.publishStateChange = [&controller] { controller.publishStateChange(); };
+    hooks.fetchUser = [&controller] { controller.fetchUser(); };
+    hooks.post = [&controller] (std::function<void()> fn) { controller.post (std::move (fn)); };
+    return hooks;
+}
+
+} // namespace
+
 Controller::Controller()
+    : library (SavedToneLibrary::makeEmpty()),
+      cachedTones (std::make_unique<CachedTones> (viewState.toneListsByCategory, viewState.modelsByTone)),
+      listPaging (std::make_unique<ListPaging>()),
+      metadataRefreshes (std::make_unique<MetadataRefreshQueue>()),
+      favoriteRecords (std::make_unique<FavoriteRecords>()),
+      fileInspections (std::make_unique<FileInspectionCache>()),
+      requestGate (std::make_unique<RequestGate> (httpClient, lock, session, clock, liveness, requestGateHooksOf (*this))),
+      rigSlotLoader (std::make_unique<RigSlotLoader> (slotAccess)),
+      signInFlow (std::make_unique<SignInFlow> (SignInFlow::Shared { lock, viewState, session, loginAttempt, loginAttemptNumber,
+                                                                     brokerPollStartMilliseconds, signInNotice, localCallbackServer, clock },
+                                                *requestGate, liveness, signInFlowHooksOf (*this))),
+      artworkFetcher (std::make_unique<ArtworkFetcher> (lock, *requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
+                                                        { post ([this, tone, reply] { handleImageResponse (tone, reply); }); })),
+      localPackBuilds (std::make_unique<LocalPackBuilds> (
+          liveness.handle(), [this] (std::function<void()> fn) { post (std::move (fn)); },
+          [this] (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
+          { installLocalPack (slot, pick.folder, pick.selectedFile, models); }))
 {
     viewState.sortOrder = SettingsStore::readBrowserSort();
     const juce::ScopedLock guard (lock);
@@ -57,32 +114,24 @@ std::int64_t Controller::now() const
     return clock->nowMilliseconds();
 }
 
-RequestGate::Hooks Controller::requestGateHooks()
-{
-    RequestGate::Hooks hooks;
-    hooks.renewToken = [this] (std::function<void (bool)> completion) { refreshSession (std::move (completion), false); };
-    hooks.rateLimited = [this] (const HttpResponse& reply) { post ([this, reply] { noteRateLimited (reply); }); };
-    return hooks;
-}
-
 HttpRequest Controller::makeAuthorizedGetRequest (const juce::URL& url) const
 {
-    return requestGate.makeAuthorizedGetRequest (url);
+    return requestGate->makeAuthorizedGetRequest (url);
 }
 
 void Controller::submitAuthenticated (HttpRequest request, std::function<void (HttpResponse)> onReply, bool retryAuthOnce)
 {
-    requestGate.submitAuthenticated (std::move (request), std::move (onReply), retryAuthOnce);
+    requestGate->submitAuthenticated (std::move (request), std::move (onReply), retryAuthOnce);
 }
 
 void Controller::submitDownload (HttpRequest request, std::function<void (HttpResponse)> onReply)
 {
-    requestGate.submitDownload (std::move (request), std::move (onReply));
+    requestGate->submitDownload (std::move (request), std::move (onReply));
 }
 
 void Controller::submitTokenRequest (HttpRequest request, std::function<void (HttpResponse)> completion)
 {
-    requestGate.submitTokenRequest (std::move (request), std::move (completion));
+    requestGate->submitTokenRequest (std::move (request), std::move (completion));
 }
 
 void Controller::noteRateLimited (const HttpResponse& reply)
@@ -105,12 +154,12 @@ void Controller::setClockForTesting (std::shared_ptr<ControllerClock> replacemen
 }
 void Controller::setWebBrowserOpenerForTesting (std::function<bool (const juce::URL&)> opener)
 {
-    signInFlow.setWebBrowserOpenerForTesting (std::move (opener));
+    signInFlow->setWebBrowserOpenerForTesting (std::move (opener));
 }
 
 void Controller::setSecureRandomSourceForTesting (SecureRandomSource source)
 {
-    signInFlow.setSecureRandomSourceForTesting (std::move (source));
+    signInFlow->setSecureRandomSourceForTesting (std::move (source));
 }
 
 void Controller::setLibraryForTesting (std::unique_ptr<SavedToneLibrary> replacement)

@@ -3,13 +3,16 @@
 // The TONE3000 controller: while the editor is open, the one object that signs the user
 // in, keeps the session, sends the service's requests and publishes what the tone browser
 // shows. Its public operations are the whole interface; the work is done by the parts it
-// owns, each in its own files: the request gate (token, renewal and one resend, the rate
-// limit), the sign-in flow (the web browser attempt through the broker), the list paging, the
-// favourite records, the metadata queue, the artwork fetcher, the rig slot loader, the
-// pack selections and the reading of picked folders as packs, off the message thread
-// (LocalPackBuilds). The controller itself keeps the session, the view state and its
-// publication, the slots' records, the library side and the restore, and ties the parts
-// together.
+// owns, each in its own files: the view of the cached tone lists (CachedTones), the request
+// gate (token, renewal and one resend, the rate limit), the sign-in flow (the web browser
+// attempt through the broker), the list paging, the favourite records, the metadata queue,
+// the artwork fetcher, the rig slot loader, the file inspections, the pack selections and
+// the reading of picked folders as packs, off the message thread (LocalPackBuilds). The
+// controller itself keeps the session, the view state and its publication, the slots'
+// records, the library side and the restore, and ties the parts together. It holds the
+// parts and the library's stores through pointers to types declared ahead, so a part's
+// header reaches only its own files, Controller.cpp and the controller's files that call
+// it; code that only listens includes ControllerListeners.h.
 //
 // Threads. Every public operation runs on the message thread unless its comment says
 // otherwise. Requests run on the HttpClient's pool; their replies come back through post(),
@@ -18,37 +21,25 @@
 // of it while they touch the Controller or a part, and the destructor ends the token first,
 // so no continuation ever sees a half-destroyed Controller or part. The recursive `lock`
 // guards the view state, the session and the caches, which pool threads and nested calls
-// reach; the parts take it by reference. Listeners are always called without it.
+// reach; the parts take it by reference. "(lock held)" after a thread tag means the caller
+// holds it. Listeners are always called without it.
 
-#include "library/LibraryStore.h"
 #include "library/LoadedAssetSlot.h"
-#include "library/RecentModelsStore.h"
-#include "library/LibraryToneIndex.h"
-#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetInfo.h"
 #include "library/slots/LoadedAssetSelections.h"
 #include "library/slots/LoadedAssetSummary.h"
 #include "library/slots/LoadedPack.h"
-#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/RigSlotAccess.h"
-#include "library/slots/RigSlotLoader.h"
-#include "service/ArtworkFetcher.h"
-#include "service/BrowserSessionState.h"
 #include "service/BrowserViewState.h"
 #include "service/ControllerClock.h"
 #include "service/ControllerListeners.h"
-#include "service/FavoriteRecords.h"
 #include "service/HttpClient.h"
-#include "service/ListPaging.h"
 #include "service/LivenessToken.h"
 #include "service/LocalCallbackServer.h"
-#include "service/MetadataRefreshQueue.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
-#include "service/RequestGate.h"
-#include "service/SavedToneLibrary.h"
-#include "service/SignInFlow.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -61,6 +52,26 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
+
+// The stores and the records the controller keeps through pointers, and its parts: their
+// headers reach only the files that use them.
+class LibraryStore;
+class RecentModelsStore;
+class SavedToneLibrary;
+struct BrowserSessionState;
+struct LibraryToneIndex;
+struct RecentToneList;
+struct SavedToneLists;
+class FileInspectionCache;
+class CachedTones;
+class ListPaging;
+class MetadataRefreshQueue;
+class FavoriteRecords;
+class RequestGate;
+class RigSlotLoader;
+class SignInFlow;
+class ArtworkFetcher;
+class LocalPackBuilds;
 
 class Controller : private juce::Timer
 {
@@ -201,8 +212,8 @@ public:
     // Loads the file into the slot and, with a pack folder and its models, records the pack.
     void loadLocalFileIntoSlot (LoadedAssetSlot slot, const juce::File& file, const juce::File& packFolder,
                                 const juce::Array<Model>& packModels);
-    // [message thread] Records the slot's local pack, or removes it without a folder or
-    // models. The caller holds the lock.
+    // [message thread] (lock held) Records the slot's local pack, or removes it without a
+    // folder or models.
     void updateLocalPackSelection (LoadedAssetSlot slot, const juce::File& packFolder, const juce::File& file,
                                    const juce::Array<Model>& packModels);
     // One file of the local browser into its target's slot, without a pack.
@@ -218,7 +229,7 @@ public:
     // Steps to the next loadable model and loads it after 45 ms without a further step.
     void schedulePendingSlotLoad (LoadedAssetSlot slot, int step);
     void cancelPendingSlotLoad (LoadedAssetSlot slot);
-    // [message thread] The tone's models as the controller holds them. The caller holds the lock.
+    // [message thread] (lock held) The tone's models as the controller holds them.
     juce::Array<Model> getCachedModelsForTone (std::int64_t toneId) const;
 
     // A library model (its local file set) into the slot its category names; records the
@@ -238,8 +249,7 @@ public:
     // A model download: with the token only under the service's API base.
     void submitModelDownload (HttpRequest request, std::function<void (HttpResponse)> onResponse);
 
-    // [message thread] What a slot holds (any other slot: the default record). The caller
-    // holds the lock.
+    // [message thread] (lock held) What a slot holds (any other slot: the default record).
     LoadedAssetInfo getLoadedAssetInfo (LoadedAssetSlot slot) const;
     LoadedAssetSummary getLoadedPedalAssetSummary() const;
     LoadedAssetSummary getLoadedAmpAssetSummary() const;
@@ -343,7 +353,7 @@ public:
     OAuthSession getSessionForTesting() const;
     const OAuthLoginAttempt& getLoginAttemptForTesting() const { return loginAttempt; }
     const HttpClient& getHttpClient() const { return httpClient; }
-    const FileInspectionCache& getFileInspectionsForTesting() const { return fileInspections; }
+    const FileInspectionCache& getFileInspectionsForTesting() const { return *fileInspections; }
 
 private:
     // What the controller records of one slot.
@@ -369,9 +379,10 @@ private:
     // Whether the slot's loader took the file (an impulse response may be refused).
     bool loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce::File& file);
     void recordSlotFile (LoadedAssetSlot slot, const juce::File& file, AssetCategory category, const juce::String& formatWord, bool slimmable);
-    // A picked folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
-    void installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models);
-    // [message thread] The slot files into the model lists' selected flags. The caller holds the lock.
+    // A folder's pack, read: the selected file (or the first) into the slot, the pack recorded.
+    void installLocalPack (LoadedAssetSlot slot, const juce::File& folder, const juce::File& selectedFile,
+                           const juce::Array<Model>& models);
+    // [message thread] (lock held) The slot files into the model lists' selected flags.
     void syncLoadedSlotFiles();
     LoadedAssetSummary loadedAssetSummary (LoadedAssetSlot slot) const;
     juce::String favoriteFileForSlot (const juce::String& slotFile, const LoadedAssetInfo& info) const;
@@ -380,64 +391,15 @@ private:
     bool hasPendingDownloadFor (LoadedAssetSlot slot, std::int64_t toneId, const Model& model) const;
     void startModelDownload (std::int64_t toneId, const Model& model, const juce::String& road, std::optional<LoadedAssetSlot> packSlot);
 
-    // The request gate's renewal (the session's refresh, invisible) and its report of
-    // rate-limited replies (posted to noteRateLimited).
-    RequestGate::Hooks requestGateHooks();
     void applyRefreshReply (const HttpResponse& reply, const std::function<void (bool)>& completion);
     void applyUserReply (const HttpResponse& reply);
     void startVisibleRefreshTimeout();
-    // The sign-in flow's calls back: the sign-in state, publication, the user fetch, post.
-    SignInFlow::Hooks signInFlowHooks();
     void applySavedToneLists (const SavedToneLists& lists, const juce::String& statusText);
     void syncFavoriteToneLists();
     void refreshSlotFileFlags();
     void submitMetadataRefresh();
     void callAfterDelay (int delayMs, std::function<void()> fn);
     std::int64_t now() const;
-
-    HttpClient httpClient;
-    std::unique_ptr<SavedToneLibrary> library = SavedToneLibrary::makeEmpty();
-    LocalCallbackServer localCallbackServer;
-    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
-    BrowserViewState viewState;
-    OAuthSession session;
-    OAuthLoginAttempt loginAttempt;
-    int loginAttemptNumber = 0;
-    int visibleRefreshGeneration = 0;
-    int requestRevision = 0;
-    std::int64_t brokerPollStartMilliseconds = 0;
-    juce::String signInNotice;
-
-    // What the slots hold: the tone of each slot's loaded pack (pedal, amp, cab), the
-    // files loaded in them, and the model lists of the loaded packs' tones.
-    std::array<std::optional<Tone>, 3> loadedSlotTones;
-    std::array<juce::File, 3> loadedSlotFiles;
-    std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
-
-    MetadataRefreshQueue metadataRefreshes;
-
-    juce::ListenerList<Listener> listeners;
-    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
-
-    // The library side: the slots' loaders, the stores, and the records of each slot.
-    SlotAccess slotAccess;
-    BrowserSessionState* browserSessionState = nullptr;
-    std::unique_ptr<LibraryStore> libraryStore;
-    std::unique_ptr<RecentModelsStore> recentModels;
-    std::array<SlotRecord, 3> slotRecords;
-    // What the publications read from the slots' files, kept until a file changes; the
-    // summaries, which are const, read through it too.
-    mutable FileInspectionCache fileInspections;
-    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
-    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
-    std::map<LoadedAssetSlot, int> pendingSlotLoads;
-    std::set<juce::String> packDownloadsInFlight;
-    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
-    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
-    int publishSerial = 0;
-    bool publishPending = false;
-    std::optional<LoadedAssetSelections> lastPublishedSelections;
-    std::shared_ptr<ControllerClock> clock = ControllerClock::system();
 
     // Browsing: list paging, recent walk, models, metadata, artwork, favourites, restore.
     struct ToneListPage
@@ -505,27 +467,78 @@ private:
     // [message thread] (lock held) Sets the seeded models of a restored slot's tone.
     void seedSlotToneModels (const LoadedAssetInfo& info, const juce::File& slotFile, AssetCategory defaultCategory);
 
-    ListPaging listPaging; // the list request in flight and each source's page
-    std::set<std::int64_t> autoLoadPendingToneIds;
-    ArtworkFetcher::Queue artworkQueue; // the pictures waiting and out
-    FavoriteRecords favoriteRecords; // the pending wishes, the syncs in flight and the settled states
+    // The members in construction order (destruction runs in the reverse order). The
+    // parts stand last, after the liveness token: each holds references to members above
+    // it, and every part goes before any of them.
+
+    // The rig's slots, loaded through, and the processor's browser tree, written by every
+    // publication; neither owned.
+    SlotAccess slotAccess;
+    BrowserSessionState* browserSessionState = nullptr;
+
+    // The service client, the library's stores (absent in a controller made without the
+    // rig) with the saved tones read through them, and the never-started callback listener.
+    HttpClient httpClient;
+    std::unique_ptr<LibraryStore> libraryStore;
+    std::unique_ptr<RecentModelsStore> recentModels;
+    std::unique_ptr<SavedToneLibrary> library;
+    LocalCallbackServer localCallbackServer;
+
+    juce::CriticalSection lock; // recursive; see the opening comment for what it guards
+    BrowserViewState viewState;
+    OAuthSession session;
+    OAuthLoginAttempt loginAttempt;
+    int requestRevision = 0;
+    int loginAttemptNumber = 0;
+    int visibleRefreshGeneration = 0;
+    int publishSerial = 0;
+    bool publishPending = false;
+    std::int64_t brokerPollStartMilliseconds = 0;
+    juce::String signInNotice;
+    std::shared_ptr<ControllerClock> clock = ControllerClock::system(); // the time and the delayed calls
+
+    // What the slots hold (pedal, amp, cab): each slot's record, the tone of each slot's
+    // loaded pack and the files loaded in them.
+    std::array<SlotRecord, 3> slotRecords;
+    std::array<std::optional<Tone>, 3> loadedSlotTones;
+    std::array<juce::File, 3> loadedSlotFiles;
+
+    // The models requests in flight, and the models known per tone of the loaded packs.
+    std::set<std::int64_t> pendingModelRequests;   // tones whose models request is unanswered
+    std::set<std::int64_t> autoLoadPendingToneIds; // tones whose first model loads once the list came
+    std::map<std::int64_t, juce::Array<Model>> loadedPackModelsByTone;
+    std::set<std::int64_t> restoredOnlyPackTones;  // pack lists known only from a restored state
+    // The loaded pack of each slot, the pack steps waiting for the timer, and the pack
+    // downloads in flight.
+    std::map<LoadedAssetSlot, LoadedPack> loadedPacks;
+    std::map<LoadedAssetSlot, int> pendingSlotLoads;
+    std::map<LoadedAssetSlot, PendingSlotDownload> pendingSlotDownloads;
+    std::set<juce::String> packDownloadsInFlight;
+
+    juce::ListenerList<Listener> listeners;
+    juce::ListenerList<LoadedAssetListener> loadedAssetListeners;
+    std::optional<LoadedAssetSelections> lastPublishedSelections; // none until the first publication
 
     // Ended first in the destructor, before any member goes: no reply, timer or delayed
     // call of the controller or of the parts below it runs after that.
     LivenessToken liveness;
 
-    // The parts the controller owns, each with its own work; they hold references to the
-    // members above whose place is fixed.
-    RequestGate requestGate { httpClient, lock, session, clock, liveness, requestGateHooks() };
-    RigSlotLoader rigSlotLoader { slotAccess };
-    SignInFlow signInFlow { { lock, viewState, session, loginAttempt, loginAttemptNumber, brokerPollStartMilliseconds, signInNotice,
-                              localCallbackServer, clock },
-                            requestGate, liveness, signInFlowHooks() };
-    ArtworkFetcher artworkFetcher { artworkQueue, lock, requestGate, liveness, [this] (const Tone& tone, const HttpResponse& reply)
-                                    { post ([this, tone, reply] { handleImageResponse (tone, reply); }); } };
-    LocalPackBuilds localPackBuilds { liveness.handle(), [this] (std::function<void()> fn) { post (std::move (fn)); },
-                                      [this] (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
-                                      { installLocalPack (slot, pick, models); } };
+    // The parts, made in the constructor in this order: the view of the cached tones, the
+    // caches and queues kept in parts of their own, then the parts that send requests or
+    // run threads (the folder reader last: its thread starts after, and stops before, the
+    // rest).
+    std::unique_ptr<CachedTones> cachedTones;               // the view state's listed tones and models
+    std::unique_ptr<ListPaging> listPaging;                 // the list request in flight and each source's page
+    std::unique_ptr<MetadataRefreshQueue> metadataRefreshes; // the tones waiting for a fresh record, and those out
+    std::unique_ptr<FavoriteRecords> favoriteRecords;       // the pending wishes, the syncs in flight and the settled states
+    // What the publications read from the slots' files, kept until a file changes; the
+    // summaries, which are const, read through it too.
+    std::unique_ptr<FileInspectionCache> fileInspections;
+    std::unique_ptr<RequestGate> requestGate;
+    std::unique_ptr<RigSlotLoader> rigSlotLoader;
+    std::unique_ptr<SignInFlow> signInFlow;
+    std::unique_ptr<ArtworkFetcher> artworkFetcher;
+    std::unique_ptr<LocalPackBuilds> localPackBuilds;
 
     JUCE_DECLARE_NON_COPYABLE (Controller)
 };

@@ -4,7 +4,9 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "service/ArtworkFetcher.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -35,12 +37,12 @@ void Controller::downloadImageIfNeeded (const Tone& tone)
         return;
     }
 
-    artworkFetcher.fetch (tone, libraryStore->tempSession().downloadsDirectory());
+    artworkFetcher->fetch (tone, libraryStore->tempSession().downloadsDirectory());
 }
 
 void Controller::handleImageResponse (const Tone& tone, const HttpResponse& response)
 {
-    artworkFetcher.finished (tone);
+    artworkFetcher->finished (tone);
 
     const auto downloaded = response.downloadedFile;
     const auto fail = [&downloaded] { downloaded.deleteFile(); };
@@ -120,8 +122,7 @@ void Controller::updateToneEverywhere (AssetCategory category, std::int64_t tone
 
 int Controller::getImageDownloadsInFlightForTesting() const
 {
-    const juce::ScopedLock guard (lock);
-    return artworkQueue.inFlight;
+    return artworkFetcher->inFlight();
 }
 
 } // namespace Karvo::Pelorin::Tone3000

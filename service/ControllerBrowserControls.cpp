@@ -3,6 +3,8 @@
 
 #include "service/Controller.h"
 
+#include "service/BrowserSessionState.h"
+
 namespace Karvo::Pelorin::Tone3000
 {
 

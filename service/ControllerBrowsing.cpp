@@ -8,11 +8,14 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "service/CachedTones.h"
 #include "service/ListPageSizes.h"
+#include "service/ListPaging.h"
 #include "service/ListReplyTrim.h"
 #include "service/ServiceEndpoints.h"
-#include "service/ToneListQueries.h"
 #include "service/ToneFilters.h"
+#include "service/ToneListQueries.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -78,15 +81,14 @@ void Controller::setBrowserSource (BrowserSource source)
     if (source == BrowserSource::favorites || source == BrowserSource::created)
     {
         // The saved metadata follows what the lists last showed before they are rebuilt.
-        const auto copy = getViewState();
+        auto copy = getViewState();
 
         if (libraryStore != nullptr)
-            for (const auto& [key, list] : copy.toneListsByCategory)
-                for (const auto& tone : list)
-                    if (const auto models = copy.modelsByTone.find (tone.id); models != copy.modelsByTone.end())
-                        for (const auto& model : models->second)
-                            if (model.downloadState == ModelDownloadState::downloaded)
-                                libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+            CachedTones (copy.toneListsByCategory, copy.modelsByTone).forEachListedModel ([this] (const Tone& tone, const Model& model)
+            {
+                if (model.downloadState == ModelDownloadState::downloaded)
+                    libraryStore->syncToneMetadata (model, tone, buildToneSearchText (tone, model), tone.localImagePath);
+            });
     }
 
     submitCurrentSourceRequest (false);
@@ -152,7 +154,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
 
         if (loadMore)
         {
-            if (const auto next = listPaging.nextPage (copy.source); next.has_value() && (userList || copy.source == BrowserSource::browse))
+            if (const auto next = listPaging->nextPage (copy.source); next.has_value() && (userList || copy.source == BrowserSource::browse))
             {
                 road = userList ? Road::userList : Road::search;
                 page = *next;
@@ -160,7 +162,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
         }
         else if (userList || copy.source == BrowserSource::browse)
         {
-            listPaging.restart();
+            listPaging->restart();
             pendingModelRequests.clear();
             autoLoadPendingToneIds.clear();
             road = userList ? Road::userList : Road::search;
@@ -195,7 +197,7 @@ void Controller::submitCurrentSourceRequest (bool loadMore)
             viewState.hasMorePages = false;
         }
 
-        listPaging.startRequest (revision, loadMore);
+        listPaging->startRequest (revision, loadMore);
     }
     publishStateChange();
 

@@ -5,7 +5,10 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/SafePaths.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
@@ -25,14 +28,6 @@ juce::URL buildFavoriteUrl (std::int64_t toneId)
     return tone3000ApiUrl ("/tones/" + juce::String (toneId) + "/favorite");
 }
 
-void removeToneFromLists (std::map<int, juce::Array<Tone>>& lists, std::int64_t toneId)
-{
-    for (auto& [key, list] : lists)
-        for (int i = list.size(); --i >= 0;)
-            if (list.getReference (i).id == toneId)
-                list.remove (i);
-}
-
 } // namespace
 
 void Controller::syncFavoriteToneLists()
@@ -40,7 +35,7 @@ void Controller::syncFavoriteToneLists()
     if (viewState.source != BrowserSource::favorites)
         return;
 
-    favoriteRecords.removeSettledUnfavorites (viewState.toneListsByCategory);
+    favoriteRecords->removeSettledUnfavorites (viewState.toneListsByCategory);
 }
 
 void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
@@ -52,7 +47,7 @@ void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
         if (viewState.authState != AuthState::signedIn)
             return;
 
-        const auto wish = favoriteRecords.noteWish (toneId, favorite);
+        const auto wish = favoriteRecords->noteWish (toneId, favorite);
         revision = wish.revision;
         firstInFlight = wish.firstInFlight;
 
@@ -61,10 +56,7 @@ void Controller::toggleFavorite (std::int64_t toneId, bool favorite)
             tone.favorited = favorite;
             tone.favoriteSyncInProgress = true;
         };
-        for (auto& [key, list] : viewState.toneListsByCategory)
-            for (auto& tone : list)
-                if (tone.id == toneId)
-                    mark (tone);
+        cachedTones->forEach (toneId, mark);
         for (auto& record : slotRecords)
             if (record.info.hasTone && record.info.tone.id == toneId)
                 mark (record.info.tone);
@@ -93,7 +85,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
 {
     {
         const juce::ScopedLock guard (lock);
-        if (const auto resend = favoriteRecords.newerWish (toneId, revision))
+        if (const auto resend = favoriteRecords->newerWish (toneId, revision))
         {
             juce::ScopedUnlock unlocked (lock);
             submitFavoriteRequest (toneId, resend->favorite, resend->revision);
@@ -122,7 +114,7 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
     {
         const juce::ScopedLock guard (lock);
         const bool finalState = success ? favorite : ! favorite;
-        favoriteRecords.settle (toneId, finalState);
+        favoriteRecords->settle (toneId, finalState);
 
         for (auto& record : slotRecords)
             if (record.info.hasTone && record.info.tone.id == toneId)
@@ -131,19 +123,14 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
                 record.info.tone.favoriteSyncInProgress = false;
             }
 
-        const bool dropFromFavorites = success && ! favorite && viewState.source == BrowserSource::favorites;
-        for (auto& [key, list] : viewState.toneListsByCategory)
-            for (int i = list.size(); --i >= 0;)
-                if (auto& tone = list.getReference (i); tone.id == toneId)
-                {
-                    if (dropFromFavorites)
-                    {
-                        list.remove (i);
-                        continue;
-                    }
-                    tone.favorited = finalState;
-                    tone.favoriteSyncInProgress = false;
-                }
+        if (success && ! favorite && viewState.source == BrowserSource::favorites)
+            cachedTones->remove (toneId);
+        else
+            cachedTones->forEach (toneId, [finalState] (Tone& tone)
+            {
+                tone.favorited = finalState;
+                tone.favoriteSyncInProgress = false;
+            });
 
         if (success && favorite && favoritesIndex.has_value() && viewState.source == BrowserSource::favorites
             && viewState.searchText == copy.searchText && viewState.a2ModelsOnly == copy.a2ModelsOnly && toneId > 0)
@@ -164,11 +151,10 @@ void Controller::handleFavoriteResponse (std::int64_t toneId, bool favorite, int
                 && (viewState.category == BrowserCategory::all
                     || (indexed->category != AssetCategory::other && group == viewState.category)))
             {
-                removeToneFromLists (viewState.toneListsByCategory, toneId);
                 auto placed = *indexed;
                 placed.favorited = true;
                 placed.favoriteSyncInProgress = false;
-                viewState.toneListsByCategory[(int) placed.category].add (placed);
+                cachedTones->replace (placed);
                 if (! indexModels.isEmpty())
                     viewState.modelsByTone[toneId] = indexModels;
                 refreshSlotFileFlags();
@@ -193,13 +179,11 @@ void Controller::promoteTemporaryFilesToFavorites (std::int64_t toneId)
     bool haveTone = false;
     {
         const juce::ScopedLock guard (lock);
-        for (const auto& [key, list] : viewState.toneListsByCategory)
-            for (const auto& tone : list)
-                if (tone.id == toneId && ! haveTone)
-                {
-                    found = tone;
-                    haveTone = true;
-                }
+        if (const auto* listed = cachedTones->find (toneId))
+        {
+            found = *listed;
+            haveTone = true;
+        }
         for (const auto& record : slotRecords)
             if (! haveTone && record.info.hasTone && record.info.tone.id == toneId)
             {

@@ -11,10 +11,14 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "service/BoundedJson.h"
 #include "service/BrowserStateKeys.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/JsonValues.h"
 #include "service/ListPageSizes.h"
+#include "service/ListPaging.h"
 #include "service/ListReplyTrim.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
@@ -23,8 +27,6 @@
 #include "service/ToneFilters.h"
 #include "service/ToneJson.h"
 #include "service/ToneListQueries.h"
-
-#include <vector>
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -233,21 +235,16 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
     {
         const juce::ScopedLock guard (lock);
 
-        if (! listPaging.takeReply (revision))
+        if (! listPaging->takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging->appends());
         viewState.toneListsByCategory.clear();
         for (const auto& tone : viewState.tones)
-            viewState.toneListsByCategory[(int) tone.category].add (tone);
+            cachedTones->add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
 
-        // Where each id sits in the cached lists (list key, index), so joining the library
-        // tones stays linear however long the lists are.
-        std::map<std::int64_t, std::vector<std::pair<int, int>>> positions;
-        for (const auto& [listKey, list] : viewState.toneListsByCategory)
-            for (int i = 0; i < list.size(); ++i)
-                positions[list.getReference (i).id].emplace_back (listKey, i);
+        auto positions = cachedTones->placesById();
 
         for (int key = 0; key <= 7; ++key)
         {
@@ -262,9 +259,9 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
             {
                 auto& places = positions[libraryTone.id];
 
-                for (const auto& [listKey, index] : places)
+                for (const auto& place : places)
                 {
-                    auto& tone = viewState.toneListsByCategory[listKey].getReference (index);
+                    auto& tone = cachedTones->at (place);
                     tone.favorited = tone.favorited || libraryTone.favorited;
                     tone.created = tone.created || libraryTone.created;
                     tone.hasDownloadedModels = tone.hasDownloadedModels || libraryTone.hasDownloadedModels;
@@ -275,9 +272,7 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
 
                 if (places.empty())
                 {
-                    auto& list = viewState.toneListsByCategory[key];
-                    list.add (libraryTone);
-                    places.emplace_back (key, list.size() - 1);
+                    places.push_back (cachedTones->add (key, libraryTone));
                     if (isBare (libraryTone))
                         bare.add (libraryTone);
                 }
@@ -287,10 +282,10 @@ void Controller::handleSearchResponse (int revision, BrowserCategory category, b
         }
 
         refreshSlotFileFlags();
-        favoriteRecords.applyTo (viewState.toneListsByCategory);
+        favoriteRecords->applyTo (viewState.toneListsByCategory);
         refreshVisibleToneList();
 
-        listPaging.notePage (BrowserSource::browse, page.page, page.totalPages);
+        listPaging->notePage (BrowserSource::browse, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;
@@ -361,22 +356,22 @@ void Controller::handleUserToneListResponse (int revision, BrowserSource source,
     {
         const juce::ScopedLock guard (lock);
 
-        if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != source
-            || ! listPaging.takeReply (revision))
+        if (! listPaging->isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != source
+            || ! listPaging->takeReply (revision))
             return;
 
-        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging.appends());
+        appendOrReplace (viewState.tones, viewState.modelsByTone, page.tones, appendRequested || listPaging->appends());
         viewState.toneListsByCategory.clear();
         for (int key = 0; key <= 7; ++key)
             viewState.toneListsByCategory[key];
         for (const auto& tone : viewState.tones)
-            viewState.toneListsByCategory[(int) tone.category].add (tone);
+            cachedTones->add ((int) tone.category, tone);
         applyLibraryStateToTones (libraryTones);
-        favoriteRecords.applyTo (viewState.toneListsByCategory);
+        favoriteRecords->applyTo (viewState.toneListsByCategory);
         syncFavoriteToneLists();
         refreshVisibleToneList();
 
-        listPaging.notePage (source, page.page, page.totalPages);
+        listPaging->notePage (source, page.page, page.totalPages);
         viewState.loading = false;
         viewState.loadingMore = false;
         viewState.hasMorePages = page.totalPages > page.page;
@@ -395,30 +390,27 @@ void Controller::applyLibraryStateToTones (const LibraryToneIndex& index)
         for (const auto& tone : list)
             libraryTones.emplace (tone.id, &tone);
 
-    for (auto& [key, list] : viewState.toneListsByCategory)
+    cachedTones->forEachTone ([&] (Tone& tone)
     {
-        for (auto& tone : list)
+        if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
         {
-            if (const auto found = libraryTones.find (tone.id); found != libraryTones.end())
-            {
-                const auto& libraryTone = *found->second;
-                tone.favorited = tone.favorited || libraryTone.favorited;
-                tone.created = tone.created || libraryTone.created;
-                tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
-                if (! existsAsFile (tone.localImagePath) && existsAsFile (libraryTone.localImagePath))
-                    tone.localImagePath = libraryTone.localImagePath;
-            }
-
-            if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
-            {
-                tone.hasSavedModels = true;
-                auto joined = getCachedModelsForTone (tone.id);
-                dedupeModels (joined, models->second.begin(), models->second.size());
-                sortByNaturalName (joined);
-                viewState.modelsByTone[tone.id] = joined;
-            }
+            const auto& libraryTone = *found->second;
+            tone.favorited = tone.favorited || libraryTone.favorited;
+            tone.created = tone.created || libraryTone.created;
+            tone.hasSavedModels = tone.hasSavedModels || libraryTone.hasSavedModels;
+            if (! existsAsFile (tone.localImagePath) && existsAsFile (libraryTone.localImagePath))
+                tone.localImagePath = libraryTone.localImagePath;
         }
-    }
+
+        if (const auto models = index.modelsByTone.find ((long long) tone.id); models != index.modelsByTone.end())
+        {
+            tone.hasSavedModels = true;
+            auto joined = getCachedModelsForTone (tone.id);
+            dedupeModels (joined, models->second.begin(), models->second.size());
+            sortByNaturalName (joined);
+            viewState.modelsByTone[tone.id] = joined;
+        }
+    });
 
     refreshSlotFileFlags();
 }

@@ -5,6 +5,10 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 #include "service/ToneListQueries.h"
@@ -23,7 +27,7 @@ void Controller::submitMetadataRefresh()
     juce::Array<Tone> batch;
     {
         const juce::ScopedLock guard (lock);
-        batch = metadataRefreshes.takeBatch();
+        batch = metadataRefreshes->takeBatch();
     }
 
     for (const auto& tone : batch)
@@ -47,7 +51,7 @@ void Controller::handleMetadataResponse (const Tone& queued, const HttpResponse&
     AuthState authState;
     {
         const juce::ScopedLock guard (lock);
-        metadataRefreshes.finished (id);
+        metadataRefreshes->finished (id);
         authState = viewState.authState;
     }
 
@@ -80,15 +84,13 @@ void Controller::clearSlotFavoriteSyncMarks (std::int64_t toneId)
 void Controller::markToneGoneFromService (std::int64_t toneId)
 {
     const juce::ScopedLock guard (lock);
-    favoriteRecords.noteGone (toneId);
+    favoriteRecords->noteGone (toneId);
     clearSlotFavoriteSyncMarks (toneId);
-    for (auto& [key, list] : viewState.toneListsByCategory)
-        for (auto& tone : list)
-            if (tone.id == toneId)
-            {
-                tone.manual = true;
-                tone.favorited = false;
-            }
+    cachedTones->forEach (toneId, [] (Tone& tone)
+    {
+        tone.manual = true;
+        tone.favorited = false;
+    });
     rebuildVisibleTones();
 }
 
@@ -100,10 +102,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
     {
         const juce::ScopedLock guard (lock);
         auto existing = queued;
-        for (const auto& [key, list] : viewState.toneListsByCategory)
-            for (const auto& tone : list)
-                if (tone.id == id)
-                    existing = tone;
+        cachedTones->forEach (id, [&existing] (const Tone& tone) { existing = tone; });
 
         merged = mergeToneMetadata (existing, fresh);
 
@@ -112,9 +111,9 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
         if (merged.id > 0)
         {
-            if (const auto pending = favoriteRecords.pendingWish (id))
+            if (const auto pending = favoriteRecords->pendingWish (id))
                 merged.favorited = *pending;
-            merged.favoriteSyncInProgress = favoriteRecords.isSyncing (id);
+            merged.favoriteSyncInProgress = favoriteRecords->isSyncing (id);
         }
 
         for (auto& record : slotRecords)
@@ -129,8 +128,8 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
         replaceListedTone (id, merged);
         syncFavoriteToneLists();
-        if (const auto found = viewState.modelsByTone.find (id); found != viewState.modelsByTone.end())
-            models = found->second;
+        if (const auto* known = cachedTones->modelsOf (id))
+            models = *known;
         rebuildVisibleTones();
         refreshSlotFileFlags();
     }
@@ -149,16 +148,7 @@ void Controller::applyRefreshedTone (const Tone& queued, const Tone& fresh)
 
 void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
 {
-    bool removed = false;
-    for (auto& [key, list] : viewState.toneListsByCategory)
-        for (int i = list.size(); --i >= 0;)
-            if (list.getReference (i).id == toneId)
-            {
-                list.remove (i);
-                removed = true;
-            }
-
-    if (! removed)
+    if (! cachedTones->remove (toneId))
         return;
 
     // The fresh record may move the tone to another category, or show that another user
@@ -169,13 +159,13 @@ void Controller::replaceListedTone (std::int64_t toneId, const Tone& merged)
     const bool excluded = (viewState.category != BrowserCategory::all && group != viewState.category)
                        || (viewState.source == BrowserSource::created && otherUser);
     if (! excluded)
-        viewState.toneListsByCategory[(int) merged.category].add (merged);
+        cachedTones->add ((int) merged.category, merged);
 }
 
 int Controller::getMetadataRefreshesInFlightForTesting() const
 {
     const juce::ScopedLock guard (lock);
-    return metadataRefreshes.inFlight();
+    return metadataRefreshes->inFlight();
 }
 
 } // namespace Karvo::Pelorin::Tone3000

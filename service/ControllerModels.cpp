@@ -9,7 +9,9 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
 #include "service/JsonValues.h"
 #include "service/ListPageSizes.h"
 #include "service/ListReplyTrim.h"
@@ -39,15 +41,6 @@ juce::URL makeModelsUrl (std::int64_t toneId, bool architectureTwo)
 bool isFileOnDisk (const juce::File& file)
 {
     return file.getFullPathName().isNotEmpty() && file.existsAsFile();
-}
-
-template <typename Fn>
-void forEachCachedTone (std::map<int, juce::Array<Tone>>& lists, std::int64_t toneId, Fn&& fn)
-{
-    for (auto& [key, list] : lists)
-        for (auto& tone : list)
-            if (tone.id == toneId)
-                fn (tone);
 }
 
 juce::Array<Model> parseModelsArray (const juce::String& body, AssetCategory category, std::int64_t toneId, const juce::String& format)
@@ -103,13 +96,7 @@ bool Controller::markToneModelsLoading (std::int64_t toneId)
         return false;
 
     bool manual = false;
-    for (const auto& [key, list] : viewState.toneListsByCategory)
-        for (const auto& tone : list)
-            if (tone.id == toneId)
-            {
-                manual = tone.manual;
-                break;
-            }
+    cachedTones->forFirstInEachList (toneId, [&manual] (const Tone& tone) { manual = tone.manual; });
     for (const auto& record : slotRecords)
         if (record.info.hasTone && record.info.tone.id == toneId)
             manual = record.info.tone.manual;
@@ -117,7 +104,7 @@ bool Controller::markToneModelsLoading (std::int64_t toneId)
     if (manual || (loadedPackModelsByTone.count (toneId) != 0 && restoredOnlyPackTones.count (toneId) == 0))
         return false;
 
-    forEachCachedTone (viewState.toneListsByCategory, toneId, [] (Tone& tone)
+    cachedTones->forEach (toneId, [] (Tone& tone)
     {
         tone.modelsRequested = true;
         tone.modelsLoading = true;
@@ -132,7 +119,7 @@ bool Controller::clearToneModelsPending (std::int64_t toneId, bool collapse)
     bool changed = pendingModelRequests.erase (toneId) != 0;
     changed = autoLoadPendingToneIds.erase (toneId) != 0 || changed;
 
-    forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& tone)
+    cachedTones->forEach (toneId, [&] (Tone& tone)
     {
         changed = changed || tone.modelsLoading || (collapse && tone.modelsRequested);
         tone.modelsLoading = false;
@@ -184,29 +171,14 @@ void Controller::toggleToneModels (std::int64_t toneId, bool loadFirstModel)
         const auto list = storeSortedModelsForTone (toneId, index);
         const bool noRequest = toneId < 1 || (loadedPackModelsByTone.count (toneId) != 0 && restoredOnlyPackTones.count (toneId) == 0);
 
-        bool opening = false;
-        for (const auto& [key, tones] : viewState.toneListsByCategory)
-        {
-            bool found = false;
-            for (const auto& tone : tones)
-                if (tone.id == toneId)
-                {
-                    opening = ! tone.modelsExpanded;
-                    found = true;
-                    break;
-                }
-            if (found)
-                break;
-        }
-
-        for (auto& [key, tones] : viewState.toneListsByCategory)
-            for (auto& tone : tones)
-                tone.modelsExpanded = opening && tone.id == toneId;
+        const auto* first = cachedTones->find (toneId);
+        const bool opening = first != nullptr && ! first->modelsExpanded;
+        cachedTones->forEachTone ([&] (Tone& tone) { tone.modelsExpanded = opening && tone.id == toneId; });
 
         if (opening)
         {
             juce::Array<Tone> matches;
-            forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& tone) { matches.add (tone); });
+            cachedTones->forEach (toneId, [&] (Tone& tone) { matches.add (tone); });
 
             for (const auto& tone : matches)
             {
@@ -218,12 +190,12 @@ void Controller::toggleToneModels (std::int64_t toneId, bool loadFirstModel)
                 }
 
                 viewState.modelsByTone[toneId] = list;
-                forEachCachedTone (viewState.toneListsByCategory, toneId, [] (Tone& t) { t.modelsRequested = true; });
+                cachedTones->forEach (toneId, [] (Tone& t) { t.modelsRequested = true; });
 
                 if (! noRequest && (viewState.authState == AuthState::refreshing || viewState.authState == AuthState::signedIn) && ! tone.manual)
                     needed = markToneModelsLoading (toneId) || needed;
                 else
-                    forEachCachedTone (viewState.toneListsByCategory, toneId, [] (Tone& t) { t.modelsLoading = false; });
+                    cachedTones->forEach (toneId, [] (Tone& t) { t.modelsLoading = false; });
             }
         }
 
@@ -283,7 +255,7 @@ void Controller::submitModelsRequest (std::int64_t toneId, bool trackRevision)
     {
         const juce::ScopedLock guard (lock);
         revision = trackRevision ? requestRevision : -1;
-        forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& tone)
+        cachedTones->forEach (toneId, [&] (Tone& tone)
         {
             category = tone.category;
             format = tone.format;
@@ -354,7 +326,7 @@ void Controller::handleModelsResponse (std::int64_t toneId, int revision, AssetC
     Tone tone;
     {
         const juce::ScopedLock guard (lock);
-        forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& cached)
+        cachedTones->forEach (toneId, [&] (Tone& cached)
         {
             category = cached.category;
             format = cached.format;
@@ -366,7 +338,7 @@ void Controller::handleModelsResponse (std::int64_t toneId, int revision, AssetC
             pendingModelRequests.erase (toneId);
             autoLoadPendingToneIds.erase (toneId);
             const auto message = userMessageForResponse (response);
-            forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& cached)
+            cachedTones->forEach (toneId, [&] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.modelsError = message;
@@ -392,7 +364,7 @@ void Controller::mergeModelsResponses (std::int64_t toneId, int revision, AssetC
     Tone tone;
     {
         const juce::ScopedLock guard (lock);
-        forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& cached) { tone = cached; });
+        cachedTones->forEach (toneId, [&] (Tone& cached) { tone = cached; });
     }
     format = normalizeFormat (category, format);
 
@@ -447,7 +419,7 @@ void Controller::filterCompatibleModels (std::int64_t toneId, const Tone& tone, 
             loadedPackModelsByTone[toneId] = models;
             viewState.modelsByTone[toneId] = models;
 
-            forEachCachedTone (viewState.toneListsByCategory, toneId, [&] (Tone& cached)
+            cachedTones->forEach (toneId, [&] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.availableModelsCount = models.size();
@@ -480,7 +452,7 @@ void Controller::filterCompatibleModels (std::int64_t toneId, const Tone& tone, 
         else
         {
             viewState.modelsByTone.try_emplace (toneId);
-            forEachCachedTone (viewState.toneListsByCategory, toneId, [] (Tone& cached)
+            cachedTones->forEach (toneId, [] (Tone& cached)
             {
                 cached.modelsLoading = false;
                 cached.modelsError = noCompatibleModels;

@@ -11,8 +11,14 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
+#include "library/RecentModelsStore.h"
+#include "library/RecentPack.h"
+#include "service/FavoriteRecords.h"
 #include "service/ListPageSizes.h"
+#include "service/ListPaging.h"
 #include "service/ListReplyTrim.h"
+#include "service/SavedToneLibrary.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 #include "service/ToneListQueries.h"
@@ -63,7 +69,7 @@ void Controller::submitDownloadedTonesRequest (int)
         const juce::ScopedLock guard (lock);
         revision = ++requestRevision;
         installRecentToneList (local, "Updating recent downloads...");
-        listPaging.startRequest (revision, false);
+        listPaging->startRequest (revision, false);
         viewState.loading = true;
         viewState.loadingMore = false;
         viewState.hasMorePages = false;
@@ -95,9 +101,9 @@ void Controller::handleDownloadedTonesResponse (int revision, const HttpResponse
             local = recentModels->loadRecentPacks (*libraryStore, copy.searchText, BrowserCategory::all, copy.a2ModelsOnly);
         {
             const juce::ScopedLock guard (lock);
-            if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+            if (! listPaging->isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
                 return;
-            listPaging.endRequest();
+            listPaging->endRequest();
             installRecentToneList (local, "Showing local recent downloads.");
             viewState.canRetry = true;
         }
@@ -255,16 +261,16 @@ void Controller::applyRecentFavoriteState (int revision, const juce::Array<Tone>
 
     {
         const juce::ScopedLock guard (lock);
-        if (! listPaging.isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
+        if (! listPaging->isInFlight (revision) || viewState.authState != AuthState::signedIn || viewState.source != BrowserSource::recent)
             return;
 
-        listPaging.endRequest();
+        listPaging->endRequest();
         for (const auto id : favoriteIds)
-            favoriteRecords.learn (id, true);
+            favoriteRecords->learn (id, true);
         if (favoritesComplete)
             for (const auto& tone : list.tones)
                 if (tone.id >= 1 && favoriteIds.count (tone.id) == 0)
-                    favoriteRecords.learn (tone.id, false);
+                    favoriteRecords->learn (tone.id, false);
 
         installRecentToneList (list, list.tones.isEmpty() ? "No results found." : "Showing recent downloads.");
     }

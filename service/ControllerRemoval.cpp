@@ -12,6 +12,7 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/SafePaths.h"
 #include "service/ModelLists.h"
 

@@ -15,9 +15,12 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
+#include "library/LibraryStore.h"
 #include "library/LocalLibrary.h"
 #include "library/StoragePaths.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/SlotStateProperties.h"
 #include "service/BrowserStateKeys.h"
 #include "service/JsonValues.h"
@@ -218,7 +221,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
 
     // The restored slots are newer than any folder still being read for them.
     for (const auto slot : { LoadedAssetSlot::pedal, LoadedAssetSlot::amp, LoadedAssetSlot::cab })
-        localPackBuilds.cancel (slot);
+        localPackBuilds->cancel (slot);
 
     struct Restored
     {
@@ -243,7 +246,7 @@ void Controller::restoreBrowserState (const juce::ValueTree& tree)
             slot.slotFile = resolveStateSlotFile (*libraryStore, tree, slotKey (prefix, relativePath), slotKey (prefix, absolutePath));
             slot.summary = LoadedAssetRecords::summarizeLoadedAsset (SlotStateProperties::readStateSummaryHint (tree, prefix), *libraryStore,
                                                                      slot.slotFile.file.getFullPathName(), slotCategory ((LoadedAssetSlot) i),
-                                                                     fileInspections);
+                                                                     *fileInspections);
         }
         else
         {

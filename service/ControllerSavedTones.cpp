@@ -4,7 +4,10 @@
 
 #include "service/Controller.h"
 
+#include "service/FavoriteRecords.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/ModelLists.h"
+#include "service/SavedToneLibrary.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ToneFilters.h"
 
@@ -96,7 +99,7 @@ void Controller::applySavedToneLists (const SavedToneLists& lists, const juce::S
                     target.add (tone);
     }
 
-    favoriteRecords.applyTo (viewState.toneListsByCategory);
+    favoriteRecords->applyTo (viewState.toneListsByCategory);
     syncFavoriteToneLists();
     viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
     refreshSlotFileFlags();
@@ -150,7 +153,7 @@ void Controller::queueMetadataRefresh (Tone tone)
     {
         const juce::ScopedLock guard (lock);
 
-        if (viewState.authState != AuthState::signedIn || ! metadataRefreshes.add (std::move (tone)))
+        if (viewState.authState != AuthState::signedIn || ! metadataRefreshes->add (std::move (tone)))
             return;
     }
 

@@ -3,13 +3,16 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "rig/PluginIdentity.h"
 #include "service/BoundedJson.h"
 #include "service/JsonValues.h"
+#include "service/MetadataRefreshQueue.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/ServiceTrace.h"
 #include "service/SessionKeychain.h"
+#include "service/SignInFlow.h"
 #include "service/TokenRequests.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -327,14 +330,14 @@ void Controller::collectLoadedPackToneIds (juce::Array<std::int64_t>& ids, const
 
 void Controller::signOut()
 {
-    signInFlow.abandon();
+    signInFlow->abandon();
     signInNotice.clear();
     SessionKeychain::remove();
     {
         const juce::ScopedLock guard (lock);
         session = {};
         ++requestRevision;
-        metadataRefreshes.clear();
+        metadataRefreshes->clear();
     }
     setAuthState (AuthState::signedOut, "Signed out of TONE3000. Showing saved tones.", false);
 

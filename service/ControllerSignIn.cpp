@@ -2,6 +2,7 @@
 
 #include "service/Controller.h"
 
+#include "service/SignInFlow.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -51,23 +52,13 @@ void Controller::login()
     }
 }
 
-void Controller::beginLogin() { signInFlow.begin(); }
-void Controller::handleOAuthCallback (const OAuthCallbackResult& result) { signInFlow.handleCallback (result); }
-void Controller::exchangeCode (const juce::String& code) { signInFlow.exchangeCode (code); }
+void Controller::beginLogin() { signInFlow->begin(); }
+void Controller::handleOAuthCallback (const OAuthCallbackResult& result) { signInFlow->handleCallback (result); }
+void Controller::exchangeCode (const juce::String& code) { signInFlow->exchangeCode (code); }
 
 void Controller::publishOAuthBrowserCompletion (bool success, const juce::String& message, const std::optional<HttpResponse>& reply)
 {
-    signInFlow.reportWebBrowserCompletion (success, message, reply);
-}
-
-SignInFlow::Hooks Controller::signInFlowHooks()
-{
-    SignInFlow::Hooks hooks;
-    hooks.setAuthState = [this] (AuthState state, juce::String message, bool canRetry) { setAuthState (state, std::move (message), canRetry); };
-    hooks.publishStateChange = [this] { publishStateChange(); };
-    hooks.fetchUser = [this] { fetchUser(); };
-    hooks.post = [this] (std::function<void()> fn) { post (std::move (fn)); };
-    return hooks;
+    signInFlow->reportWebBrowserCompletion (success, message, reply);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

@@ -1,5 +1,6 @@
 #include "service/SignInFlow.h"
 
+#include "service/RequestGate.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
 #include "service/SessionKeychain.h"

@@ -18,7 +18,6 @@
 #include "service/LocalCallbackServer.h"
 #include "service/OAuthLoginAttempt.h"
 #include "service/OAuthSession.h"
-#include "service/RequestGate.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,6 +28,8 @@
 
 namespace Karvo::Pelorin::Tone3000
 {
+
+class RequestGate;
 
 class SignInFlow
 {

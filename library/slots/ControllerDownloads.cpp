@@ -5,11 +5,13 @@
 
 #include "service/Controller.h"
 
+#include "library/LibraryStore.h"
 #include "library/SafePaths.h"
 #include "library/slots/LibraryAlerts.h"
 #include "library/slots/ModelDownloadRequest.h"
 #include "rig/PluginIdentity.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
 #include "service/ModelLists.h"
 #include "service/ResponseMessages.h"
 #include "service/ServiceEndpoints.h"
@@ -190,15 +192,13 @@ void Controller::finishModelDownload (std::int64_t toneId, const Model& model, c
     ModelCollection collection = ModelCollection::temporary;
     {
         const juce::ScopedLock guard (lock);
-        for (const auto& [list, tones] : viewState.toneListsByCategory)
-            for (const auto& cached : tones)
-                if (cached.id == toneId)
-                {
-                    if (tone.id == 0)
-                        tone = cached;
-                    if (cached.favorited)
-                        collection = ModelCollection::favorites;
-                }
+        cachedTones->forEach (toneId, [&] (const Tone& cached)
+        {
+            if (tone.id == 0)
+                tone = cached;
+            if (cached.favorited)
+                collection = ModelCollection::favorites;
+        });
 
         if (viewState.source == BrowserSource::favorites)
             collection = ModelCollection::favorites;

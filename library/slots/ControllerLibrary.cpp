@@ -5,8 +5,13 @@
 
 #include "library/FileChecks.h"
 #include "library/LibrarySavedTones.h"
+#include "library/LibraryStore.h"
+#include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "service/BrowserSessionState.h"
+#include "service/FavoriteRecords.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -110,7 +115,7 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot) const
     if (libraryStore == nullptr)
         return labels;
 
-    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, slotCategory (slot), fileInspections);
+    auto summary = LoadedAssetRecords::summarizeLoadedAsset (labels, *libraryStore, slotFile, slotCategory (slot), *fileInspections);
 
     if (info.hasTone && info.tone.id >= 1)
     {
@@ -132,8 +137,8 @@ LoadedAssetSummary Controller::loadedAssetSummary (LoadedAssetSlot slot) const
         // favourite stays shown after signing out.
         const juce::ScopedLock guard (lock);
         const bool signedIn = viewState.authState == AuthState::signedIn;
-        const auto recorded = favoriteRecords.recordedState (info.tone.id);
-        const auto settled = favoriteRecords.settledState (info.tone.id);
+        const auto recorded = favoriteRecords->recordedState (info.tone.id);
+        const auto settled = favoriteRecords->settledState (info.tone.id);
 
         summary.isFavorite = recorded.value_or (favorite || (signedIn && info.tone.favorited));
         summary.favoriteKnown = favorite || signedIn || recorded.value_or (false);

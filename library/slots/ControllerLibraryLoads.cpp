@@ -5,8 +5,12 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
+#include "library/RecentModelsStore.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/RigSlotLoader.h"
 #include "service/AssetKind.h"
+#include "service/CachedTones.h"
+#include "service/FavoriteRecords.h"
 #include "service/ModelLists.h"
 #include "service/RecordWords.h"
 #include "service/ToneFilters.h"
@@ -77,10 +81,7 @@ Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) cons
             considerTone (best, artwork, record.info.tone, model.toneId);
     }
 
-    for (const auto& [list, tones] : viewState.toneListsByCategory)
-        for (const auto& tone : tones)
-            if (tone.id == model.toneId)
-                considerTone (best, artwork, tone, model.toneId);
+    cachedTones->forEach (model.toneId, [&] (const Tone& tone) { considerTone (best, artwork, tone, model.toneId); });
 
     if (isEmptyTone (best) && hasNoImage (best))
     {
@@ -92,7 +93,7 @@ Tone Controller::slotToneForModel (const Model& model, juce::File& artwork) cons
 
     // A star toggled since the tone was listed, or settled by the service, shows in the
     // slot as the browser shows it.
-    favoriteRecords.applyTo (best);
+    favoriteRecords->applyTo (best);
     return best;
 }
 
@@ -124,7 +125,7 @@ void Controller::loadLibraryModelIntoSlot (const Model& model, bool recordInRece
     auto png = LoadedAssetRecords::loadArtworkPngData (artwork);
 
     const auto size = isArchitectureTwoText (model.architectureVersion) ? Access::sizeFromLiteParameter : Access::notSlimmable;
-    const auto slot = rigSlotLoader.loadLibraryFile (file, *category, kind, size);
+    const auto slot = rigSlotLoader->loadLibraryFile (file, *category, kind, size);
     if (! slot.has_value())
         return;
 
@@ -224,21 +225,19 @@ void Controller::updateModel (std::int64_t toneId, const Model& model, const std
             refreshSlotFileFlags();
 
             bool downloaded = false, saved = false;
-            if (const auto found = viewState.modelsByTone.find (toneId); found != viewState.modelsByTone.end())
-                for (const auto& cached : found->second)
+            if (const auto* known = cachedTones->modelsOf (toneId))
+                for (const auto& cached : *known)
                     if (cached.downloadState == ModelDownloadState::downloaded || cached.downloadState == ModelDownloadState::loading)
                     {
                         downloaded = true;
                         saved = saved || cached.collection == ModelCollection::favorites;
                     }
 
-            for (auto& [list, tones] : viewState.toneListsByCategory)
-                for (auto& tone : tones)
-                    if (tone.id == toneId)
-                    {
-                        tone.hasDownloadedModels = downloaded;
-                        tone.hasSavedModels = saved;
-                    }
+            cachedTones->forEach (toneId, [downloaded, saved] (Tone& tone)
+            {
+                tone.hasDownloadedModels = downloaded;
+                tone.hasSavedModels = saved;
+            });
 
             viewState.tones = tonesForBrowserCategory (viewState.toneListsByCategory, viewState.category);
         }

@@ -5,8 +5,11 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
+#include "library/LibraryStore.h"
 #include "library/LocalLibrary.h"
+#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/PackSelections.h"
+#include "service/CachedTones.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -26,8 +29,8 @@ juce::Array<Model> Controller::getCachedModelsForTone (std::int64_t toneId) cons
 {
     if (const auto found = loadedPackModelsByTone.find (toneId); found != loadedPackModelsByTone.end())
         return found->second;
-    if (const auto found = viewState.modelsByTone.find (toneId); found != viewState.modelsByTone.end())
-        return found->second;
+    if (const auto* known = cachedTones->modelsOf (toneId))
+        return *known;
     return {};
 }
 
@@ -85,7 +88,7 @@ void Controller::schedulePendingSlotLoad (LoadedAssetSlot slot, int step)
         return;
 
     // A step is the slot's newest choice: a folder still being read for it gives way.
-    localPackBuilds.cancel (slot);
+    localPackBuilds->cancel (slot);
 
     {
         const juce::ScopedLock guard (lock);
@@ -113,7 +116,7 @@ void Controller::timerCallback()
 void Controller::cancelPendingSlotLoad (LoadedAssetSlot slot)
 {
     // A folder still being read for the slot gives way to whatever the slot gets now.
-    localPackBuilds.cancel (slot);
+    localPackBuilds->cancel (slot);
 
     bool noneLeft;
     {

@@ -5,8 +5,11 @@
 #include "service/Controller.h"
 
 #include "library/FileChecks.h"
+#include "library/LibraryStore.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/LoadedAssetRecords.h"
 #include "library/slots/SlotStateProperties.h"
+#include "service/BrowserSessionState.h"
 #include "service/BrowserStateKeys.h"
 
 namespace Karvo::Pelorin::Tone3000
@@ -164,7 +167,7 @@ juce::ValueTree Controller::createStateTree() const
         auto summary = LoadedAssetRecords::loadedAssetLabels (record.summary, info);
         if (libraryStore != nullptr)
             summary = LoadedAssetRecords::summarizeLoadedAsset (summary, *libraryStore, favoriteFiles[i], slotCategory ((LoadedAssetSlot) i),
-                                                                fileInspections);
+                                                                *fileInspections);
         if (record.filePath.isEmpty() && ! info.hasTone && ! info.hasModel)
             summary = rigSlotSummary ((LoadedAssetSlot) i, summary);
 
@@ -177,7 +180,7 @@ juce::ValueTree Controller::createStateTree() const
             if (const auto asset = libraryStore->findAssetByFile (favorite))
                 artwork = libraryStore->assetImageFile (*asset);
 
-        const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections.artworkPng (artwork);
+        const auto png = ! record.artworkPng.isEmpty() ? record.artworkPng : fileInspections->artworkPng (artwork);
         const auto artworkPath = isExistingFile (artwork) ? artwork.getFullPathName() : juce::String();
         const auto completed = LoadedAssetRecords::completeLoadedAssetInfo (info, favoriteFiles[i], artworkPath, summary,
                                                                             record.artworkToneId, slotCategory ((LoadedAssetSlot) i));

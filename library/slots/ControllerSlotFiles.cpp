@@ -6,7 +6,9 @@
 
 #include "library/LocalLibrary.h"
 #include "library/slots/LoadedAssetRecords.h"
+#include "library/slots/LocalPackBuilds.h"
 #include "library/slots/NamFileInspection.h"
+#include "library/slots/RigSlotLoader.h"
 
 namespace Karvo::Pelorin::Tone3000
 {
@@ -28,7 +30,7 @@ bool Controller::loadSlotFileReportingSuccess (LoadedAssetSlot slot, const juce:
     if (formatWord.isEmpty())
         return false;
 
-    const auto loaded = rigSlotLoader.loadFileBytes (slot, file, formatWord);
+    const auto loaded = rigSlotLoader->loadFileBytes (slot, file, formatWord);
     if (! loaded.has_value())
         return false;
 
@@ -116,26 +118,27 @@ void Controller::setLoadedLocalPack (const juce::File& folder, LocalBrowserTarge
     // being read, gives way to it.
     const auto slot = slotForLocalTarget (target);
     cancelPendingSlotLoad (slot);
-    localPackBuilds.pick (slot, { folder, target, selectedFile });
+    localPackBuilds->pick (slot, { folder, target, selectedFile });
 }
 
-void Controller::installLocalPack (LoadedAssetSlot slot, const LocalPackBuilds::Pick& pick, const juce::Array<Model>& models)
+void Controller::installLocalPack (LoadedAssetSlot slot, const juce::File& folder, const juce::File& selectedFile,
+                                   const juce::Array<Model>& models)
 {
     if (models.isEmpty())
         return;
 
     auto toLoad = models.getReference (0).localFilePath;
-    if (pick.selectedFile.existsAsFile())
+    if (selectedFile.existsAsFile())
         for (const auto& model : models)
-            if (model.localFilePath.getFullPathName().equalsIgnoreCase (pick.selectedFile.getFullPathName()))
-                toLoad = pick.selectedFile;
+            if (model.localFilePath.getFullPathName().equalsIgnoreCase (selectedFile.getFullPathName()))
+                toLoad = selectedFile;
 
-    loadLocalFileIntoSlot (slot, toLoad, pick.folder, models);
+    loadLocalFileIntoSlot (slot, toLoad, folder, models);
 }
 
 bool Controller::isBuildingLocalPackForTesting (LoadedAssetSlot slot) const
 {
-    return localPackBuilds.isBuilding (slot);
+    return localPackBuilds->isBuilding (slot);
 }
 
 } // namespace Karvo::Pelorin::Tone3000

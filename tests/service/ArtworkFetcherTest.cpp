@@ -7,6 +7,7 @@
 #include "support/ShortDeadlines.h"
 
 #include "service/ArtworkFetcher.h"
+#include "service/RequestGate.h"
 
 #include <mutex>
 #include <vector>
@@ -72,12 +73,11 @@ protected:
     juce::CriticalSection lock;
     OAuthSession session;
     LivenessToken liveness;
-    ArtworkFetcher::Queue queue;
     std::mutex deliveredLock;
     std::vector<Delivered> delivered;
     HttpClient client;
     std::unique_ptr<RequestGate> gate = makeGate (liveness);
-    ArtworkFetcher fetcher { queue, lock, *gate, liveness, collect() };
+    ArtworkFetcher fetcher { lock, *gate, liveness, collect() };
 };
 
 TEST_F (ArtworkFetcherTest, redirectsAreFollowedOnlyOverHttps)
@@ -173,9 +173,7 @@ TEST_F (ArtworkFetcherTest, anAddressIsFetchedOnceUntilItsDeliveryWasHandled)
     fetcher.fetch (toneAt (2, url), folder);
     ASSERT_TRUE (pumpUntil ([&] { return deliveredCount() == 2; }));
     EXPECT_EQ (deliveredAt (1).toneId, 2);
-
-    const juce::ScopedLock guard (lock);
-    EXPECT_EQ (queue.inFlight, 0);
+    EXPECT_EQ (fetcher.inFlight(), 0);
 }
 
 TEST_F (ArtworkFetcherTest, aPictureArrivingAfterTheOwnerEndedIsDeliveredToNobody)
@@ -183,7 +181,7 @@ TEST_F (ArtworkFetcherTest, aPictureArrivingAfterTheOwnerEndedIsDeliveredToNobod
     server().script ("/pictures/slow.png", R"([{"delay": 1, "body": "late"}])");
     LivenessToken owner;
     auto ownedGate = makeGate (owner);
-    ArtworkFetcher ownedFetcher { queue, lock, *ownedGate, owner, collect() };
+    ArtworkFetcher ownedFetcher { lock, *ownedGate, owner, collect() };
 
     ownedFetcher.fetch (toneAt (1, server().origin() + "/pictures/slow.png"), folder);
     ASSERT_TRUE (pumpUntil ([&] { return server().requests ("/pictures/slow.png").size() == 1; }));
@@ -193,8 +191,7 @@ TEST_F (ArtworkFetcherTest, aPictureArrivingAfterTheOwnerEndedIsDeliveredToNobod
     // the delivery, and the queue is left as it was.
     ASSERT_TRUE (servicetest::waitUntilRepliesHandled (client));
     EXPECT_EQ (deliveredCount(), 0u);
-    const juce::ScopedLock guard (lock);
-    EXPECT_EQ (queue.inFlight, 1);
+    EXPECT_EQ (ownedFetcher.inFlight(), 1);
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 
 #include "BrowsingFixture.h"
 
-#include "library/LocalLibrary.h"
 #include "library/LibraryLocation.h"
+#include "library/LibraryStore.h"
+#include "library/LocalLibrary.h"
 #include "library/StoragePaths.h"
 
 #include <sys/stat.h>

@@ -7,6 +7,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/StandInServer.h"
 
+#include "library/LibraryStore.h"
 #include "service/SessionKeychain.h"
 
 namespace servicetest

@@ -2,6 +2,8 @@
 
 #include "support/ControllerTestBase.h"
 
+#include "service/SavedToneLibrary.h"
+
 namespace
 {
 using namespace Karvo::Pelorin::Tone3000;

@@ -6,6 +6,7 @@
 #include "support/RepliesHandled.h"
 #include "support/ServiceTestBase.h"
 
+#include "service/RequestGate.h"
 #include "service/SessionKeychain.h"
 #include "service/SignInFlow.h"
 

@@ -1,9 +1,11 @@
 #include "support/ControllerFixture.h"
 #include "support/GzippedText.h"
 
+#include "library/LibraryStore.h"
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"
 #include "library/TempSessionStore.h"
+#include "library/slots/FileInspectionCache.h"
 #include "library/slots/ModelDownloadRequest.h"
 #include "loader/ImpulseResponseDecoder.h"
 #include "loader/ModelTextBound.h"

@@ -4,6 +4,7 @@
 
 #include "tests/plugin/PluginTestFixture.h"
 
+#include "library/LibraryStore.h"
 #include "library/slots/LibraryAlerts.h"
 #include "service/Controller.h"
 

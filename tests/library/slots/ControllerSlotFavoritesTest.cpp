@@ -4,6 +4,8 @@
 
 #include "support/ControllerFixture.h"
 
+#include "library/LibraryStore.h"
+
 namespace librarytest
 {
 

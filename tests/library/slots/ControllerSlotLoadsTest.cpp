@@ -1,6 +1,7 @@
 #include "support/ControllerFixture.h"
 #include "PipeWatchdog.h"
 
+#include "library/LibraryStore.h"
 #include "library/LocalLibrary.h"
 #include "library/RecentModelsStore.h"
 #include "library/StoragePaths.h"

@@ -10,6 +10,7 @@
 #include "support/ServiceTestBase.h"
 
 #include "library/slots/LibraryAlerts.h"
+#include "service/BrowserSessionState.h"
 #include "service/Controller.h"
 
 #include <memory>

@@ -5,7 +5,6 @@
 
 #include "MessagePump.h"
 
-#include "service/Controller.h"
 #include "service/HttpClient.h"
 
 #include <chrono>
@@ -40,10 +39,12 @@ inline bool waitUntilRepliesHandled (const Karvo::Pelorin::Tone3000::HttpClient&
     return true;
 }
 
-// The same for the requests of a controller's client.
-inline bool waitUntilRepliesHandled (const Karvo::Pelorin::Tone3000::Controller& controller, int timeoutMs = 20000)
+// The same for the requests of a controller's client (of any owner with getHttpClient(), so
+// that this header needs no controller: the tests of a part without one include it too).
+template <typename Owner>
+auto waitUntilRepliesHandled (const Owner& owner, int timeoutMs = 20000) -> decltype (owner.getHttpClient(), bool())
 {
-    return waitUntilRepliesHandled (controller.getHttpClient(), timeoutMs);
+    return waitUntilRepliesHandled (owner.getHttpClient(), timeoutMs);
 }
 
 } // namespace servicetest

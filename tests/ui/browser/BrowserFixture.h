@@ -14,6 +14,7 @@
 #include "OwnedTimerClock.h"
 
 #include "library/slots/LibraryAlerts.h"
+#include "service/BrowserSessionState.h"
 #include "service/Controller.h"
 #include "service/SessionKeychain.h"
 #include "ui/AmpLookAndFeel.h"

@@ -11,6 +11,7 @@
 #include "tests/service/support/RepliesHandled.h"
 
 #include "plugin/editor/PluginEditor.h"
+#include "service/Controller.h"
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"
 
