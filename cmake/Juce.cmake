@@ -50,13 +50,41 @@ pkg_check_modules(PELORIN_KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 add_library(pelorin_juce_fft STATIC ${PROJECT_SOURCE_DIR}/loader/KissFftForJuce.cpp)
 target_link_libraries(pelorin_juce_fft PRIVATE PkgConfig::PELORIN_KISSFFT)
 
+# pelorin_compile_juce_modules(<target>)
+#
+# For a target that JUCE's modules compile into (pelorin_juce, the plug-in's shared code):
+# JUCE's code is not ours, so its warnings stay out of our build logs, and CI's -Werror
+# (PELORIN_WARNINGS_AS_ERRORS) holds only our code to account.
+# - JUCE's module sources build with -w, file by file, since our own sources compile in the
+#   same target. JUCE builds a module from the sources at the top of its folder, so those
+#   are the files; the property holds for every target of <target>'s folder (the plug-in's
+#   format wrappers compile the plug-in client's sources there).
+# - JUCE's module folder is a SYSTEM include of <target> and of what links it, so the
+#   warnings JUCE's headers raise while our code compiles are not reported, while our own
+#   headers keep every warning.
+# - Except one that g++ 12 reports in system headers too, because it comes from code
+#   inlined into ours: -Wdangling-pointer on JUCE's listener-list iterator, which links
+#   itself into its list and unlinks itself when it goes (juce_ListenerList.h), wherever
+#   ListenerList::call inlines at -O2 and above. Code on JUCE goes without that warning.
+get_target_property(PELORIN_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+
+function(pelorin_compile_juce_modules target)
+    file(GLOB module_sources LIST_DIRECTORIES FALSE
+        ${PELORIN_JUCE_MODULE_PATH}/*/*.c ${PELORIN_JUCE_MODULE_PATH}/*/*.cpp)
+    set_source_files_properties(${module_sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -w)
+    target_include_directories(${target} SYSTEM PUBLIC ${PELORIN_JUCE_MODULE_PATH})
+    target_compile_options(${target} PUBLIC
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-dangling-pointer>)
+endfunction()
+
 add_library(pelorin_juce STATIC)
 target_link_libraries(pelorin_juce
     PRIVATE ${PELORIN_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags PkgConfig::PELORIN_SYSTEM_CODECS pelorin_juce_fft)
 # The tests host the built VST3 bundle as a DAW would.
 target_compile_definitions(pelorin_juce PUBLIC ${PELORIN_JUCE_DEFINITIONS} JUCE_PLUGINHOST_VST3=1 JUCE_STANDALONE_APPLICATION=0)
-target_include_directories(pelorin_juce INTERFACE $<TARGET_PROPERTY:pelorin_juce,INCLUDE_DIRECTORIES>)
+# The modules' include folders and settings are passed on; the include folders are all
+# JUCE's (its module folder and the SDKs inside it) or the system codecs', so SYSTEM.
+target_include_directories(pelorin_juce SYSTEM INTERFACE $<TARGET_PROPERTY:pelorin_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(pelorin_juce INTERFACE $<TARGET_PROPERTY:pelorin_juce,COMPILE_DEFINITIONS>)
-# Module code is not ours: keep its warnings out of our build logs.
-target_compile_options(pelorin_juce PRIVATE -w)
+pelorin_compile_juce_modules(pelorin_juce)

@@ -1,8 +1,8 @@
 # pelorin_add_subsystem(<target> SOURCES <files...> [DEPENDS <targets...>])
 #
 # One JUCE-based subsystem (loader/, rig/, ui/, ...): an INTERFACE library whose sources,
-# named relative to the calling directory (or by a full path, for a leaf of another folder
-# that this subsystem compiles), compile into whichever target provides JUCE.
+# named relative to the calling directory (its own folder: a subsystem builds nothing of
+# another), compile into whichever target provides JUCE.
 # JUCE's modules compile into each consumer, so our code compiles once: inside the
 # plug-in's shared code when the plug-in is built, which the tests, benchmarks, tools and
 # fuzz targets then link as pelorin_app_core (cmake/AppCore.cmake), and otherwise into

@@ -32,7 +32,7 @@ function(pelorin_add_test)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS}
         pelorin_private_temp_directory pelorin_private_home pelorin_test_folders GTest::gtest GTest::gtest_main)
     # FullMachine.h: the skips that CI turns into failures. Other folders' test helpers are
-    # included from the project's root ("tests/loader/LoaderTestModels.h").
+    # included from the project's root ("tests/plugin/PluginTestFixture.h").
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR})
     # Tests that open windows run on an X server of their own: on a shared display one
     # process's window takes the keyboard focus from the others' (see the script).

@@ -552,7 +552,7 @@ void writeAppearanceOutputs (const juce::File& root)
 {
     const auto folder = folderFor (root, "appearance_output");
     for (const auto* scheme : { "prefer-dark", "default", "prefer-light" })
-        write (folder, juce::String (scheme) + ".txt", "'" + std::string (scheme) + "'\n");
+        write (folder, juce::String (scheme) + ".txt", std::string ("'") + scheme + "'\n");
 }
 
 void writeEngineStates (const juce::File& root, const std::vector<juce::MemoryBlock>& models)

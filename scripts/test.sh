@@ -29,8 +29,9 @@ memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / (1536 * 1024)) }' /proc/mem
 [ "$memory_jobs" -lt "$jobs" ] && jobs=$memory_jobs
 [ "$jobs" -lt 2 ] && jobs=2
 
-# The benchmarks are built (not run) so that they keep compiling.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BENCH=ON
+# The benchmarks are built (not run) so that they keep compiling. Every stage builds with
+# warnings as errors, so a new warning fails CI.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_BUILD_BENCH=ON -DPELORIN_WARNINGS_AS_ERRORS=ON
 cmake --build build-test -j "$jobs"
 xvfb-run -a ctest --test-dir build-test --output-on-failure -j "$jobs"
 
@@ -41,14 +42,15 @@ label_regex() { local IFS='|'; printf '^(%s)$' "$*"; }
 
 asan_labels=(engine loader state rig ui plugin presets service library tuner fuzz)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=address -DPELORIN_BUILD_PLUGIN=OFF \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DPELORIN_WARNINGS_AS_ERRORS=ON
 # shellcheck disable=SC2046
 cmake --build build-asan -j "$jobs" --target $(label_targets "${asan_labels[@]}")
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
     xvfb-run -a ctest --test-dir build-asan --output-on-failure -j "$jobs" -L "$(label_regex "${asan_labels[@]}")"
 
 tsan_labels=(threaded)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread -DPELORIN_BUILD_PLUGIN=OFF
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_SANITIZER=thread -DPELORIN_BUILD_PLUGIN=OFF \
+    -DPELORIN_WARNINGS_AS_ERRORS=ON
 # shellcheck disable=SC2046
 cmake --build build-tsan -j "$jobs" --target $(label_targets "${tsan_labels[@]}")
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -10,8 +10,9 @@
 #include "service/BrowserSource.h"
 #include "service/BrowserViewMode.h"
 #include "service/Model.h"
-#include "service/SortOrder.h"
 #include "service/Tone.h"
+
+#include "ui/SortOrder.h"
 
 #include <juce_core/juce_core.h>
 

@@ -12,7 +12,7 @@
 
 #include "ui/AppearancePreference.h"
 #include "ui/EqResetBehavior.h"
-#include "service/SortOrder.h"
+#include "ui/SortOrder.h"
 
 #include "rig/ModelSlot.h"
 

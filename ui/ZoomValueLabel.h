@@ -6,7 +6,7 @@
 // new zoom only through onZoomChanged and shows whatever zoom the editor applies back
 // through setZoom.
 
-#include "ui/browser/ToneBrowserLookAndFeel.h"
+#include "ui/ToneBrowserLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

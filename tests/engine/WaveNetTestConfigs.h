@@ -6,7 +6,7 @@
 
 #include "engine/ModelFactory.h"
 
-#include <regex>
+#include <string>
 
 namespace enginetest
 {
@@ -24,14 +24,18 @@ inline json smallConfig()
 }
 
 // The number of weights a WaveNet config consumes, read from the engine's own
-// "too many weights" message.
+// "too many weights" message ("... assigned <count> weights ..."). Read by hand: g++ 12
+// reports std::regex's own internals as maybe uninitialised in the sanitizer builds.
 inline size_t wavenetWeightCount (const json& config)
 {
     const auto message = thrownMessage ([&] { nam::create_dsp_from_json (modelObject ("WaveNet", config, std::vector<float> (200000, 0.0f))); });
-    std::smatch match;
-    if (! std::regex_search (message, match, std::regex ("assigned ([0-9]+) weights")))
+    const std::string before = "assigned ", after = " weights";
+    const auto found = message.find (before);
+    const auto digits = found == std::string::npos ? found : found + before.size();
+    const auto end = digits == std::string::npos ? digits : message.find_first_not_of ("0123456789", digits);
+    if (end == std::string::npos || end == digits || message.compare (end, after.size(), after) != 0)
         throw std::runtime_error ("unexpected message: " + message);
-    return static_cast<size_t> (std::stoul (match[1]));
+    return static_cast<size_t> (std::stoul (message.substr (digits, end - digits)));
 }
 
 // Seeded weights of small magnitude (uniform in +-scale).

@@ -5,7 +5,7 @@
 // alone.
 
 #include "BackgroundAudio.h"
-#include "HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "HostEnvironment.h"
 #include "HostSignals.h"
 #include "HostedPlugin.h"

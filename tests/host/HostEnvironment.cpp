@@ -1,6 +1,6 @@
 #include "HostEnvironment.h"
 
-#include "HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "HostedPlugin.h"
 
 #include <juce_events/juce_events.h>

@@ -2,7 +2,7 @@
 
 // The process around the hosted plug-in: JUCE's GUI runtime on the test's main thread
 // (the host's message thread), the X display made ready as a desktop host has it
-// (HostDisplay.h), and a scratch home folder, so that the plug-in's settings file and
+// (display/HostDisplay.h), and a scratch home folder, so that the plug-in's settings file and
 // every other per-user file it writes land in a folder the test owns.
 
 #include <juce_core/juce_core.h>

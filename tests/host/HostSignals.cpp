@@ -1,6 +1,6 @@
 #include "HostSignals.h"
 
-#include "tests/loader/LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 #include "models/Catalogue.h"
 
 #include <algorithm>

@@ -10,11 +10,11 @@
 // so the file shows whether the quit wrote it. Start-up is awaited (its audio thread
 // runs), not timed; only generous hang guards limit the waits.
 
-#include "HostDisplay.h"
 #include "HostEnvironment.h"
 #include "HostSignals.h"
 #include "HostedPlugin.h"
 #include "PluginStateBuilder.h"
+#include "display/HostDisplay.h"
 
 #include <gtest/gtest.h>
 

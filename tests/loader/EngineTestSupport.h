@@ -4,7 +4,7 @@
 // callback, a stand-in for the rig's audio thread and a block of test signal.
 
 #include "FreeCounter.h"
-#include "LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 
 #include "loader/Engine.h"
 #include "loader/ModelLoader.h"

@@ -1,4 +1,4 @@
-#include "LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 
 #include "engine/ModelFactory.h"
 #include "loader/Engine.h"

@@ -1,5 +1,5 @@
 #include "FreeCounter.h"
-#include "LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 #include "OfflineConversion.h"
 
 #include "engine/ModelFactory.h"

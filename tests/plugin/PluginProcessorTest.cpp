@@ -305,9 +305,13 @@ TEST_F (ProcessorAudio, anInputBlockHoldingOneNaNReachesTheHostAsSilenceThenTheR
             ASSERT_TRUE (std::isfinite (sample));
 
         if (block < spoilt)
+        {
             EXPECT_EQ (got, reference.blocks[(size_t) block]);
+        }
         else if (block == spoilt)
+        {
             EXPECT_TRUE (isSilent (got));
+        }
     }
 
     // The rig plays on: once the NaN has left the chain, the host hears the sine again.

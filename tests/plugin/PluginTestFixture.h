@@ -7,7 +7,7 @@
 
 #include "ExecutorTestSupport.h"
 
-#include "tests/loader/LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 #include "tests/loader/MessageLoopTest.h"
 #include "tests/rig/RigTestSignals.h"
 

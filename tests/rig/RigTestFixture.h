@@ -7,7 +7,7 @@
 
 #include "RigTestSignals.h"
 
-#include "tests/loader/LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 #include "tests/loader/MessageLoopTest.h"
 
 #include "hosting/ParameterHost.h"

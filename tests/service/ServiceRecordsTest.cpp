@@ -5,8 +5,8 @@
 #include "service/AuthState.h"
 #include "service/BoundedJson.h"
 #include "service/ModelCollection.h"
-#include "service/SortOrder.h"
 #include "service/ToneJson.h"
+#include "ui/SortOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ToolRun.h"
 
-#include "tests/loader/LoaderTestModels.h"
+#include "models/LoaderTestModels.h"
 #include "engine/ModelFactory.h"
 #include "models/Catalogue.h"
 

@@ -133,7 +133,9 @@ TEST (ThemeResources, drawingsKeepTheirSizeViewBoxAndFills)
         EXPECT_EQ (root->getStringAttribute ("width"), c.size) << c.name;
         EXPECT_EQ (root->getStringAttribute ("viewBox"), c.viewBox) << c.name;
         if (c.fill != nullptr)
+        {
             EXPECT_TRUE (svg.contains (juce::String ("fill=\"") + c.fill + "\"")) << c.name;
+        }
     }
     int size = 0;
     EXPECT_FALSE (juce::String (Data::getNamedResource ("phone_nav_browser_svg", size)).contains ("fill="));

@@ -6,7 +6,7 @@
 // from an earlier test.
 
 #include "MessagePump.h"
-#include "tests/host/HostDisplay.h"
+#include "display/HostDisplay.h"
 
 #include "ui/AppearanceManager.h"
 #include "ui/ProcessFlags.h"

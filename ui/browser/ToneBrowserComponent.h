@@ -15,9 +15,9 @@
 
 #include "ui/FrameSpinnerComponent.h"
 #include "ui/KeyboardAuthorizedTextButton.h"
+#include "ui/ToneBrowserLookAndFeel.h"
 #include "ui/browser/KeyboardAuthorizedComboBox.h"
 #include "ui/browser/RowData.h"
-#include "ui/browser/ToneBrowserLookAndFeel.h"
 #include "ui/browser/ToneBrowserRowComponent.h"
 
 #include "service/BrowserViewState.h"

@@ -16,7 +16,7 @@
 #include "ui/ScopedMessageBox.h"
 
 #include "tests/plugin/EditorSnapshot.h"
-#include "tests/host/HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "display/WindowFocus.h"
 
 #include <gtest/gtest.h>

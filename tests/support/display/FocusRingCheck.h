@@ -6,7 +6,7 @@
 // the focused state, which a control that paints the ring but does not repaint when it
 // gains the focus fails. `top` is a window on the display (added to the desktop).
 
-#include "tests/host/HostDisplay.h"
+#include "display/HostDisplay.h"
 
 #include "ui/ProcessFlags.h"
 

@@ -10,7 +10,7 @@
 // wait below wakes JUCE's reading and ends on what JUCE does with the event, never on the
 // display's answer or on a pause.
 
-#include "../../host/HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "../MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -482,8 +482,12 @@ std::vector<NamedModel> loadOrBuild()
     json all = json::array();
     for (const auto& entry : entries)
         all.push_back ({ { "name", entry.name }, { "model", entry.model } });
+    // Appended piece by piece: g++ 12 misreads `"." + std::string` here as an overlapping
+    // copy (-Wrestrict).
     auto temporary = cache;
-    temporary += "." + std::to_string (static_cast<long> (::getpid())) + ".tmp";
+    temporary += ".";
+    temporary += std::to_string (static_cast<long> (::getpid()));
+    temporary += ".tmp";
     {
         std::ofstream out (temporary);
         out << all.dump();

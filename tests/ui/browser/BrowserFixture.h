@@ -10,7 +10,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/RepliesHandled.h"
 #include "support/StandInServer.h"
-#include "tests/host/HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "OwnedTimerClock.h"
 
 #include "library/slots/LibraryAlerts.h"

@@ -1,9 +1,9 @@
 #include "ui/browser/ModelListPainting.h"
 #include "ui/browser/RowPainters.h"
-#include "ui/browser/ToneBrowserLookAndFeel.h"
 #include "ui/browser/ToneBrowserRowComponent.h"
 #include "ui/browser/ToneBrowserRowControls.h"
 #include "ui/ProcessFlags.h"
+#include "ui/ToneBrowserLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

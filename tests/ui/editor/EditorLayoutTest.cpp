@@ -129,7 +129,9 @@ TEST (FooterLayout, aNarrowEditorKeepsEveryAreaInsideTheStrip)
             EXPECT_GE (area.getWidth(), 0);
 
             if (! area.isEmpty())
+            {
                 EXPECT_TRUE (strip.contains (area));
+            }
         }
     }
 }

@@ -9,8 +9,8 @@
 
 #include "RigEditorFixture.h"
 
-#include "tests/host/HostDisplay.h"
 #include "display/FocusRingCheck.h"
+#include "display/HostDisplay.h"
 #include "display/WindowFocus.h"
 #include "ui/ProcessFlags.h"
 #include "ui/SettingsStore.h"

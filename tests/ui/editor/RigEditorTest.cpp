@@ -8,7 +8,7 @@
 #include "RepaintProbe.h"
 #include "RigEditorFixture.h"
 
-#include "tests/host/HostDisplay.h"
+#include "display/HostDisplay.h"
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/editor/StandaloneAudioSettings.h"
 #include "presets/PresetDialogs.h"

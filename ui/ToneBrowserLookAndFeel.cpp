@@ -1,4 +1,4 @@
-#include "ui/browser/ToneBrowserLookAndFeel.h"
+#include "ui/ToneBrowserLookAndFeel.h"
 
 #include "ui/ProcessFlags.h"
 #include "ui/Theme.h"

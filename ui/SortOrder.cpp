@@ -1,4 +1,4 @@
-#include "service/SortOrder.h"
+#include "ui/SortOrder.h"
 
 namespace Karvo::Pelorin::Tone3000
 {

@@ -1,4 +1,4 @@
-#include "HostDisplay.h"
+#include "display/HostDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

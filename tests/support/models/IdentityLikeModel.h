@@ -1,8 +1,9 @@
 #pragma once
 
-// Small hand-made model files for the loader tests.
+// A hand-made model object for the loader tests and the tests of what loads models (the
+// rig, the plug-in, the host, the tools). No JUCE, so the tests on either copy of JUCE
+// link the same library; models/LoaderTestModels.h adds the file's bytes.
 
-#include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
 namespace loadertest
@@ -13,8 +14,5 @@ namespace loadertest
 // chosen tap) to the head. Its Hardtanh is linear for |x| < 1, so the model is exact
 // for signals below full scale. `sampleRate` becomes the file's "sample_rate".
 nlohmann::json identityLikeModel (double sampleRate, int delaySamples = 0);
-
-// The model object as the bytes of a ".nam" file.
-juce::MemoryBlock bytesOf (const nlohmann::json& model);
 
 } // namespace loadertest

@@ -1,4 +1,6 @@
-#include "LoaderTestModels.h"
+#include "models/IdentityLikeModel.h"
+
+#include <vector>
 
 namespace loadertest
 {
@@ -26,12 +28,6 @@ nlohmann::json identityLikeModel (double sampleRate, int delaySamples)
         { "sample_rate", sampleRate },
         { "metadata", nlohmann::json::object() },
     };
-}
-
-juce::MemoryBlock bytesOf (const nlohmann::json& model)
-{
-    const std::string text = model.dump();
-    return juce::MemoryBlock (text.data(), text.size());
 }
 
 } // namespace loadertest
